@@ -1,0 +1,47 @@
+# Front door of the project.  `make` builds everything into build/,
+# `make run` converts the bundled sample program, `make test` runs every
+# test (the sanitizer build and, where mingw-w64 and wine exist, the Windows
+# tests included).
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+WIN_BUILD  ?= build-win
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_ARGS ?=
+
+.PHONY: all run test test-linux test-asan test-windows windows bench fuzz memcheck clean
+
+all: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) $(CMAKE_ARGS)
+
+$(ASAN_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DH33_SANITIZE=ON $(CMAKE_ARGS)
+
+run: all
+	$(BUILD)/bin/h33host --temp-dir $(BUILD) convert examples/sample.ptp $(BUILD)/sample_n33.up
+
+test: test-linux test-asan test-windows
+
+test-linux: all
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-asan: $(ASAN_BUILD)/CMakeCache.txt
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
+
+windows:
+	@command -v x86_64-w64-mingw32-g++ >/dev/null || { echo "make windows: x86_64-w64-mingw32-g++ is not installed (apt-get install mingw-w64)"; exit 2; }
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+
+test-windows:
+	@if command -v x86_64-w64-mingw32-g++ >/dev/null && command -v wine >/dev/null; then \
+	  $(MAKE) windows && bash tests/windows/run.sh $(WIN_BUILD); \
+	else \
+	  echo "Windows tests SKIPPED: x86_64-w64-mingw32-g++ or wine is not installed"; \
+	fi
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD)

@@ -1,0 +1,156 @@
+/* The valtor plug-in: module state, run log and the converter's operations.
+ *
+ * There is one module-level record, `valtor`, zero when the plug-in is
+ * loaded.  The host unloads the plug-in after every call, so every run
+ * starts from that zero state.  Each operation below lives in the file
+ * named in its section. */
+#ifndef H33_VALTOR_H
+#define H33_VALTOR_H
+
+#include <cstdint>
+#include <cstdio>
+
+/* Capacities of the fixed buffers. */
+constexpr int block_text_size = 100;  /* a block: 99 characters and a terminator */
+constexpr int block_text_max = block_text_size - 1;
+constexpr int window_size = 20;       /* records of block_window */
+constexpr int word_value_size = 24;   /* an address word's value text */
+constexpr int message_size = 256;     /* a composed message */
+
+struct conversion_settings {
+    float reverse_feed_limit;        /* mm/min, highest feed through a full reversal */
+    float max_feed;                  /* mm/min, highest feed at all */
+    float acceleration;              /* mm/s^2, linear acceleration */
+    float centripetal_acceleration;  /* mm/s^2, across a circular move */
+    float arc_brake_distance;        /* mm, braking distance on a circle */
+    int32_t five_digit_numbering;    /* 0: three-digit block numbers */
+    int32_t feed_coding;             /* 1: feeds as H33 feed codes */
+};
+
+struct block_record {
+    char text[block_text_size];  /* the block as it will be written, with its line feed */
+    int32_t feed;                /* mm/min */
+    float length;                /* mm, of the straight move; 0 without a move */
+};
+
+/* A line buffer with its present/absent mark: `text` is NULL when absent,
+ * otherwise it points at `buffer` (or, in the time estimate, at a fixed
+ * substitute text). */
+struct text_line {
+    char buffer[block_text_size];
+    char *text;
+};
+
+struct converter_state {
+    block_record block_window[window_size];
+    int32_t last_index;          /* newest record of block_window, -1 when empty */
+    int32_t next_block_number;
+    int32_t modal_feed;          /* mm/min */
+    int32_t motion_mode;         /* 1, 2, 3: G01, G02, G03 */
+    int32_t active_plane;        /* 17, 18, 19 */
+    int32_t feed_clamped;
+    int32_t saved_feed;
+    int32_t brake_state;         /* 0 to 3, see feed_limit.cpp */
+    float sum_x, sum_y, sum_z;   /* check sums, mm */
+    FILE *source_file;
+    FILE *output_file;
+    text_line first_line;        /* time estimate only */
+    text_line current_line;
+    text_line next_line;
+    int32_t rapid_code_seen;
+    float program_time;          /* s */
+    float program_time2;         /* s, plus 0.33 s per timed block */
+};
+
+struct valtor_module {
+    conversion_settings settings;
+    converter_state state;
+    int32_t error_count;         /* errors reported through log_message in this run */
+    FILE *log_file;              /* the run log, open during a post run only */
+    int64_t run_time;            /* seconds, start and end stamps of the run log */
+};
+
+extern valtor_module valtor;
+
+/* ---- run_log.cpp ---------------------------------------------------------
+ * code 0: a note, to the run log only; any other code: a counted error, to
+ * the listing window and the run log.  The format is expanded once; a
+ * finished text is passed as log_message(code, "%s", text).  Always 0. */
+int log_message(int code, const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+
+/* ---- block_words.cpp ----------------------------------------------------- */
+
+/* Value of the first `letter` word of `block` (NULL: no block) copied into
+ * `value` (cut to word_value_size - 1 characters); returns the whole count
+ * of value characters, 0 when there is none (value then left as it was). */
+int get_word(const char *block, char letter, char value[word_value_size]);
+
+/* Replaces or inserts the word `letter` `value` in the block.  Returns 0, or
+ * -1 when the edited block would be longer than block_text_max characters:
+ * the block is then left unchanged. */
+int put_word(char block[block_text_size], char letter, const char *value);
+
+/* The text after "F" for `feed`: an H33 feed code when feed_coding is 1,
+ * else the plain number; "0000" for a feed of 0 or below. */
+void encode_feed(int32_t feed, int32_t leading_digit, char text[word_value_size]);
+
+/* An F value read back from a converted program, in mm/min. */
+int32_t decode_feed(int32_t value);
+
+/* Removes every F word, with its whole value, from the block. */
+void drop_feed_words(char *block);
+
+float sign_of(float x);
+int is_zero(float x);
+
+/* The number of a value text as sscanf "%f" reads it, 0 when it reads
+ * nothing. */
+float value_to_float(const char *value);
+/* The leading decimal integer of a text as sscanf "%d" reads it (leading
+ * blanks, one optional sign), 0 without a digit, saturated to 32 bits. */
+int32_t leading_integer(const char *text);
+
+/* ---- backward_braking.cpp ------------------------------------------------ */
+int32_t brake_back(int32_t n);
+
+/* ---- corner_feed.cpp -------------------------------------------------------
+ * Moves and offsets are {x, y, z} and {i, j, k} in mm.  Returns 1 and the
+ * corner feed in *corner when the junction needs braking, 0 when it is
+ * straight. */
+int corner_feed(const float move[3], const float offsets[3], int is_arc,
+                const float next_move[3], const float next_offsets[3], int next_is_arc,
+                float *corner);
+void arc_tangent(float a, float b, float *p, float *q, int mode);
+
+/* ---- feed_limit.cpp ------------------------------------------------------- */
+int limit_block_feed(char *block, char *next_line);
+void set_block_feed(int32_t index, int32_t feed);
+/* A computed feed limit applied as a feed: truncated toward zero, saturated
+ * to 32 bits, 0 for a NaN. */
+int32_t truncate_feed(float limit);
+
+/* ---- block_edit.cpp -------------------------------------------------------
+ * put_word, with a refused edit (the block would outgrow block_text_max)
+ * reported as a counted error (code -70) that quotes the block.  0, or -1
+ * when the block was left unchanged. */
+int edit_block_word(char block[block_text_size], char letter, const char *value);
+
+/* ---- conversion_driver.cpp ---------------------------------------------- */
+int Ptp_to_up(const char *source_path, const char *output_path);
+
+/* ---- time_estimate.cpp ----------------------------------------------------- */
+int Time_cnt(const char *path);
+void read_time_block(const char *line);
+float block_time(void);
+
+/* ---- interactive.cpp ------------------------------------------------------ */
+int run_interactive(void);
+
+/* ---- valtor_entry.cpp ----------------------------------------------------- */
+void report_status(int status);
+
+#endif

@@ -1,0 +1,76 @@
+/* Control interface of the simulated host, used by h33host (and by tests)
+ * to set up what the host reports and answers, and to read back what the
+ * plug-ins showed.  Plug-ins never call these.
+ *
+ * The functions live in libufun (sim_*) unless marked [ui], in which case
+ * they live in libugopenint.  Every setter copies its texts. */
+#ifndef H33_SIM_CONTROL_H
+#define H33_SIM_CONTROL_H
+
+#include <stddef.h>
+
+#include "../host/host_api.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Forget every setting, MOM variable, listing text and answer. */
+UFUN_API void sim_reset(void);
+
+/* Application module reported by UF_ask_application_module (default 16). */
+UFUN_API void sim_set_module(int module_id);
+
+/* Host environment variable, looked up before the process environment. */
+UFUN_API int sim_set_env(const char *name, const char *value);
+
+/* Make the next UF_initialize fail with a host status (tests of the
+ * entries' failure paths); 0 restores success. */
+UFUN_API void sim_fail_initialize(int status);
+
+/* ---- MOM store ----------------------------------------------------------
+ * With Tcl the store is the interpreter returned by sim_tcl_interp();
+ * without Tcl it is a plain map with the same semantics. */
+UFUN_API int sim_mom_set_text(const char *name, const char *value);
+UFUN_API int sim_mom_set_array(const char *name, int count, const double *values);
+/* Every variable as a Tcl script: `set mom_NAME {TEXT}` and
+ * `set mom_NAME(I) V`, one per line, sorted by name. 0 on success. */
+UFUN_API int sim_mom_write_script(const char *path);
+/* The parameter text that ufusr receives for the current MOM session. */
+UFUN_API char *sim_mom_param(void);
+/* The Tcl interpreter behind the store (a Tcl_Interp *), NULL without Tcl. */
+UFUN_API void *sim_tcl_interp(void);
+
+/* ---- What the user sees ---------------------------------------------------
+ * The listing is printed on standard output as it is written, the
+ * transcript (boxes, notes, status line, system log) on standard error.
+ * Unless raw, texts are converted from Windows-1251 to UTF-8 for printing;
+ * the files of sim_set_listing_file / sim_set_transcript_file keep the raw
+ * bytes of the listing and receive the printed transcript. */
+UFUN_API void sim_set_raw(int raw);
+UFUN_API int sim_set_listing_file(const char *path);
+UFUN_API int sim_set_transcript_file(const char *path);
+/* Writes one transcript line ("[kind] text\n"), converted unless raw. */
+UFUN_API void sim_transcript(const char *kind, const char *text);
+/* The raw bytes written to the listing window so far. */
+UFUN_API const char *sim_listing_text(size_t *length);
+/* Windows-1251 text to UTF-8 into a buffer of `capacity` bytes (always
+ * terminated, cut on a whole character); returns the length written. */
+UFUN_API size_t sim_cp1251_to_utf8(const char *text, char *out, size_t capacity);
+
+/* ---- Answers of the dialogs [ui] ----------------------------------------
+ * Without an answer a dialog prompts when standard input is a terminal and
+ * is cancelled otherwise. */
+UGOPENINT_API int sim_set_filebox_answer(const char *path);
+UGOPENINT_API void sim_set_filebox_cancel(void);
+UGOPENINT_API void sim_set_menu_answer(int count, const double *values);
+UGOPENINT_API void sim_set_menu_cancel(void);
+/* Action file that drives the styler dialog. */
+UGOPENINT_API int sim_set_dialog_actions(const char *path);
+UGOPENINT_API void sim_reset_ui(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
