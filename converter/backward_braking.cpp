@@ -1,0 +1,138 @@
+/* Backward braking pass over block_window.
+ *
+ * A feed can only be lowered over a distance: when a record runs slower than
+ * the one before it, the earlier records must already decelerate.  The pass
+ * walks back from a record and lowers each earlier feed to the highest one
+ * from which the machine can still brake, over that record's length, to the
+ * feed after it. */
+#include <cmath>
+#include <cstdio>
+
+#include "valtor.h"
+
+/* A record's text names an arc when it holds any centre offset word. */
+static int record_is_arc(const char *text)
+{
+    char value[word_value_size];
+    return get_word(text, 'I', value) > 0 || get_word(text, 'J', value) > 0 ||
+           get_word(text, 'K', value) > 0;
+}
+
+/* The move component of one word in mm, 0 when the word is absent. */
+static float move_component(const char *text, char letter)
+{
+    char value[word_value_size];
+    if (get_word(text, letter, value) == 0)
+        return 0.0f;
+    return value_to_float(value) / 100.0f;
+}
+
+/* An arc too short to brake on: its chord is below arc_brake_distance.  The
+ * chord stays in double precision; rounding it could move an arc across the
+ * limit. */
+static int record_is_short_arc(const char *text)
+{
+    if (!record_is_arc(text))
+        return 0;
+    float x = move_component(text, 'X');
+    float y = move_component(text, 'Y');
+    float z = move_component(text, 'Z');
+    float sum = (y * y + x * x) + z * z;
+    double chord = std::sqrt((double)sum);
+    return chord < (double)valtor.settings.arc_brake_distance;
+}
+
+/* Records with a spindle or auxiliary function are fixed points: the pass
+ * does not brake across them. */
+static int record_holds_m_or_s(const char *text)
+{
+    char value[word_value_size];
+    return get_word(text, 'M', value) > 0 || get_word(text, 'S', value) > 0;
+}
+
+static void lower_record(int32_t index, int32_t feed)
+{
+    block_record *record = &valtor.state.block_window[index];
+    char code[word_value_size];
+    record->feed = feed;
+    encode_feed(feed, 0, code);
+    edit_block_word(record->text, 'F', code);
+}
+
+/* The highest feed, mm/min, from which the machine brakes over `length` mm
+ * down to `feed`: 60 * sqrt((F/60)^2 + 2*a*L), with every step rounded to
+ * single precision as the control computes it.  The square is formed in
+ * 64 bits, so feeds above 46340 do not overflow. */
+static int32_t braking_feed(int32_t feed, float length)
+{
+    float square = (float)((int64_t)feed * (int64_t)feed);
+    float speed_squared = (float)((double)square / 3600.0);
+    float reach = (float)(((double)speed_squared +
+                           (double)valtor.settings.acceleration * 2.0 * (double)length) *
+                          3600.0);
+    float root = (float)std::sqrt((double)reach);
+    int32_t braking = truncate_feed(root);
+    return braking == 0 ? 30 : braking;
+}
+
+static void log_arc_error(const char *arc_text)
+{
+    char text[message_size];
+    snprintf(text, sizeof text,
+             "\n В кадре c круговой интерполяцией %s недопустимое торможение до 0."
+             " Скорректируйте исходную программу.\n",
+             arc_text);
+    log_message(-11, "%s", text);
+}
+
+static void log_window_error(const char *older_text, const char *newer_text)
+{
+    char text[message_size];
+    snprintf(text, sizeof text,
+             "\n Cлишком маленькая подача в кадре:\n %s %s . Станок не успевает"
+             " затормозиться в предыдущих %d -и кадрах. Скорректируйте исходную программу.\n",
+             older_text, newer_text, window_size);
+    log_message(-11, "%s", text);
+}
+
+int32_t brake_back(int32_t n)
+{
+    block_record *window = valtor.state.block_window;
+    if (n <= 0 || n >= window_size)
+        return 0;
+
+    /* A short arc cannot end in a standstill that is followed by another. */
+    if (window[n].feed == 0 && window[n - 1].feed == 0 &&
+        record_is_short_arc(window[n - 1].text)) {
+        log_arc_error(window[n - 1].text);
+        return 1;
+    }
+
+    int32_t i;
+    for (i = n; i > 0; i--) {
+        int32_t feed = window[i].feed;
+        block_record *before = &window[i - 1];
+        if (feed >= before->feed)
+            return 0;
+        if (record_is_short_arc(before->text)) {
+            /* A short arc is not braked inside: it takes the next feed whole. */
+            if (is_zero((float)feed)) {
+                log_arc_error(before->text);
+                return 1;
+            }
+            lower_record(i - 1, feed);
+            continue;
+        }
+        int32_t braking = braking_feed(feed, before->length);
+        if (braking >= before->feed)
+            return 0;
+        if (record_holds_m_or_s(before->text))
+            return 0;
+        lower_record(i - 1, braking);
+    }
+
+    /* Record 0 had to be lowered: the blocks still in the window are too few
+     * to brake in, whatever it was lowered to. */
+    log_window_error(window[n - 1].text, window[n].text);
+    return 1;
+}

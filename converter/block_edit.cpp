@@ -1,0 +1,22 @@
+/* Word edits of the converter that can fail for lack of room.
+ *
+ * A block holds at most block_text_max characters.  An edit that would make
+ * it longer is not made (put_word leaves the block as it was); the run must
+ * then not pass for clean, so the refusal is a counted error that quotes the
+ * block. */
+#include <cstdio>
+
+#include "valtor.h"
+
+int edit_block_word(char block[block_text_size], char letter, const char *value)
+{
+    if (put_word(block, letter, value) == 0)
+        return 0;
+    char text[message_size];
+    snprintf(text, sizeof text,
+             "\n Кадр %s длиннее 99 символов после изменения - изменение не выполнено."
+             " Скорректируйте исходную программу.\n",
+             block);
+    log_message(-70, "%s", text);
+    return -1;
+}

@@ -1,0 +1,108 @@
+/* Junction geometry: the highest feed through the corner between two moves.
+ *
+ * The direction at the end of the current move and at the start of the next
+ * one give the cosine of the change of direction; the corner feed grows from
+ * reverse_feed_limit (a full reversal) as the corner opens.  Arcs contribute
+ * their tangent at the junction. */
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "valtor.h"
+
+/* The source writes centre offsets as magnitudes; the signs follow from the
+ * quadrant of the move and the sense of rotation, which gives the true
+ * tangent for an arc that stays within one quadrant. */
+void arc_tangent(float a, float b, float *p, float *q, int mode)
+{
+    float d = *p;
+    float e = *q;
+    float f = std::fabs(a);
+    float g = std::fabs(b);
+    if (mode == 2) {
+        /* (f, g): the start point seen from the centre ... */
+        if (e > 0.0f) {
+            f = -f;
+            if (d < 0.0f)
+                g = -g;
+        } else if (d <= 0.0f) {
+            g = -g;
+        }
+        if (valtor.state.motion_mode == 3) {
+            f = -f;
+            g = -g;
+        }
+        /* ... and, moved by the chord, the end point. */
+        f = f + d;
+        g = g + e;
+    }
+    *p = sign_of(d) * std::fabs(g);
+    *q = sign_of(e) * std::fabs(f);
+}
+
+/* Indices of the plane's two in-plane components in {x, y, z}. */
+static void plane_axes(int plane, int *first, int *second)
+{
+    switch (plane) {
+    case 18:
+        *first = 0;
+        *second = 2;
+        break;
+    case 19:
+        *first = 1;
+        *second = 2;
+        break;
+    default:
+        *first = 0;
+        *second = 1;
+        break;
+    }
+}
+
+static float vector_length(const float v[3])
+{
+    float sum = v[1] * v[1] + v[0] * v[0] + v[2] * v[2];
+    return (float)std::sqrt((double)sum);
+}
+
+/* The cosine as the control prints it: three decimals, read back. */
+static float printed_cosine(float cosine)
+{
+    char text[64];
+    snprintf(text, sizeof text, "%.3f", (double)cosine);
+    return (float)std::strtod(text, nullptr);
+}
+
+int corner_feed(const float move[3], const float offsets[3], int is_arc,
+                const float next_move[3], const float next_offsets[3], int next_is_arc,
+                float *corner)
+{
+    float current[3] = {move[0], move[1], move[2]};
+    float next[3] = {next_move[0], next_move[1], next_move[2]};
+    int first, second;
+    plane_axes(valtor.state.active_plane, &first, &second);
+
+    if (is_arc)
+        arc_tangent(offsets[first], offsets[second], &current[first], &current[second], 2);
+    if (next_is_arc)
+        arc_tangent(next_offsets[first], next_offsets[second], &next[first], &next[second], 1);
+
+    float current_length = vector_length(current);
+    float next_length = vector_length(next);
+    float cosine = 0.0f;
+    if (current_length != 0.0f && next_length != 0.0f)
+        cosine = (next[1] * current[1] + next[0] * current[0] + next[2] * current[2]) /
+                 (next_length * current_length);
+    cosine = printed_cosine(cosine);
+    if (cosine == 1.0f)
+        return 0;
+
+    float limit = valtor.settings.reverse_feed_limit;
+    if (limit != 0.0f)
+        *corner = (float)(2.0 * (double)limit / (1.0 - (double)cosine));
+    else if (cosine == -1.0f)
+        *corner = 0.0f;
+    else
+        *corner = (float)(2.0 / (1.0 - (double)cosine));
+    return 1;
+}
