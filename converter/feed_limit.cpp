@@ -1,0 +1,366 @@
+/* Feed limiting and braking insertion, one call per source block.
+ *
+ * Each block is limited to what the machine can do, stored as the newest
+ * record of block_window, and compared with the line after it: before a
+ * sharp change of direction a braking block "N000F<code>" is inserted, before
+ * a line without a move the stop block "N000F0000", and brake_back lowers the
+ * earlier feeds so that the machine can decelerate in time.
+ *
+ * brake_state carries one call's decision into the next:
+ *   0  nothing pending;
+ *   1  the last move ended in a corner (braking block, or a slowed short
+ *      arc): the next move states its feed;
+ *   2  a stop block followed the last move; stays 2 only when braking to the
+ *      stop failed, and then acts as 1;
+ *   3  a block without a move is followed by a move without an F word: that
+ *      move states the feed in force. */
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "valtor.h"
+
+/* The words of one line that the limiting looks at; lengths in mm. */
+struct block_words {
+    float move[3];
+    float offsets[3];
+    int has_move;
+    int is_arc;
+};
+
+static const char cannot_brake_format[] =
+    " Невозможно затормозиться в %d предыдущих кадрах. Скорректируйте исходную программу.\n";
+
+int32_t truncate_feed(float limit)
+{
+    if (!(limit == limit))
+        return 0;
+    if (limit >= 2147483648.0f)
+        return INT32_MAX;
+    if (limit <= -2147483648.0f)
+        return INT32_MIN;
+    return (int32_t)limit;
+}
+
+static int word_present(const char *line, char letter, char value[word_value_size])
+{
+    return get_word(line, letter, value) > 0;
+}
+
+/* Hundredths of a millimetre in the text, mm as a single. */
+static float read_length(const char *line, char letter, int *present)
+{
+    char value[word_value_size];
+    if (!word_present(line, letter, value))
+        return 0.0f;
+    *present = 1;
+    return value_to_float(value) / 100.0f;
+}
+
+/* Reads the move and, for a move only, the centre offsets.  Absent words are
+ * 0; a move with any offset is an arc. */
+static void read_block_words(const char *line, block_words *words)
+{
+    static const char axes[3] = {'X', 'Y', 'Z'};
+    static const char centres[3] = {'I', 'J', 'K'};
+    memset(words, 0, sizeof *words);
+    if (line == nullptr)
+        return;
+    for (int axis = 0; axis < 3; axis++)
+        words->move[axis] = read_length(line, axes[axis], &words->has_move);
+    if (!words->has_move)
+        return;
+    for (int axis = 0; axis < 3; axis++)
+        words->offsets[axis] = read_length(line, centres[axis], &words->is_arc);
+}
+
+static float squared_length(const block_words *words)
+{
+    const float *m = words->move;
+    return (m[1] * m[1] + m[0] * m[0]) + m[2] * m[2];
+}
+
+/* The F value of a line: 1 and *feed when it has one. */
+static int read_feed(const char *line, int32_t *feed)
+{
+    char value[word_value_size];
+    if (line == nullptr || !word_present(line, 'F', value))
+        return 0;
+    *feed = leading_integer(value);
+    return 1;
+}
+
+/* Writes a feed as the plain number, the form of the source program. */
+static void put_plain_feed(char *line, int32_t feed)
+{
+    char value[word_value_size];
+    snprintf(value, sizeof value, "%d", feed);
+    edit_block_word(line, 'F', value);
+}
+
+static void update_modal_codes(const char *block)
+{
+    converter_state *state = &valtor.state;
+    if (strstr(block, "G01"))
+        state->motion_mode = 1;
+    else if (strstr(block, "G02"))
+        state->motion_mode = 2;
+    else if (strstr(block, "G03"))
+        state->motion_mode = 3;
+    if (strstr(block, "G17"))
+        state->active_plane = 17;
+    else if (strstr(block, "G18"))
+        state->active_plane = 18;
+    else if (strstr(block, "G19"))
+        state->active_plane = 19;
+}
+
+static void add_to_check_sums(const char *block, const block_words *words)
+{
+    char value[word_value_size];
+    if (word_present(block, 'X', value))
+        valtor.state.sum_x += words->move[0];
+    if (word_present(block, 'Y', value))
+        valtor.state.sum_y += words->move[1];
+    if (word_present(block, 'Z', value))
+        valtor.state.sum_z += words->move[2];
+}
+
+/* The centripetal limit of an arc, mm/min, rounded to three decimals as the
+ * control prints it.  The squared radius goes under the root, not the
+ * radius. */
+static float centripetal_limit(const float offsets[3])
+{
+    float sum = (offsets[1] * offsets[1] + offsets[0] * offsets[0]) + offsets[2] * offsets[2];
+    float product = sum * valtor.settings.centripetal_acceleration;
+    float root = (float)std::sqrt((double)product);
+    float limit = 60.0f * root;
+    char text[64];
+    snprintf(text, sizeof text, "%.3f", (double)limit);
+    return (float)std::strtod(text, nullptr);
+}
+
+/* Reads the next piece of the source into next_line; NULL when the source
+ * has ended (a read error ends it too; the driver checks for it). */
+static char *read_following_line(void)
+{
+    text_line *line = &valtor.state.next_line;
+    FILE *source = valtor.state.source_file;
+    if (source != nullptr && fgets(line->buffer, block_text_size, source) != nullptr)
+        return line->buffer;
+    strcpy(line->buffer, "END");
+    return nullptr;
+}
+
+/* Runs the backward pass from the newest record; a failure adds the
+ * caller's summary to the pass's own error.  0, or -1 on failure. */
+static int brake_from_last(void)
+{
+    if (brake_back(valtor.state.last_index) == 0)
+        return 0;
+    char text[message_size];
+    snprintf(text, sizeof text, cannot_brake_format, window_size);
+    log_message(-60, "%s", text);
+    return -1;
+}
+
+/* Appends an inserted block after the current one.  The driver flushes the
+ * window before it can fill up; -1 if it ever did not. */
+static int insert_record(const char *text, int32_t feed)
+{
+    converter_state *state = &valtor.state;
+    if (state->last_index + 1 >= window_size)
+        return -1;
+    state->last_index++;
+    block_record *record = &state->block_window[state->last_index];
+    snprintf(record->text, sizeof record->text, "%s", text);
+    record->feed = feed;
+    record->length = 0.0f;
+    return 0;
+}
+
+void set_block_feed(int32_t index, int32_t feed)
+{
+    block_record *record = &valtor.state.block_window[index];
+    char code[word_value_size];
+    record->feed = feed;
+    encode_feed(feed, 0, code);
+    edit_block_word(record->text, 'F', code);
+}
+
+/* What the look-ahead leaves: the next line (NULL when absent) with its
+ * words and feed. */
+struct next_block {
+    char *line;
+    block_words words;
+    int32_t feed;
+    int states_feed;
+};
+
+/* Step past lines without a move that only restate a feed, so that their
+ * feed does not cut a run of moves.  `moves` tells whether the current block
+ * has a move. */
+static void look_ahead(int moves, next_block *next)
+{
+    converter_state *state = &valtor.state;
+    for (;;) {
+        read_block_words(next->line, &next->words);
+        next->states_feed = read_feed(next->line, &next->feed);
+        if (next->states_feed) {
+            if ((float)next->feed > valtor.settings.max_feed) {
+                next->feed = truncate_feed(valtor.settings.max_feed);
+                put_plain_feed(next->line, next->feed);
+            }
+        } else {
+            next->feed = state->modal_feed;
+        }
+        if (state->feed_clamped == 1 && next->words.has_move) {
+            if (!next->states_feed) {
+                put_plain_feed(next->line, state->saved_feed);
+                next->feed = state->saved_feed;
+                next->states_feed = 1;
+            }
+            state->feed_clamped = 0;
+        }
+        if (!(moves && !next->words.has_move && next->states_feed))
+            return;
+        char value[word_value_size];
+        if (word_present(next->line, 'M', value) || word_present(next->line, 'L', value) ||
+            word_present(next->line, 'G', value)) {
+            drop_feed_words(next->line);
+            next->states_feed = 0;
+            return;
+        }
+        next->line = read_following_line();
+        if (next->line == nullptr) {
+            next->states_feed = 0;
+            memset(&next->words, 0, sizeof next->words);
+            return;
+        }
+    }
+}
+
+int limit_block_feed(char *block, char *next_line)
+{
+    converter_state *state = &valtor.state;
+    const conversion_settings *settings = &valtor.settings;
+
+    update_modal_codes(block);
+
+    block_words words;
+    read_block_words(block, &words);
+    add_to_check_sums(block, &words);
+    float q = squared_length(&words);
+
+    int32_t stated_feed;
+    int states_feed = read_feed(block, &stated_feed);
+    if (states_feed) {
+        state->modal_feed = stated_feed;
+        if (state->last_index == 0 && (float)state->modal_feed > settings->max_feed) {
+            state->modal_feed = truncate_feed(settings->max_feed);
+            put_plain_feed(block, state->modal_feed);
+        }
+    }
+    int32_t feed = state->modal_feed;
+
+    if (words.has_move) {
+        /* A move of at most 0.21 mm runs at no more than twice the reversal
+         * feed; the feed before it is restored at the next move. */
+        float short_move_feed = 2.0f * settings->reverse_feed_limit;
+        if ((double)q <= 0.0441 && (float)feed > short_move_feed) {
+            state->saved_feed = feed;
+            feed = state->modal_feed = truncate_feed(short_move_feed);
+            put_plain_feed(block, feed);
+            states_feed = 1;
+            state->feed_clamped = 1;
+        }
+        if (state->brake_state > 0 && !states_feed) {
+            states_feed = 1;
+            if (state->feed_clamped == 1) {
+                put_plain_feed(block, state->saved_feed);
+                feed = state->modal_feed = state->saved_feed;
+                state->feed_clamped = 0;
+            }
+        }
+    }
+
+    block_record *record = &state->block_window[state->last_index];
+    snprintf(record->text, sizeof record->text, "%s", block);
+    if (states_feed)
+        record->feed = feed;
+    else if (state->last_index == 0)
+        record->feed = 0;
+    else if (words.has_move)
+        record->feed = feed;
+    record->length = words.has_move ? (float)std::sqrt((double)q) : 0.0f;
+
+    if (brake_from_last() != 0)
+        return -1;
+
+    state->brake_state = 0;
+    next_block next = {next_line, {}, 0, 0};
+    look_ahead(words.has_move, &next);
+
+    if (next.words.is_arc) {
+        float limit = centripetal_limit(next.words.offsets);
+        if ((float)next.feed > limit) {
+            next.feed = truncate_feed(limit);
+            put_plain_feed(next.line, next.feed);
+            next.states_feed = 1;
+        }
+    }
+
+    float arc_brake_squared = settings->arc_brake_distance * settings->arc_brake_distance;
+    int short_arc = words.is_arc && q < arc_brake_squared;
+    if (short_arc && state->modal_feed > next.feed) {
+        /* A short arc is not braked inside: it runs whole at the feed of
+         * what follows. */
+        state->modal_feed = next.feed;
+        set_block_feed(state->last_index, next.feed);
+        if (brake_from_last() != 0)
+            return -1;
+    }
+
+    float corner = 0.0f;
+    if (words.has_move && !next.words.has_move) {
+        state->brake_state = 2;
+    } else if (words.has_move && next.words.has_move &&
+               (float)next.feed > settings->reverse_feed_limit) {
+        if (corner_feed(words.move, words.offsets, words.is_arc, next.words.move,
+                        next.words.offsets, next.words.is_arc, &corner) &&
+            (float)next.feed > corner && (float)state->modal_feed > corner)
+            state->brake_state = 1;
+    } else if (!words.has_move && next.words.has_move && !next.states_feed) {
+        state->brake_state = 3;
+    }
+
+    if (states_feed) {
+        char code[word_value_size];
+        encode_feed(state->modal_feed, 0, code);
+        edit_block_word(record->text, 'F', code);
+    }
+
+    if (state->brake_state == 1) {
+        int32_t corner_limit = truncate_feed(corner);
+        char code[word_value_size];
+        encode_feed(corner_limit, 0, code);
+        if (short_arc) {
+            set_block_feed(state->last_index, corner_limit);
+        } else {
+            char text[block_text_size];
+            snprintf(text, sizeof text, "N000F%s\n", code);
+            if (insert_record(text, corner_limit) != 0)
+                return -1;
+        }
+        return brake_from_last();
+    }
+    if (state->brake_state == 2) {
+        if (insert_record("N000F0000\n", 0) != 0)
+            return -1;
+        if (brake_from_last() != 0)
+            return -1;
+        state->brake_state = 0;
+    }
+    return 0;
+}
