@@ -1,0 +1,202 @@
+/* Conversion driver: streams the source program through the feed limiting
+ * into block_window and writes each block, renumbered, once no later braking
+ * correction can reach it.
+ *
+ * Blocks leave the window only from the front, one or two at a time when
+ * last_index reaches 18 or 19; last_index is 17 after every flush, so at
+ * least 17 earlier blocks stay within reach of the backward pass. */
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "valtor.h"
+
+/* last_index values that make the driver write the oldest records. */
+constexpr int32_t flush_one_at = 18;
+constexpr int32_t flush_two_at = 19;
+constexpr int32_t kept_after_flush = 17;
+
+static void reset_conversion_state(void)
+{
+    converter_state *state = &valtor.state;
+    state->sum_x = state->sum_y = state->sum_z = 0.0f;
+    state->brake_state = 0;
+    state->active_plane = 17;
+    state->next_block_number = 1;
+    state->motion_mode = 1;
+    state->feed_clamped = 0;
+    state->modal_feed = 0;
+    state->saved_feed = 0;
+    for (int i = 0; i < window_size; i++) {
+        state->block_window[i].text[0] = '\0';
+        state->block_window[i].feed = 0;
+        state->block_window[i].length = 0.0f;
+    }
+}
+
+/* One piece of the source, at most block_text_max characters. */
+static void read_source_line(text_line *line)
+{
+    line->text = fgets(line->buffer, block_text_size, valtor.state.source_file);
+}
+
+static int is_header_line(const char *line)
+{
+    return strchr(line, '%') == nullptr && strstr(line, "N00") == nullptr;
+}
+
+/* Renumbers a numbered block and writes it.  0, or -1 when the write
+ * failed. */
+static int write_block(block_record *record)
+{
+    converter_state *state = &valtor.state;
+    char value[word_value_size];
+    if (get_word(record->text, 'N', value) > 0) {
+        char number[word_value_size];
+        int32_t wrap_at;
+        if (valtor.settings.five_digit_numbering != 0) {
+            snprintf(number, sizeof number, "%05ld", (long)state->next_block_number);
+            wrap_at = 30000;
+        } else {
+            snprintf(number, sizeof number, "%03d", state->next_block_number);
+            wrap_at = 1000;
+        }
+        edit_block_word(record->text, 'N', number);
+        state->next_block_number++;
+        if (state->next_block_number >= wrap_at)
+            state->next_block_number = 1;
+    }
+    return fputs(record->text, state->output_file) == EOF ? -1 : 0;
+}
+
+static void shift_window(int32_t written)
+{
+    block_record *window = valtor.state.block_window;
+    for (int32_t i = 0; i <= kept_after_flush; i++)
+        window[i] = window[i + written];
+    valtor.state.last_index = kept_after_flush;
+}
+
+/* Writes the records that the window can no longer hold back. */
+static int flush_window(void)
+{
+    converter_state *state = &valtor.state;
+    int32_t written;
+    if (state->last_index == flush_one_at)
+        written = 1;
+    else if (state->last_index == flush_two_at)
+        written = 2;
+    else
+        return 0;
+    for (int32_t i = 0; i < written; i++)
+        if (write_block(&state->block_window[i]) != 0)
+            return -1;
+    shift_window(written);
+    return 0;
+}
+
+/* An output path that names the source itself would empty the source when
+ * opened for writing. */
+static int names_same_file(const char *source_path, const char *output_path)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(source_path, output_path, error) && !error;
+}
+
+/* Removes an output that did not come out whole.  Only a regular file is
+ * removed: an output such as a device must stay. */
+static void remove_incomplete_output(const char *output_path)
+{
+    std::error_code error;
+    if (std::filesystem::is_regular_file(output_path, error))
+        std::remove(output_path);
+}
+
+/* Closes both files; on a failed conversion (status < 0) also removes the
+ * output.  A failed close of the output fails the conversion. */
+static int finish_conversion(const char *output_path, int status)
+{
+    converter_state *state = &valtor.state;
+    fclose(state->source_file);
+    state->source_file = nullptr;
+    if (fclose(state->output_file) != 0 && status == 0)
+        status = -2;
+    state->output_file = nullptr;
+    if (status != 0)
+        remove_incomplete_output(output_path);
+    return status;
+}
+
+static int copy_header(void)
+{
+    converter_state *state = &valtor.state;
+    read_source_line(&state->current_line);
+    while (state->current_line.text != nullptr && is_header_line(state->current_line.text)) {
+        log_message(0, "\n COMMENT=%s ", state->current_line.text);
+        if (fputs(state->current_line.text, state->output_file) == EOF)
+            return -1;
+        read_source_line(&state->current_line);
+    }
+    return 0;
+}
+
+/* The last line "END" without a line end closes the program; so does the
+ * "END" that the look-ahead leaves at the end of the source. */
+static int ends_program(const text_line *line)
+{
+    return line->text == nullptr || strcmp(line->text, "END") == 0;
+}
+
+static int convert_blocks(void)
+{
+    converter_state *state = &valtor.state;
+    read_source_line(&state->next_line);
+    state->last_index = -1;
+    while (state->current_line.text != nullptr) {
+        state->last_index++;
+        limit_block_feed(state->current_line.text, state->next_line.text);
+        if (flush_window() != 0)
+            return -1;
+        if (ends_program(&state->next_line)) {
+            state->current_line.text = nullptr;
+        } else {
+            memcpy(state->current_line.buffer, state->next_line.buffer, block_text_size);
+            state->current_line.text = state->current_line.buffer;
+        }
+        read_source_line(&state->next_line);
+    }
+    for (int32_t i = 0; i <= state->last_index; i++)
+        if (write_block(&state->block_window[i]) != 0)
+            return -1;
+    return 0;
+}
+
+int Ptp_to_up(const char *source_path, const char *output_path)
+{
+    converter_state *state = &valtor.state;
+    reset_conversion_state();
+
+    state->source_file = fopen(source_path, "r");
+    if (state->source_file == nullptr)
+        return -1;
+    if (names_same_file(source_path, output_path)) {
+        fclose(state->source_file);
+        state->source_file = nullptr;
+        return -2;
+    }
+    state->output_file = fopen(output_path, "w");
+    if (state->output_file == nullptr) {
+        fclose(state->source_file);
+        state->source_file = nullptr;
+        return -2;
+    }
+
+    if (copy_header() != 0 || convert_blocks() != 0)
+        return finish_conversion(output_path, -2);
+    if (ferror(state->source_file))
+        return finish_conversion(output_path, -1);
+    if (fflush(state->output_file) != 0 || ferror(state->output_file))
+        return finish_conversion(output_path, -2);
+    return finish_conversion(output_path, 0);
+}
