@@ -1,0 +1,204 @@
+/* Machining-time estimate of a converted program.
+ *
+ * Every line of the H33 output is modelled as a straight move that speeds
+ * up and slows down with the linear acceleration between the feeds of its
+ * neighbours.  Records 0, 1 and 2 of block_window are the previous, the
+ * timed and the next block; only their feed and length are used. */
+#include <cmath>
+#include <cstring>
+
+#include "valtor.h"
+
+/* A feed in mm/min times this decimal constant is the speed in mm/s.  The
+ * constant, not an exact division by 60, fixes the estimate's figures. */
+static const double speed_per_feed = 0.016666666;
+
+/* Seconds added to program_time2 for every timed block. */
+static const double block_overhead = 0.33;
+
+/* Feed of a block without an F word before any F word has been read. */
+static const int32_t initial_time_feed = 20;
+
+/* Stands in for the line after a feed code marked as rapid (above 4000):
+ * no move, code 0624 = 240 mm/min.  Not const because a line's mark is a
+ * plain char pointer; nothing ever writes through it. */
+static char rapid_substitute[] = "N000F0624";
+
+/* Reads the next line of source_file into `line` (at most 99 characters),
+ * or takes the substitute when the previous block carried a rapid code.
+ * The mark is NULL at end of file. */
+static void read_time_line(text_line *line)
+{
+    if (valtor.state.rapid_code_seen == 1) {
+        valtor.state.rapid_code_seen = 0;
+        line->text = rapid_substitute;
+        return;
+    }
+    line->buffer[0] = '\0';
+    if (fgets(line->buffer, block_text_size, valtor.state.source_file) == NULL)
+        line->text = NULL;
+    else
+        line->text = line->buffer;
+}
+
+void read_time_block(const char *line)
+{
+    converter_state *s = &valtor.state;
+    block_record *record = &s->block_window[s->last_index];
+    static const char axes[3] = {'X', 'Y', 'Z'};
+    float coordinate[3] = {0.0f, 0.0f, 0.0f};
+    int has_coordinates = 0;
+    char value[word_value_size];
+
+    for (int axis = 0; axis < 3; axis++) {
+        if (get_word(line, axes[axis], value) > 0) {
+            coordinate[axis] = value_to_float(value);
+            has_coordinates = 1;
+        }
+    }
+
+    if (get_word(line, 'F', value) > 0) {
+        int32_t feed = decode_feed(leading_integer(value));
+        s->modal_feed = feed;
+        record->feed = feed;
+    } else if (s->last_index == 0) {
+        record->feed = 0;
+    } else if (has_coordinates) {
+        record->feed = s->modal_feed;
+    }
+    /* Otherwise the record keeps its feed: that of the line before it,
+     * which the slide of the window has already copied here. */
+
+    record->length = 0.0f;
+    if (has_coordinates) {
+        float x = coordinate[0], y = coordinate[1], z = coordinate[2];
+        float squares = y * y + x * x;
+        squares = squares + z * z;
+        record->length = (float)(std::sqrt((double)squares) / 100.0);
+    }
+}
+
+/* n / d, or 0 when the divisor is exactly 0. */
+static double ratio(double n, double d)
+{
+    return d == 0.0 ? 0.0 : n / d;
+}
+
+/* The larger of two times: the first is rounded to single precision, and
+ * the second replaces it only when strictly greater. */
+static float larger_time(double first, double second)
+{
+    float result = (float)first;
+    if (second > (double)result)
+        result = (float)second;
+    return result;
+}
+
+float block_time(void)
+{
+    const converter_state *s = &valtor.state;
+    int i = s->last_index;
+    double vp = s->block_window[i - 2].feed * speed_per_feed;
+    double v = s->block_window[i - 1].feed * speed_per_feed;
+    double vn = s->block_window[i].feed * speed_per_feed;
+    double length = s->block_window[i - 1].length;
+    double a = valtor.settings.acceleration;
+    double a2 = 2.0 * a;
+
+    if (a == 0.0)
+        return 0.0f;
+
+    if (v > vp && v > vn) {
+        /* Rises from the previous speed and falls to the next one. */
+        double u = std::sqrt((vp * vp + vn * vn) * 0.5 + a * length);
+        if (v >= u)
+            return larger_time(ratio(length, v), (u - vn) / a + (u - vp) / a);
+        double cruise = length - (v * v - vp * vp) / a2 - (v * v - vn * vn) / a2;
+        return (float)(ratio(cruise, v) + (v - vp) / a + (v - vn) / a);
+    }
+    if (v > vp && vn >= v) {
+        /* Rises only; the peak is compared with the next block's speed. */
+        double u = std::sqrt(a2 * length + vp * vp);
+        if (vn >= u)
+            return larger_time(ratio(length, u), (u - vp) / a);
+        double cruise = length - (v * v - vp * vp) / a2;
+        return (float)(ratio(cruise, v) + (v - vp) / a);
+    }
+    if (v <= vp && v > vn) {
+        /* Falls only: q is the speed left at the block's end. */
+        double left = v * v - a2 * length;
+        double q = left > 0.0 ? std::sqrt(left) : 0.0;
+        if (q >= vn)
+            return larger_time(ratio(length, v), (v - q) / a);
+        double cruise = length - (v * v - vn * vn) / a2 - (vn * vn) / a2;
+        double time = (v - vn) / a;
+        if (cruise > 0.0)
+            time = time + ratio(cruise, v);
+        return (float)(time + ratio((vn * vn) / a2, vn));
+    }
+    return (float)ratio(length, v);
+}
+
+/* Records 0 and 1 take the feed and length of their successors; record 2
+ * keeps its own, which a line without F or coordinates then inherits. */
+static void slide_time_window(void)
+{
+    block_record *w = valtor.state.block_window;
+    for (int i = 0; i < 2; i++) {
+        w[i].feed = w[i + 1].feed;
+        w[i].length = w[i + 1].length;
+    }
+}
+
+int Time_cnt(const char *path)
+{
+    converter_state *s = &valtor.state;
+
+    for (int i = 0; i < window_size; i++) {
+        s->block_window[i].text[0] = '\0';
+        s->block_window[i].feed = 0;
+        s->block_window[i].length = 0.0f;
+    }
+    s->modal_feed = initial_time_feed;
+    s->rapid_code_seen = 0;
+    s->last_index = 0;
+    s->program_time = 0.0f;
+    s->program_time2 = 0.0f;
+
+    s->source_file = fopen(path, "r");
+    if (s->source_file == NULL)
+        return -1;
+
+    /* The first line is only the previous block of the second. */
+    read_time_line(&s->first_line);
+    s->last_index = 0;
+    read_time_block(s->first_line.text);
+    read_time_line(&s->current_line);
+    s->last_index = 1;
+    read_time_block(s->current_line.text);
+    read_time_line(&s->next_line);
+    s->last_index = 2;
+    read_time_block(s->next_line.text);
+
+    if (s->first_line.text != NULL) {
+        for (;;) {
+            float t = block_time();
+            s->last_index = 2;
+            s->program_time += t;
+            float with_block = s->program_time2 + t;
+            s->program_time2 = (float)((double)with_block + block_overhead);
+            slide_time_window();
+            /* The pass after the read that met the end of the file times
+             * the last line; then the estimate is complete. */
+            if (s->next_line.text == NULL)
+                break;
+            read_time_line(&s->next_line);
+            s->last_index = 2;
+            read_time_block(s->next_line.text);
+        }
+    }
+
+    fclose(s->source_file);
+    s->source_file = NULL;
+    return 0;
+}
