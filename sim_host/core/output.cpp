@@ -1,0 +1,121 @@
+/* What the user sees of the host: the listing window on standard output
+ * and the transcript of boxes, notes, status line and system log on
+ * standard error, each optionally copied to a file. */
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "output.h"
+#include "sim_control.h"
+#include "sim_status.h"
+#include "text_encoding.h"
+#include "uf_core.h"
+
+namespace {
+
+struct output_state {
+    bool raw = false;
+    std::string listing;           /* raw bytes, as written */
+    FILE *listing_file = nullptr;  /* raw bytes */
+    FILE *transcript_file = nullptr; /* the printed form */
+};
+
+output_state output;
+
+/* The text as printed: converted unless raw. */
+std::string printed(const char *text, size_t length)
+{
+    return output.raw ? std::string(text, length) : cp1251_to_utf8(text, length);
+}
+
+void write_all(FILE *stream, const std::string &bytes)
+{
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::fflush(stream);
+}
+
+void close_file(FILE **file)
+{
+    if (*file)
+        std::fclose(*file);
+    *file = nullptr;
+}
+
+int open_file(const char *path, FILE **file)
+{
+    close_file(file);
+    if (!path)
+        return 0; /* NULL stops copying */
+    *file = std::fopen(path, "wb");
+    return *file ? 0 : SIM_ERR_FILE;
+}
+
+} // namespace
+
+void output_reset(void)
+{
+    close_file(&output.listing_file);
+    close_file(&output.transcript_file);
+    output = output_state();
+}
+
+void sim_set_raw(int raw)
+{
+    output.raw = raw != 0;
+}
+
+int sim_set_listing_file(const char *path)
+{
+    return open_file(path, &output.listing_file);
+}
+
+int sim_set_transcript_file(const char *path)
+{
+    return open_file(path, &output.transcript_file);
+}
+
+void sim_transcript(const char *kind, const char *text)
+{
+    const char *label = kind ? kind : "";
+    const char *body = text ? text : "";
+    std::string line = "[" + printed(label, std::strlen(label)) + "] " +
+                       printed(body, std::strlen(body)) + "\n";
+    write_all(stderr, line);
+    if (output.transcript_file)
+        write_all(output.transcript_file, line);
+}
+
+const char *sim_listing_text(size_t *length)
+{
+    if (length)
+        *length = output.listing.size();
+    return output.listing.c_str();
+}
+
+int UF_UI_open_listing_window(void)
+{
+    return 0; /* standard output is always there to show the listing */
+}
+
+int UF_UI_write_listing_window(const char *text)
+{
+    if (!text)
+        return SIM_ERR_NULL_ARGUMENT;
+    size_t length = std::strlen(text);
+    output.listing.append(text, length);
+    write_all(stdout, printed(text, length));
+    if (output.listing_file && std::fwrite(text, 1, length, output.listing_file) != length)
+        return SIM_ERR_FILE;
+    if (output.listing_file)
+        std::fflush(output.listing_file);
+    return 0;
+}
+
+int UF_print_syslog(const char *text, int flag)
+{
+    (void)flag; /* the plug-ins always pass 0 */
+    if (!text)
+        return SIM_ERR_NULL_ARGUMENT;
+    sim_transcript("syslog", text);
+    return 0;
+}

@@ -1,0 +1,40 @@
+/* Reading the user's answers from standard input. */
+#include "terminal.h"
+
+#include <cstdio>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+bool stdin_is_terminal(void)
+{
+#ifdef _WIN32
+    return _isatty(_fileno(stdin)) != 0;
+#else
+    return isatty(fileno(stdin)) != 0;
+#endif
+}
+
+bool read_answer_line(const char *prompt, std::string *line)
+{
+    std::fputs(prompt, stderr);
+    std::fflush(stderr);
+    line->clear();
+    int c = 0;
+    while ((c = std::fgetc(stdin)) != EOF && c != '\n')
+        line->push_back(static_cast<char>(c));
+    if (!line->empty() && line->back() == '\r')
+        line->pop_back();
+    return c != EOF || !line->empty();
+}
+
+void wait_for_acknowledgement(void)
+{
+    if (!stdin_is_terminal())
+        return;
+    std::string ignored;
+    read_answer_line("(press Enter) ", &ignored);
+}
