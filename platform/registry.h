@@ -1,0 +1,94 @@
+/* The per-user registry functions the settings store calls, for systems
+ * without a Windows registry.  Names, argument order and meanings follow
+ * the Windows functions of the same names so that the store's code is the
+ * same on both; the types and constants below are our own.
+ *
+ * Keys are directories and values are files under the user's
+ * configuration directory (docs/settings-store.md).  Only string values
+ * (REG_SZ) are kept. */
+#ifndef H33_PLATFORM_REGISTRY_H
+#define H33_PLATFORM_REGISTRY_H
+
+#include <stdint.h>
+
+typedef int32_t LONG;
+typedef uint32_t DWORD;
+typedef DWORD REGSAM;
+typedef unsigned char BYTE;
+typedef const char *LPCSTR;
+typedef char *LPSTR;
+typedef DWORD *LPDWORD;
+typedef BYTE *LPBYTE;
+
+/* An open key.  The predefined root is a fixed handle that is never
+ * allocated and never released. */
+typedef struct registry_key *HKEY;
+typedef HKEY *PHKEY;
+typedef struct registry_security_attributes *LPSECURITY_ATTRIBUTES;
+
+#define HKEY_CURRENT_USER ((HKEY)(uintptr_t)0x80000001u)
+
+/* Results. */
+#define ERROR_SUCCESS           0
+#define ERROR_FILE_NOT_FOUND    2
+#define ERROR_ACCESS_DENIED     5
+#define ERROR_INVALID_HANDLE    6
+#define ERROR_WRITE_FAULT       29
+#define ERROR_READ_FAULT        30
+#define ERROR_INVALID_PARAMETER 87
+#define ERROR_MORE_DATA         234
+
+/* Value types. */
+#define REG_SZ 1
+
+/* Access rights. */
+#define KEY_QUERY_VALUE        0x0001u
+#define KEY_SET_VALUE          0x0002u
+#define KEY_CREATE_SUB_KEY     0x0004u
+#define KEY_ENUMERATE_SUB_KEYS 0x0008u
+#define KEY_NOTIFY             0x0010u
+#define READ_CONTROL           0x00020000u
+#define KEY_READ  (READ_CONTROL | KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_NOTIFY)
+#define KEY_WRITE (READ_CONTROL | KEY_SET_VALUE | KEY_CREATE_SUB_KEY)
+
+/* Options and dispositions of RegCreateKeyExA. */
+#define REG_OPTION_NON_VOLATILE 0x00000000u
+#define REG_CREATED_NEW_KEY     0x00000001u
+#define REG_OPENED_EXISTING_KEY 0x00000002u
+
+/* Opens `sub_key` under `key`, creating it and the keys above it when
+ * absent.  `key_class`, `options` and `security` are accepted and not
+ * kept; `disposition` may be NULL. */
+LONG RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class,
+                     DWORD options, REGSAM access, LPSECURITY_ATTRIBUTES security,
+                     PHKEY result, LPDWORD disposition);
+
+/* Opens an existing key; ERROR_FILE_NOT_FOUND when it does not exist. */
+LONG RegOpenKeyExA(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access,
+                   PHKEY result);
+
+/* Replaces the value `name` with `size` bytes of `data`, atomically.
+ * Needs KEY_SET_VALUE; only REG_SZ is accepted. */
+LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type,
+                    const BYTE *data, DWORD size);
+
+/* Reads the value `name` into `data` of *size bytes.  *size receives the
+ * stored length; when that exceeds the buffer the result is ERROR_MORE_DATA
+ * and `data` is not filled.  With `data` NULL only the length is given.
+ * Needs KEY_QUERY_VALUE. */
+LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type,
+                      LPBYTE data, LPDWORD size);
+
+/* Removes the value `name`; ERROR_FILE_NOT_FOUND when absent.  Needs
+ * KEY_SET_VALUE. */
+LONG RegDeleteValueA(HKEY key, LPCSTR name);
+
+/* Removes `sub_key` under `key` with its values.  Fails when the key does
+ * not exist (ERROR_FILE_NOT_FOUND) or still has subkeys
+ * (ERROR_ACCESS_DENIED). */
+LONG RegDeleteKeyA(HKEY key, LPCSTR sub_key);
+
+/* Releases an open key; the predefined root is accepted and kept. */
+LONG RegCloseKey(HKEY key);
+
+#endif

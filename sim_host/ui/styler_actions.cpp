@@ -1,0 +1,197 @@
+/* The actions a user (an action file or the terminal) performs on the
+ * open styler dialog, and the calls of the plug-in's handlers they cause. */
+#include "styler.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "sim_control.h"
+
+static const char DIALOG_ITEM[] = "UF_STYLER_DIALOG_INDEX";
+
+void styler_call(styler_dialog &dialog, const char *item_id, int reason, int response,
+                 bool close_without_handler)
+{
+    for (int i = 0; i < dialog.table_count; i++) {
+        const UF_STYLER_callback_t &entry = dialog.table[i];
+        if (entry.reason == UF_STYLER_END_OF_TABLE)
+            break;
+        if (entry.handler == nullptr || entry.item_id == nullptr
+            || entry.reason != reason || std::string(entry.item_id) != item_id)
+            continue;
+        UF_STYLER_event_t event = {item_id, reason};
+        if (entry.handler(dialog.id, dialog.client_data, &event) == UF_UI_CB_EXIT_DIALOG) {
+            dialog.is_open = false;
+            dialog.response = response;
+        }
+        return;
+    }
+    if (close_without_handler) {
+        dialog.is_open = false;
+        dialog.response = response;
+    }
+}
+
+static void complain(const std::string &line, const std::string &problem)
+{
+    sim_transcript("dialog", ("ignored \"" + line + "\": " + problem).c_str());
+}
+
+/* The item an action names, which the user must be able to reach. */
+static styler_item *reachable_item(styler_dialog &dialog, const std::string &line,
+                                   const std::string &id)
+{
+    styler_item *item = styler_find_item(dialog, id.c_str());
+    if (item == nullptr) {
+        complain(line, "no item \"" + id + "\"");
+        return nullptr;
+    }
+    if (!item->visible || !item->sensitive) {
+        complain(line, "item \"" + id + "\" is " + (item->visible ? "insensitive" : "hidden"));
+        return nullptr;
+    }
+    return item;
+}
+
+static bool whole_number(const std::string &text, long &value)
+{
+    if (text.empty())
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    value = std::strtol(text.c_str(), &end, 10);
+    return *end == '\0' && errno == 0;
+}
+
+static void set_real(styler_dialog &dialog, const std::string &line, const std::string &id,
+                     const std::string &text)
+{
+    styler_item *item = reachable_item(dialog, line, id);
+    if (item == nullptr)
+        return;
+    if (item->kind != STYLER_REAL) {
+        complain(line, "\"" + id + "\" is a " + styler_kind_name(item->kind) + ", not a real");
+        return;
+    }
+    char *end = nullptr;
+    errno = 0;
+    double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(value)) {
+        complain(line, "\"" + text + "\" is not a number");
+        return;
+    }
+    item->real_value = value;
+    styler_call(dialog, item->id.c_str(), UF_STYLER_ACTIVATE_REASON, 0, false);
+}
+
+static void set_toggle(styler_dialog &dialog, const std::string &line, const std::string &id,
+                       const std::string &text)
+{
+    styler_item *item = reachable_item(dialog, line, id);
+    if (item == nullptr)
+        return;
+    if (item->kind != STYLER_TOGGLE) {
+        complain(line, "\"" + id + "\" is a " + styler_kind_name(item->kind) + ", not a toggle");
+        return;
+    }
+    if (text != "0" && text != "1") {
+        complain(line, "a toggle is set to 0 or 1");
+        return;
+    }
+    item->integer_value = text == "1" ? 1 : 0;
+    styler_call(dialog, item->id.c_str(), UF_STYLER_VALUE_CHANGED, 0, false);
+}
+
+static void select_entry(styler_dialog &dialog, const std::string &line, const std::string &id,
+                         const std::string &text)
+{
+    styler_item *item = reachable_item(dialog, line, id);
+    if (item == nullptr)
+        return;
+    if (item->kind != STYLER_OPTION && item->kind != STYLER_RADIO) {
+        complain(line, "\"" + id + "\" is a " + styler_kind_name(item->kind)
+                           + ", not an option menu or radio box");
+        return;
+    }
+    long entry = 0;
+    if (!whole_number(text, entry) || entry < 0 || entry >= (long)item->entries.size()) {
+        complain(line, "\"" + id + "\" has entries 0 to " + std::to_string(item->entries.size() - 1));
+        return;
+    }
+    item->integer_value = (int)entry;
+    int reason = item->kind == STYLER_OPTION ? UF_STYLER_ACTIVATE_REASON : UF_STYLER_VALUE_CHANGED;
+    styler_call(dialog, item->id.c_str(), reason, 0, false);
+}
+
+void styler_perform(styler_dialog &dialog, const std::string &line)
+{
+    std::istringstream words(line);
+    std::vector<std::string> word;
+    for (std::string w; words >> w;)
+        word.push_back(w);
+    if (word.empty() || word[0][0] == '#')
+        return;
+    sim_transcript("dialog", ("> " + line).c_str());
+    const std::string &command = word[0];
+    if ((command == "set" || command == "toggle" || command == "select") && word.size() != 3) {
+        complain(line, command + " takes an item id and a value");
+        return;
+    }
+    if ((command == "ok" || command == "cancel" || command == "back" || command == "show")
+        && word.size() != 1) {
+        complain(line, command + " takes nothing after it");
+        return;
+    }
+    if (command == "set")
+        set_real(dialog, line, word[1], word[2]);
+    else if (command == "toggle")
+        set_toggle(dialog, line, word[1], word[2]);
+    else if (command == "select")
+        select_entry(dialog, line, word[1], word[2]);
+    else if (command == "ok")
+        styler_call(dialog, DIALOG_ITEM, UF_STYLER_OK_REASON, UF_STYLER_RESPONSE_OK, true);
+    else if (command == "cancel")
+        styler_call(dialog, DIALOG_ITEM, UF_STYLER_CANCEL_REASON, UF_STYLER_RESPONSE_CANCEL, true);
+    else if (command == "back") {
+        dialog.is_open = false;
+        dialog.response = UF_STYLER_RESPONSE_BACK;
+    } else if (command == "show")
+        styler_show(dialog);
+    else
+        complain(line, "unknown action \"" + command + "\"");
+}
+
+/* One item's line of the show action. */
+static std::string describe(const styler_item &item)
+{
+    std::string text = item.id + " " + styler_kind_name(item.kind);
+    char number[64];
+    switch (item.kind) {
+    case STYLER_REAL:
+        snprintf(number, sizeof number, " value=%.10g", item.real_value);
+        text += number;
+        break;
+    case STYLER_TOGGLE:
+        text += " value=" + std::to_string(item.integer_value);
+        break;
+    case STYLER_OPTION:
+    case STYLER_RADIO:
+        text += " value=" + std::to_string(item.integer_value) + " ("
+                + item.entries[item.integer_value] + ")";
+        break;
+    default:
+        break;
+    }
+    text += std::string(" sensitive=") + (item.sensitive ? "1" : "0");
+    text += std::string(" visible=") + (item.visible ? "1" : "0");
+    return text;
+}
+
+void styler_show(const styler_dialog &dialog)
+{
+    for (const styler_item &item : dialog.items)
+        sim_transcript("dialog", describe(item).c_str());
+}
