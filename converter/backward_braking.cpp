@@ -85,9 +85,11 @@ static void log_arc_error(const char *arc_text)
     log_message(-11, "%s", text);
 }
 
+/* The window error quotes two whole blocks besides its own text, so its
+ * buffer has room for both. */
 static void log_window_error(const char *older_text, const char *newer_text)
 {
-    char text[message_size];
+    char text[message_size + 2 * block_text_size];
     snprintf(text, sizeof text,
              "\n Cлишком маленькая подача в кадре:\n %s %s . Станок не успевает"
              " затормозиться в предыдущих %d -и кадрах. Скорректируйте исходную программу.\n",
