@@ -1,0 +1,239 @@
+/* Interactive conversion: started from the host's menu instead of a post.
+ *
+ * The user picks a source file in the host's file box and edits the
+ * conversion parameters in its real-number menu; the file is converted
+ * into the same path followed by "_n33.up", timed, and listed in full in
+ * the listing window.  No run log is kept in this mode, and feeds are
+ * written as plain numbers (feed_coding keeps its load-time 0). */
+#include <cstdarg>
+#include <cstdio>
+
+#include "uf_core.h"
+#include "uf_ui.h"
+#include "valtor.h"
+
+/* Dialog directory kind whose files the file box offers. */
+constexpr int dialog_directory_kind = 12;
+/* A filter is a directory with the pattern after it; a longer directory
+ * is not cut into another one but refused like a missing directory. */
+constexpr int filter_size = UF_UI_FILEBOX_PATH_SIZE;
+static const char filter_pattern[] = "\\*.*";
+static const char output_suffix[] = "_n33.up";
+/* The output path holds the longest path the file box returns and the
+ * suffix, so it never needs cutting. */
+constexpr int output_path_size = UF_UI_FILEBOX_PATH_SIZE + (int)sizeof output_suffix - 1;
+/* The final listing is read in pieces of at most 127 characters. */
+constexpr int listing_piece_size = 128;
+
+constexpr int menu_item_count = 7;
+
+/* One item of the parameter menu: its label, its initial value, which
+ * doubles as the replacement of a value out of range, and the range. */
+struct menu_item {
+    const char *label;
+    double initial;
+    double low;
+    int low_included;  /* 1: the low bound itself is accepted */
+    double high;       /* always included */
+};
+
+static const menu_item menu_items[menu_item_count] = {
+    {"REVERSE(mm/')", 100.0, 1.0, 0, 1200.0},
+    {"FEED_MAX(mm/')", 1200.0, 20.0, 1, 2400.0},
+    {"ACC(mm/(s^2)", 50.0, 1.0, 1, 2400.0},
+    {"ARC ACC=", 5.0, 1.0, 0, 1200.0},
+    {"ARC DIST(mm)=", 100.0, 0.16, 1, 9998.0},
+    {"SEQNO(0,..,5)", 0.0, 0.0, 1, 5.0},
+    {"ARC SLWND(0,1)", 1.0, 0.0, 1, 1.0},
+};
+
+/* The value when it lies in the item's range, else the initial value. */
+static double checked_value(const menu_item *item, double value)
+{
+    int above_low = item->low_included ? value >= item->low : value > item->low;
+    if (above_low && value <= item->high)
+        return value;
+    return item->initial;
+}
+
+/* Menu item 6: 0 and 3 choose three-digit block numbers, 1, 2, 4 and 5
+ * five-digit ones. */
+static int32_t numbering_of(double value)
+{
+    int choice = (int)value;
+    return (choice == 0 || choice == 3) ? 0 : 1;
+}
+
+/* Runs the parameter menu and stores the accepted values.  0 when the
+ * user accepted it. */
+static int ask_parameters(void)
+{
+    char labels[menu_item_count][UF_UI_MENU_LABEL_SIZE];
+    double values[menu_item_count];
+    int work_area[menu_item_count];
+    for (int i = 0; i < menu_item_count; i++) {
+        std::snprintf(labels[i], UF_UI_MENU_LABEL_SIZE, "%s", menu_items[i].label);
+        values[i] = menu_items[i].initial;
+        work_area[i] = 0;
+    }
+    int result = uc1609("Введите параметры преобразования", labels, menu_item_count, values,
+                        work_area);
+    if (result != 3 && result != 4)
+        return -1;
+
+    for (int i = 0; i < menu_item_count; i++)
+        values[i] = checked_value(&menu_items[i], values[i]);
+    conversion_settings *c = &valtor.settings;
+    c->reverse_feed_limit = (float)values[0];
+    c->max_feed = (float)values[1];
+    c->acceleration = (float)values[2];
+    c->centripetal_acceleration = (float)values[3];
+    c->arc_brake_distance = (float)values[4];
+    c->five_digit_numbering = numbering_of(values[5]);
+    /* Item 7 (arc slow-down) is offered and checked, but no conversion
+     * rule depends on it. */
+    return 0;
+}
+
+/* Composes a message in a fixed buffer (cut when too long) and writes it
+ * to the listing window. */
+static void list_text(const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+static void list_text(const char *format, ...)
+{
+    char text[message_size];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (n < 0)
+        text[0] = '\0';
+    UF_UI_write_listing_window(text);
+}
+
+static void list_header(const char *source, const char *output)
+{
+    const conversion_settings *c = &valtor.settings;
+    char *release = NULL;
+    report_status(UF_get_release(&release));
+    list_text("\n Релиз Unigraphics - %s ", release != NULL ? release : "");
+    UF_free(release);
+    list_text("\n#============================================================");
+    list_text("\n Преобразование управляющей программы в формат Н33 .........");
+    list_text("\n\t Исходной файл = %s ", source);
+    list_text("\n\t Выходной файл = %s ", output);
+    list_text("\n\t Максимально допустимая подача при полном реверсе (мм/мин)= %.0f ",
+              c->reverse_feed_limit);
+    list_text("\n\t Максимально допустимая подача холостого хода (мм/мин)= %.0f ", c->max_feed);
+    list_text("\n\t Ускорение (мм/(сек*сек))= %.0f ", c->acceleration);
+    list_text("\n\t Центростремительное ускорение (мм/(сек*сек))= %.0f ",
+              c->centripetal_acceleration);
+    list_text("\n\t Дистанция для торможения на окружности (мм)= %.2f ", c->arc_brake_distance);
+    list_text("\n\t Нумерация кадров = %d \n", (int)c->five_digit_numbering);
+}
+
+/* Shows a composed text in the listing and in an acknowledged box. */
+static void list_and_show(const char *text)
+{
+    UF_UI_write_listing_window(text);
+    uc1601(text, 1);
+}
+
+/* Converts and times the program, reporting each result. */
+static void convert_and_time(const char *source, const char *output)
+{
+    const converter_state *s = &valtor.state;
+    char text[message_size];
+    valtor.error_count = 0;
+    int result = Ptp_to_up(source, output);
+    if (result == -2) {
+        uc1601("Ptp_to_up\nОшибка создания выходной программы", 1);
+        return;
+    }
+    if (result == -1) {
+        uc1601("Ptp_to_up\nОшибка открытия исходной программы", 1);
+        return;
+    }
+    if (result != 0)
+        return;
+    std::snprintf(text, sizeof text,
+                  "\n Контрольные суммы:\n SUMX =%10.2f mm\n SUMY =%10.2f mm\n SUMZ =%10.2f mm\n",
+                  s->sum_x, s->sum_y, s->sum_z);
+    list_and_show(text);
+
+    if (Time_cnt(output) != 0) {
+        uc1601("Time_cnt\nОшибка открытия исходной программы", 1);
+        return;
+    }
+    /* Minutes, hours and the remainder in single precision; only the last
+     * product is formed in double and rounded back. */
+    float t = s->program_time;
+    float minutes = t / 60.0f;
+    float in_hours = minutes / 60.0f;
+    int hours = (int)in_hours;
+    float fraction = in_hours - (float)hours;
+    float rest = (float)((double)fraction * 60.0);
+    std::snprintf(text, sizeof text,
+                  "\n Время выполнения программы -> \n %10.0f (сек ) = %.1f (мин) = %d (ч) %.1f (мин)\n",
+                  t, minutes, hours, rest);
+    list_and_show(text);
+}
+
+/* Writes the converted file to the listing in pieces of at most 127
+ * characters; a last line without a line feed is not written. */
+static int list_output(const char *output)
+{
+    std::FILE *file = std::fopen(output, "r");
+    if (file == NULL) {
+        list_text("\n Невозможно отобразить файл= %s \n", output);
+        return -4;
+    }
+    char piece[listing_piece_size];
+    for (;;) {
+        piece[0] = '\0';
+        if (std::fgets(piece, sizeof piece, file) == NULL || std::feof(file))
+            break;
+        UF_UI_write_listing_window(piece);
+    }
+    std::fclose(file);
+    return 0;
+}
+
+int run_interactive(void)
+{
+    char *directory = NULL;
+    if (UF_UI_ask_dialog_directory(dialog_directory_kind, &directory) != 0 || directory == NULL)
+        return -1;
+    char filter[filter_size];
+    int n = std::snprintf(filter, sizeof filter, "%s%s", directory, filter_pattern);
+    UF_free(directory);
+    if (n < 0 || n >= (int)sizeof filter)
+        return -1;
+
+    char source[UF_UI_FILEBOX_PATH_SIZE];
+    int response = 0;
+    source[0] = '\0';
+    if (UF_UI_create_filebox(":Выберите файл с УП-> для преобразования в формат H33", "Data file",
+                             filter, NULL, source, &response) != 0)
+        return -2;
+    if (response != UF_UI_OK)
+        return 0;
+    source[UF_UI_FILEBOX_PATH_SIZE - 1] = '\0';
+
+    if (ask_parameters() != 0)
+        return -3;
+
+    char output[output_path_size];
+    std::snprintf(output, sizeof output, "%s%s", source, output_suffix);
+
+    report_status(UF_UI_open_listing_window());
+    list_header(source, output);
+    convert_and_time(source, output);
+    list_text("\n Общее число ошибок допущенных при преобразовании:= %d \n", (int)valtor.error_count);
+    list_text("#============================================================\n");
+    return list_output(output);
+}

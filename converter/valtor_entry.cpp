@@ -1,0 +1,459 @@
+/* The plug-in's entries and the post run.
+ *
+ * The post calls ufusr once it has written the NC program and copied it to
+ * a temporary file.  The run reads its switches, settings and file names
+ * from MOM variables, converts the copy into the final program, times the
+ * result, reports sums, time and errors (listing window, boxes, the run log
+ * "n33.log") and writes its results back into MOM variables.  Called from
+ * outside the machining application, the entry hands over to the
+ * interactive conversion. */
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "uf_core.h"
+#include "uf_ui.h"
+#include "valtor.h"
+
+/* Capacity of the run log's path: the directory and "/n33.log".  A longer
+ * path is never cut into another one: the run then goes without a log. */
+constexpr int log_path_size = 1024;
+/* Capacity of a local time text: 24 characters, a line feed, a terminator
+ * (and room for a year beyond 9999). */
+constexpr int time_text_size = 40;
+
+static const char log_name[] = "/n33.log";
+static const char star_line[] =
+    "#********************************************************************";
+
+void report_status(int status)
+{
+    if (status == 0)
+        return;
+    char text[UF_FAIL_MESSAGE_SIZE];
+    text[0] = '\0';
+    UF_get_fail_message(status, text);
+    text[UF_FAIL_MESSAGE_SIZE - 1] = '\0';
+    UF_UI_set_status(text);
+    std::fprintf(stderr, "%s\n", text);
+}
+
+/* The local time as ctime writes it, "Www Mmm dd hh:mm:ss yyyy\n", with
+ * English names whatever the locale. */
+static void format_local_time(int64_t seconds, char text[time_text_size])
+{
+    static const char days[7][4] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char months[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::time_t t = (std::time_t)seconds;
+    const std::tm *local = std::localtime(&t);
+    if (local == NULL || local->tm_wday < 0 || local->tm_wday > 6 || local->tm_mon < 0 ||
+        local->tm_mon > 11) {
+        std::snprintf(text, time_text_size, "??? ??? ?? ??:??:?? ????\n");
+        return;
+    }
+    std::snprintf(text, time_text_size, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n",
+                  days[local->tm_wday], months[local->tm_mon], local->tm_mday,
+                  local->tm_hour, local->tm_min, local->tm_sec, 1900 + local->tm_year);
+}
+
+/* ON when there is no text, or when the text holds "ON" and its leading
+ * integer is 0: "ON" and "xON" are ON; "OFF", "1", "0" and "1ON" are OFF. */
+static int switch_is_on(const char *text)
+{
+    if (text == NULL)
+        return 1;
+    return std::strstr(text, "ON") != NULL && leading_integer(text) == 0;
+}
+
+/* Reads a MOM text into *text (NULL when it does not exist); the status
+ * of the host, 0 when it could ask. */
+static int read_text(UF_MOM_id_t mom, const char *name, char **text)
+{
+    *text = NULL;
+    int status = UF_MOM_ask_string(mom, name, text);
+    if (status != 0) {
+        UF_free(*text);
+        *text = NULL;
+    }
+    return status;
+}
+
+/* Writes a finished text to the listing window and, as a note, the log. */
+static void list_and_log(const char *text)
+{
+    UF_UI_write_listing_window(text);
+    log_message(0, "%s", text);
+}
+
+/* Reads one fallback setting as a whole number.  0 when it was read. */
+static int read_whole_setting(UF_MOM_id_t mom, const char *name, float *setting)
+{
+    char *text = NULL;
+    int status = read_text(mom, name, &text);
+    if (status != 0 || text == NULL) {
+        report_status(status);
+        return -1;
+    }
+    *setting = (float)leading_integer(text);
+    UF_free(text);
+    return 0;
+}
+
+/* The five settings from "valtor_param", or from the four whole-number
+ * variables of older posts.  0 when the settings are complete. */
+static int read_settings(UF_MOM_id_t mom, int show_messages)
+{
+    conversion_settings *c = &valtor.settings;
+    double param[5];
+    if (UF_MOM_ask_double_array(mom, "valtor_param", 5, param) == 0) {
+        c->reverse_feed_limit = (float)param[0];
+        c->max_feed = (float)param[1];
+        c->acceleration = (float)param[2];
+        c->centripetal_acceleration = (float)param[3];
+        c->arc_brake_distance = (float)param[4];
+        return 0;
+    }
+    int failed = 0;
+    failed |= read_whole_setting(mom, "SPEED_LIMIT", &c->reverse_feed_limit);
+    failed |= read_whole_setting(mom, "FEED_MAX", &c->max_feed);
+    failed |= read_whole_setting(mom, "a", &c->acceleration);
+    failed |= read_whole_setting(mom, "acenter", &c->centripetal_acceleration);
+    c->arc_brake_distance = 50.0f;
+    if (failed == 0)
+        return 0;
+    static const char message[] =
+        " Переменные не установлены: SPEED_LIMIT, FEED_MAX, a, acenter, circle_dist- "
+        "TCL переменная mom_valtor_param[0..4]";
+    log_message(0, "%s", message);
+    uc1601(message, show_messages);
+    return -1;
+}
+
+/* Reads a required file name; on failure the run stops with `message`. */
+static int read_path(UF_MOM_id_t mom, const char *name, const char *message,
+                     int show_messages, char **path)
+{
+    int status = read_text(mom, name, path);
+    if (status == 0 && *path != NULL)
+        return 0;
+    report_status(status);
+    log_message(0, "%s", message);
+    uc1601(message, show_messages);
+    return -1;
+}
+
+/* Finds the temporary directory, opens the run log for appending and
+ * writes the run's opening lines. */
+static void open_run_log(void)
+{
+    char *host_dir = NULL;
+    const char *dir = NULL;
+    if (UF_translate_variable("UGII_TEMP_DIR", &host_dir) == 0 && host_dir != NULL &&
+        host_dir[0] != '\0')
+        dir = host_dir;
+    else if (std::getenv("TEMP") != NULL && std::getenv("TEMP")[0] != '\0')
+        dir = std::getenv("TEMP");
+
+    /* The host's text lives only until its next call: keep a copy.  A
+     * directory too long for the path is no directory at all. */
+    char dir_copy[log_path_size];
+    char path[log_path_size];
+    dir_copy[0] = '\0';
+    path[0] = '\0';
+    if (dir != NULL) {
+        int n = std::snprintf(path, sizeof path, "%s%s", dir, log_name);
+        if (n > 0 && n < (int)sizeof path) {
+            std::snprintf(dir_copy, sizeof dir_copy, "%s", dir);
+            valtor.log_file = std::fopen(path, "a");
+        } else {
+            path[0] = '\0';
+        }
+    }
+    if (valtor.log_file == NULL)
+        log_message(0, " Can't append log file ");
+
+    char text[message_size];
+    char time_text[time_text_size];
+    valtor.run_time = (int64_t)std::time(NULL);
+    format_local_time(valtor.run_time, time_text);
+    log_message(0, "%s", "\n #********************************************************************");
+    log_message(0, "%s", "\n Старт преобразований...............");
+    std::snprintf(text, sizeof text, "\n Дата: %s ", time_text);
+    log_message(0, "%s", text);
+    std::snprintf(text, sizeof text, "ENV(TEMP)= %s ", dir_copy);
+    log_message(0, "%s", text);
+    std::snprintf(text, sizeof text, "\n PATH= %s ", path);
+    log_message(0, "%s", text);
+}
+
+static void close_run_log(void)
+{
+    char text[message_size];
+    char time_text[time_text_size];
+    valtor.run_time = (int64_t)std::time(NULL);
+    format_local_time(valtor.run_time, time_text);
+    std::snprintf(text, sizeof text, " Конец преобразований.......: %s ", time_text);
+    log_message(0, "%s", text);
+    log_message(0, "%s", star_line);
+    if (valtor.log_file != NULL) {
+        std::fclose(valtor.log_file);
+        valtor.log_file = NULL;
+    }
+}
+
+static void report_settings(void)
+{
+    const conversion_settings *c = &valtor.settings;
+    char text[message_size];
+    std::snprintf(text, sizeof text,
+                  "\n\t Максимально допустимая подача при полном реверсе (мм/мин)= %.0f ",
+                  c->reverse_feed_limit);
+    list_and_log(text);
+    std::snprintf(text, sizeof text,
+                  "\n\t Максимально допустимая подача холостого хода (мм/мин)= %.0f ",
+                  c->max_feed);
+    list_and_log(text);
+    std::snprintf(text, sizeof text, "\n\t Ускорение (мм/(сек*сек))= %.0f ", c->acceleration);
+    list_and_log(text);
+    std::snprintf(text, sizeof text, "\n\t Центростремительное ускорение (мм/(сек*сек))= %.0f ",
+                  c->centripetal_acceleration);
+    list_and_log(text);
+    std::snprintf(text, sizeof text, "\n\t Дистанция для торможения на окружности (мм)= %.2f ",
+                  c->arc_brake_distance);
+    list_and_log(text);
+    std::snprintf(text, sizeof text, "\n\t Нумерация кадров = %d \n",
+                  (int)c->five_digit_numbering);
+    list_and_log(text);
+}
+
+/* Sums and time of a converted program, to the listing, the log and, when
+ * messages are on, the summary box.  Returns Time_cnt's result. */
+static int report_sums_and_time(const char *dest, int show_messages)
+{
+    const converter_state *s = &valtor.state;
+    char text[message_size];
+    std::snprintf(text, sizeof text,
+                  "\n Контрольные суммы:\n SUMX =%10.2f mm\n SUMY =%10.2f mm\n SUMZ =%10.2f mm\n",
+                  s->sum_x, s->sum_y, s->sum_z);
+    UF_UI_write_listing_window(text);
+    std::snprintf(text, sizeof text, "\n SUMX= %10.2f ", s->sum_x);
+    log_message(0, "%s", text);
+    std::snprintf(text, sizeof text, "\n SUMY= %10.2f ", s->sum_y);
+    log_message(0, "%s", text);
+    std::snprintf(text, sizeof text, "\n SUMZ= %10.2f ", s->sum_z);
+    log_message(0, "%s", text);
+
+    int result = Time_cnt(dest);
+    if (result == -1) {
+        log_message(-1, "%s", " \n Ошибка открытия исходной программы - Time_cnt");
+        uc1601("Time_cnt\nОшибка открытия исходной программы", show_messages);
+        return result;
+    }
+    if (result != 0)
+        return result;
+
+    /* Minutes in double rounded to single, hours truncated from single,
+     * the remainder in double rounded to single. */
+    float t = s->program_time;
+    float minutes = (float)((double)t / 60.0);
+    int hours = (int)(minutes / 60.0f);
+    float rest = (float)(((double)minutes / 60.0 - hours) * 60.0);
+    std::snprintf(text, sizeof text,
+                  "\n Время выполнения программы -> \n %10.0f (сек ) = %.1f (мин) = %d (ч) %.1f (мин)\n",
+                  t, minutes, hours, rest);
+    list_and_log(text);
+    if (show_messages) {
+        std::snprintf(text, sizeof text,
+                      "Контр.суммы:\n\n SUMX=%8.2f mm\n SUMY=%8.2f mm\n SUMZ=%8.2f mm\n\n"
+                      "Время УП:\n\n %10.0f (сек)= %.1f (мин)= %d (ч) %.1f (мин)",
+                      s->sum_x, s->sum_y, s->sum_z, t, minutes, hours, rest);
+        const char *texts[1] = {text};
+        int response = 0;
+        report_status(UF_UI_message_dialog("Valtor", UF_UI_MESSAGE_INFORMATION, texts, 1, 1,
+                                           NULL, &response));
+    }
+    return 0;
+}
+
+/* Converts, times and reports.  Returns the result code for
+ * "valtor_error": Ptp_to_up's when it failed, else Time_cnt's. */
+static int convert_and_report(const char *source, const char *dest, int show_messages)
+{
+    int result = Ptp_to_up(source, dest);
+    if (result == -2) {
+        log_message(-2, "%s", " \n Ошибка создания выходной программы - Ptp_to_up");
+        uc1601("Ptp_to_up\nОшибка создания выходной программы", show_messages);
+    } else if (result == -1) {
+        log_message(-1, "%s", " \n Ошибка открытия исходной программы - Ptp_to_up");
+        uc1601("Ptp_to_up\nОшибка открытия исходной программы", show_messages);
+    } else if (result == 0) {
+        result = report_sums_and_time(dest, show_messages);
+    }
+
+    char text[message_size];
+    std::snprintf(text, sizeof text,
+                  "\n Общее число ошибок допущенных при преобразовании:= %d \n",
+                  (int)valtor.error_count);
+    list_and_log(text);
+    if (valtor.error_count != 0 && show_messages) {
+        std::snprintf(text, sizeof text,
+                      "Внимание ! \n Число ошибок полученных при преобразовании = %d \n "
+                      "Программу использовать НЕЛЬЗЯ",
+                      (int)valtor.error_count);
+        const char *texts[1] = {text};
+        int response = 0;
+        report_status(UF_UI_message_dialog("Valtor", UF_UI_MESSAGE_WARNING, texts, 1, 1, NULL,
+                                           &response));
+    }
+    return result;
+}
+
+static void set_whole_text(UF_MOM_id_t mom, const char *name, float value)
+{
+    char text[message_size];
+    std::snprintf(text, sizeof text, "%.0f", value);
+    report_status(UF_MOM_set_string(mom, name, text));
+}
+
+static void write_results(UF_MOM_id_t mom, int result)
+{
+    const converter_state *s = &valtor.state;
+    report_status(UF_MOM_set_int(mom, "valtor_error", result));
+    set_whole_text(mom, "valtor_time", s->program_time);
+    set_whole_text(mom, "valtor_time2", s->program_time2);
+    set_whole_text(mom, "SUMX", s->sum_x);
+    set_whole_text(mom, "SUMY", s->sum_y);
+    set_whole_text(mom, "SUMZ", s->sum_z);
+}
+
+/* The post run, from the MOM handle to the result variables. */
+static void run_post(char *param)
+{
+    void *interp = NULL;
+    int status = UF_MOM_ask_interp_from_param(param, &interp);
+    if (status != 0) {
+        static const char message[] =
+            "Don't get the TCL interpreter id from the ufusr param\nDLL terminated...";
+        report_status(status);
+        log_message(0, "%s", message);
+        uc1601(message, 1);
+        return;
+    }
+    UF_MOM_id_t mom = NULL;
+    status = UF_MOM_ask_mom(param, &mom);
+    if (status != 0) {
+        static const char message[] = "Don't get the MOM id from the ufusr param\nDLL terminated...";
+        report_status(status);
+        log_message(0, "%s", message);
+        uc1601(message, 1);
+        return;
+    }
+
+    char *text = NULL;
+    status = read_text(mom, "valtor_output_mes", &text);
+    int show_messages = switch_is_on(text);
+    if (status != 0 || text == NULL) {
+        report_status(status);
+        log_message(0, "%s",
+                    " Переменные не установлены: вывод сообщений -  TCL переменная  "
+                    "mom_valtor_output_mes");
+    }
+    UF_free(text);
+
+    if (read_settings(mom, show_messages) != 0)
+        return;
+
+    status = read_text(mom, "valtor_feed_code", &text);
+    valtor.settings.feed_coding = 0;
+    if (switch_is_on(text))
+        valtor.settings.feed_coding = 1;
+    if (status != 0 || text == NULL)
+        report_status(status);
+    UF_free(text);
+
+    status = read_text(mom, "valtor_seqno", &text);
+    valtor.settings.five_digit_numbering = text != NULL ? leading_integer(text) : 0;
+    if (status != 0 || text == NULL) {
+        report_status(status);
+        log_message(0, "%s",
+                    " Переменные не установлены: нумерация кадров 3 или 5 знаков -  TCL "
+                    "переменная  mom_valtor_seqno");
+    }
+    UF_free(text);
+
+    char *dest = NULL;
+    if (read_path(mom, "valtor_ptp_file_name",
+                  " Переменные не установлены: исходный файл с программой - TCL переменная "
+                  "mom_valtor_ptp_file_name = ptp_file_name",
+                  show_messages, &dest) != 0)
+        return;
+    char *source = NULL;
+    if (read_path(mom, "valtor_file_name",
+                  " Переменные не установлены: временный файл (копия) с программой - TCL "
+                  "переменная mom_valtor_file_name",
+                  show_messages, &source) != 0) {
+        UF_free(dest);
+        return;
+    }
+    char *part = NULL;
+    status = read_text(mom, "part_name", &part);
+    if (status != 0 || part == NULL)
+        report_status(status);
+
+    report_status(UF_UI_open_listing_window());
+    UF_UI_write_listing_window("Преобразование управляющей программы в формат Н33 .........");
+    valtor.error_count = 0;
+
+    open_run_log();
+    report_settings();
+
+    char line[message_size];
+    std::snprintf(line, sizeof line, "\n Part = %s ", part != NULL ? part : "");
+    log_message(0, "%s", line);
+    UF_free(part);
+    log_message(0, "%s", "\n ");
+    std::snprintf(line, sizeof line, "\n File name (source) = %s ", source);
+    log_message(0, "%s", line);
+    std::snprintf(line, sizeof line, "\n File name (dest) = %s ", dest);
+    log_message(0, "%s", line);
+
+    int result = convert_and_report(source, dest, show_messages);
+    close_run_log();
+
+    UF_free(dest);
+    UF_free(source);
+    write_results(mom, result);
+}
+
+extern "C" PLUGIN_EXPORT void ufusr(char *param, int *retcode, int param_len)
+{
+    (void)param_len;
+    int status = UF_initialize();
+    if (status != 0) {
+        report_status(status);
+        *retcode = 0;
+        return;
+    }
+
+    int module = 0;
+    report_status(UF_ask_application_module(&module));
+    if (module != UF_APP_CAM) {
+        uc1601("Вызов DLL - производится из модуля обработки - при запуске постпроцессора", 1);
+        report_status(UF_UI_display_nonmodal_msg("VALTOR", "Преобразование программы в формат H33\n", 1));
+        run_interactive();
+    } else {
+        run_post(param);
+    }
+
+    report_status(UF_terminate());
+    *retcode = 0;
+}
+
+/* Unload as soon as the call has returned: every call starts from the
+ * zero module state. */
+extern "C" PLUGIN_EXPORT int ufusr_ask_unload(void)
+{
+    return 1;
+}
