@@ -30,7 +30,7 @@ void write_results(UF_MOM_id_t mom)
     UF_MOM_set_double(mom, "test_sum", array[0] + array[1] + array[2]);
     UF_MOM_set_int(mom, "test_calls", call_count);
 
-    char listing[256];
+    char listing[320];
     std::snprintf(listing, sizeof listing, "Вызов %d: %s\n", call_count, out);
     UF_UI_open_listing_window();
     UF_UI_write_listing_window(listing);

@@ -1,0 +1,50 @@
+/* h33host: plays the host and the post for the plug-ins. */
+#include <cstdio>
+#include <string>
+
+#include "command_line.h"
+#include "commands.h"
+#include "sim_control.h"
+
+namespace {
+
+int run_command(const host_options &options)
+{
+    switch (options.command) {
+    case COMMAND_CONVERT:
+        return run_convert_command(options);
+    case COMMAND_POST:
+        return run_post_command(options);
+    case COMMAND_PLUGIN:
+        break;
+    }
+    return run_plugin_command(options);
+}
+
+/* --mom-out after the run; a dump that cannot be written fails the run. */
+int write_mom_out(const host_options &options, int status)
+{
+    if (options.mom_out.empty() || sim_mom_write_script(options.mom_out.c_str()) == 0)
+        return status;
+    std::fprintf(stderr, "h33host: cannot write --mom-out %s\n", options.mom_out.c_str());
+    return status == EXIT_OK ? EXIT_USAGE : status;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    host_options options;
+    std::string error;
+    if (!parse_command_line(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "h33host: %s\n(h33host --help shows the usage)\n", error.c_str());
+        return EXIT_USAGE;
+    }
+    if (options.help) {
+        print_usage(stdout);
+        return EXIT_OK;
+    }
+    int status = run_command(options);
+    std::fflush(stdout);
+    return write_mom_out(options, status);
+}

@@ -1,0 +1,54 @@
+/* Putting h33host's options into the simulated host before the run. */
+#include <string>
+
+#include "commands.h"
+#include "sim_control.h"
+
+namespace {
+
+bool check(int status, const std::string &what, std::string *error)
+{
+    if (status != 0)
+        *error = what + " (host status " + std::to_string(status) + ")";
+    return status == 0;
+}
+
+bool set_up_answers(const host_options &options, std::string *error)
+{
+    if (options.has_filebox && !check(sim_set_filebox_answer(options.filebox.c_str()), "--filebox refused", error))
+        return false;
+    if (options.filebox_cancel)
+        sim_set_filebox_cancel();
+    if (options.has_menu)
+        sim_set_menu_answer(static_cast<int>(options.menu.size()), options.menu.data());
+    if (options.menu_cancel)
+        sim_set_menu_cancel();
+    return options.dialog.empty() ||
+           check(sim_set_dialog_actions(options.dialog.c_str()), "--dialog refused", error);
+}
+
+} // namespace
+
+bool set_up_host(const host_options &options, std::string *error)
+{
+    sim_set_raw(options.raw ? 1 : 0);
+    if (!options.transcript.empty() &&
+        !check(sim_set_transcript_file(options.transcript.c_str()), "cannot write --transcript " + options.transcript, error))
+        return false;
+    if (!options.listing.empty() &&
+        !check(sim_set_listing_file(options.listing.c_str()), "cannot write --listing " + options.listing, error))
+        return false;
+    if (options.has_module)
+        sim_set_module(options.module);
+    for (const auto &variable : options.environment)
+        if (!check(sim_set_env(variable.first.c_str(), variable.second.c_str()), "--env " + variable.first + " refused", error))
+            return false;
+    for (const auto &text : options.texts)
+        if (!check(sim_mom_set_text(text.first.c_str(), text.second.c_str()), "--set " + text.first + " refused", error))
+            return false;
+    for (const auto &array : options.arrays)
+        if (!check(sim_mom_set_array(array.first.c_str(), static_cast<int>(array.second.size()), array.second.data()),
+                   "--set-array " + array.first + " refused", error))
+            return false;
+    return set_up_answers(options, error);
+}

@@ -1,0 +1,57 @@
+/* The usage text of h33host. */
+#include <cstdio>
+
+#include "commands.h"
+
+void print_usage(FILE *stream)
+{
+    std::fputs(
+        "usage: h33host [OPTIONS] PLUGIN                 call PLUGIN's ufusr once, as the host does\n"
+        "       h33host [OPTIONS] convert SOURCE DEST    run valtor as a post does after writing SOURCE\n"
+        "       h33host [OPTIONS] post SCRIPT.tcl [ARG...] run a Tcl post script\n"
+        "\n"
+        "PLUGIN is a path (with a '/') or a NAME: NAME.so (NAME.dll on Windows) beside h33host,\n"
+        "e.g. valtor or kesvan.  The plug-in is unloaded after the call when ufusr_ask_unload\n"
+        "returns 1.  In a post script, 'MOM_run_user_function PATH ufusr' calls a plug-in.\n"
+        "\n"
+        "Host options (before PLUGIN, convert or post; an option's value may also follow '='):\n"
+        "  --module N               application module the host reports (default 16, machining)\n"
+        "  --set NAME=TEXT          MOM text variable mom_NAME (repeatable)\n"
+        "  --set-array NAME=V,V,... MOM double array mom_NAME(0..n-1) (repeatable)\n"
+        "  --env NAME=VALUE         host environment variable, looked up before the process\n"
+        "                           environment (e.g. UGII_TEMP_DIR, UGII_CAM_POST_DIR)\n"
+        "  --filebox PATH           the file box accepts PATH\n"
+        "  --filebox-cancel         the file box is cancelled\n"
+        "  --menu V1,...,V7         the parameter menu accepts these values\n"
+        "  --menu-cancel            the parameter menu is cancelled\n"
+        "  --dialog FILE            action file that drives the styler dialog\n"
+        "  --mom-out FILE           after the run, every MOM variable as a Tcl script\n"
+        "  --listing FILE           the raw bytes written to the listing window\n"
+        "  --transcript FILE        a copy of the transcript (boxes, notes, status, system log)\n"
+        "  --raw                    print texts as they are, not converted from Windows-1251\n"
+        "  -h, --help               this text\n"
+        "Without --filebox/--menu/--dialog a dialog prompts when standard input is a terminal\n"
+        "and is cancelled otherwise.\n"
+        "\n"
+        "Options of convert (after 'convert', before, between or after SOURCE and DEST):\n"
+        "  --reverse V (100) --max-feed V (1200) --acc V (50) --centripetal V (5)\n"
+        "  --arc-dist V (50)        the five doubles of mom_valtor_param\n"
+        "  --feed-code ON|OFF       mom_valtor_feed_code (ON)\n"
+        "  --seqno N                mom_valtor_seqno (0)\n"
+        "  --messages ON|OFF        mom_valtor_output_mes (ON)\n"
+        "  --part NAME              mom_part_name (not set without it)\n"
+        "  --temp-dir DIR           host UGII_TEMP_DIR (else --env UGII_TEMP_DIR, else $TEMP,\n"
+        "                           else the system's temporary directory)\n"
+        "convert sets mom_valtor_file_name SOURCE and mom_valtor_ptp_file_name DEST; --set and\n"
+        "--set-array are applied after these and may replace them.\n"
+        "\n"
+        "Exit status:\n"
+        "  0  success\n"
+        "  1  convert: the run finished but valtor counted errors (the listing's total line);\n"
+        "     the converted program must not be used.  post: the script failed.\n"
+        "  2  bad usage, a plug-in that is missing, not loadable or without its entry, an output\n"
+        "     file that cannot be written, or post without Tcl\n"
+        "  3  convert: the conversion failed (mom_valtor_error not 0, or not written, or no\n"
+        "     error total in the listing)\n",
+        stream);
+}
