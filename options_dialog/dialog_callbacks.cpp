@@ -1,0 +1,172 @@
+/* The option dialog's handlers and the table that registers them.  Each
+ * handler brackets its work with UF_initialize / UF_terminate and does
+ * nothing (keeping the dialog open) when the host cannot be initialised. */
+#include "dialog_callbacks.h"
+
+#include "machine_presets.h"
+#include "option_values.h"
+#include "reporting.h"
+#include "settings_store.h"
+#include "uf_core.h"
+
+int create_cb(int dialog_id, void *, const UF_STYLER_event_t *)
+{
+    if (UF_initialize() != 0)
+        return UF_UI_CB_CONTINUE_DIALOG;
+    fill_from_store(dialog_id);
+    set_method_layout(dialog_id);
+    UF_terminate();
+    return UF_UI_CB_CONTINUE_DIALOG;
+}
+
+/* option_values as the store keeps them: the spindle switches and choice
+ * become whole numbers (truncated). */
+static stored_settings settings_of_options(void)
+{
+    const option_values_record &v = option_values;
+    stored_settings s;
+    s.method_index = v.method_index;
+    s.machine_index = v.machine_index;
+    for (int i = 0; i < 3; i++)
+        s.valtor_param[i] = v.valtor_param[i];
+    for (int i = 0; i < 9; i++)
+        s.ugpost_limits[i] = v.ugpost_param[i];
+    s.ugpost_vertical[0] = v.ugpost_param[9];
+    s.ugpost_vertical[1] = v.ugpost_param[10];
+    s.trans_output_mode = v.trans_output_mode;
+    for (int i = 0; i < SPINDLE_PARAM_COUNT; i++)
+        s.machine_tool_spindle[i] = (int32_t)v.machine_tool_spindle[i];
+    s.arc_mode_index = v.arc_mode_index;
+    s.min_arc_radius = v.min_arc_radius;
+    s.min_arc_length = v.min_arc_length;
+    s.end_of_program_code = v.end_of_program_code;
+    s.rewind_stop_index = v.rewind_stop_index;
+    s.valtor_seqno = v.valtor_seqno;
+    return s;
+}
+
+int ok_cb(int dialog_id, void *, const UF_STYLER_event_t *)
+{
+    if (UF_initialize() != 0)
+        return UF_UI_CB_CONTINUE_DIALOG;
+    if (read_dialog(dialog_id) == -1) {
+        UF_terminate();
+        return UF_UI_CB_CONTINUE_DIALOG;
+    }
+    report_status(UF_terminate());
+    stored_settings settings = settings_of_options();
+    save_settings(&settings);
+    return UF_UI_CB_EXIT_DIALOG;
+}
+
+int close_cb(int, void *, const UF_STYLER_event_t *)
+{
+    if (UF_initialize() != 0)
+        return UF_UI_CB_CONTINUE_DIALOG;
+    UF_terminate();
+    return UF_UI_CB_EXIT_DIALOG;
+}
+
+int option_drive_cb(int dialog_id, void *, const UF_STYLER_event_t *)
+{
+    if (UF_initialize() != 0)
+        return UF_UI_CB_CONTINUE_DIALOG;
+    set_method_layout(dialog_id);
+    UF_terminate();
+    return UF_UI_CB_CONTINUE_DIALOG;
+}
+
+int machine_cb(int dialog_id, void *, const UF_STYLER_event_t *)
+{
+    if (UF_initialize() != 0)
+        return UF_UI_CB_CONTINUE_DIALOG;
+    apply_machine_preset(dialog_id);
+    UF_terminate();
+    return UF_UI_CB_CONTINUE_DIALOG;
+}
+
+/* The sensitivity of `dependent` follows the value of `toggle`. */
+static void follow_toggle(int dialog_id, const char *toggle, const char *dependent)
+{
+    int value = 0;
+    if (ask_integer(dialog_id, toggle, UF_STYLER_VALUE, &value) == 0)
+        set_integer(dialog_id, dependent, UF_STYLER_SENSITIVITY, value);
+}
+
+int toggle_sym_cb(int dialog_id, void *, const UF_STYLER_event_t *)
+{
+    if (UF_initialize() != 0)
+        return UF_UI_CB_CONTINUE_DIALOG;
+    follow_toggle(dialog_id, "TOGGLE_SYM", "RADIO_SYM");
+    UF_terminate();
+    return UF_UI_CB_CONTINUE_DIALOG;
+}
+
+int toggle_spindle_cb(int dialog_id, void *, const UF_STYLER_event_t *)
+{
+    if (UF_initialize() != 0)
+        return UF_UI_CB_CONTINUE_DIALOG;
+    follow_toggle(dialog_id, "TOGGLE_SPINDLE", "OPTION_SPINDLE");
+    UF_terminate();
+    return UF_UI_CB_CONTINUE_DIALOG;
+}
+
+int option_circle_cb(int dialog_id, void *, const UF_STYLER_event_t *)
+{
+    if (UF_initialize() != 0)
+        return UF_UI_CB_CONTINUE_DIALOG;
+    int entry = 0;
+    if (ask_integer(dialog_id, "OPTION_CIRCLE", UF_STYLER_VALUE, &entry) == 0) {
+        /* Only quadrant arcs keep the minimum radius and length in use. */
+        int sensitive = entry == 0 ? 1 : 0;
+        set_integer(dialog_id, "MIN_ARC_RADIUS", UF_STYLER_SENSITIVITY, sensitive);
+        set_integer(dialog_id, "MIN_ARC_LENGTH", UF_STYLER_SENSITIVITY, sensitive);
+    }
+    UF_terminate();
+    return UF_UI_CB_CONTINUE_DIALOG;
+}
+
+int noop_cb(int, void *, const UF_STYLER_event_t *)
+{
+    if (UF_initialize() != 0)
+        return UF_UI_CB_CONTINUE_DIALOG;
+    UF_terminate();
+    return UF_UI_CB_CONTINUE_DIALOG;
+}
+
+const UF_STYLER_callback_t callback_table[CALLBACK_TABLE_SIZE] = {
+    {"UF_STYLER_DIALOG_INDEX", UF_STYLER_CONSTRUCTOR, create_cb},
+    {"UF_STYLER_DIALOG_INDEX", UF_STYLER_OK_REASON, ok_cb},
+    {"UF_STYLER_DIALOG_INDEX", UF_STYLER_CANCEL_REASON, close_cb},
+    {"OPTION_DRIVE", UF_STYLER_ACTIVATE_REASON, option_drive_cb},
+    {"MACHINE", UF_STYLER_ACTIVATE_REASON, machine_cb},
+    {"SPEED_LIMIT", UF_STYLER_ACTIVATE_REASON, noop_cb},
+    {"FEED_MAX", UF_STYLER_ACTIVATE_REASON, noop_cb},
+    {"ACCEL", UF_STYLER_ACTIVATE_REASON, noop_cb},
+    {"ACCEL_CENTER", UF_STYLER_ACTIVATE_REASON, noop_cb},
+    {"SLOWDN_CIRCLE", UF_STYLER_ACTIVATE_REASON, noop_cb},
+    {"MAXFX", UF_STYLER_ACTIVATE_REASON, noop_cb},
+    {"MAXFY", UF_STYLER_ACTIVATE_REASON, noop_cb},
+    {"MAXFZ", UF_STYLER_ACTIVATE_REASON, noop_cb},
+    {"MAXFPX", UF_STYLER_ACTIVATE_REASON, noop_cb},
+    {"MAXFPY", UF_STYLER_ACTIVATE_REASON, noop_cb},
+    {"MAXFPZ", UF_STYLER_ACTIVATE_REASON, noop_cb},
+    {"MAXAX", UF_STYLER_ACTIVATE_REASON, noop_cb},
+    {"MAXAY", UF_STYLER_ACTIVATE_REASON, noop_cb},
+    {"MAXAZ", UF_STYLER_ACTIVATE_REASON, noop_cb},
+    {"FEED_Z_UP", UF_STYLER_ACTIVATE_REASON, noop_cb},
+    {"FEED_Z_DOWN", UF_STYLER_ACTIVATE_REASON, noop_cb},
+    {"TOGGLE_SYM", UF_STYLER_VALUE_CHANGED, toggle_sym_cb},
+    {"RADIO_SYM", UF_STYLER_VALUE_CHANGED, noop_cb},
+    {"TOGGLE_TOOL", UF_STYLER_VALUE_CHANGED, noop_cb},
+    {"TOGGLE_TOOL_CHANGE", UF_STYLER_VALUE_CHANGED, noop_cb},
+    {"TOGGLE_SPINDLE", UF_STYLER_VALUE_CHANGED, toggle_spindle_cb},
+    {"OPTION_SPINDLE", UF_STYLER_ACTIVATE_REASON, noop_cb},
+    {"OPTION_CIRCLE", UF_STYLER_ACTIVATE_REASON, option_circle_cb},
+    {"MIN_ARC_RADIUS", UF_STYLER_ACTIVATE_REASON, noop_cb},
+    {"MIN_ARC_LENGTH", UF_STYLER_ACTIVATE_REASON, noop_cb},
+    {"OPTION_END", UF_STYLER_ACTIVATE_REASON, noop_cb},
+    {"OPTION_END_SYMBOL", UF_STYLER_ACTIVATE_REASON, noop_cb},
+    {"RADIO_FORMAT_H33", UF_STYLER_VALUE_CHANGED, noop_cb},
+    {"UF_STYLER_NULL_OBJECT", UF_STYLER_END_OF_TABLE, nullptr},
+};

@@ -1,0 +1,57 @@
+/* The option dialog's handlers, the table that registers them with the
+ * host, and the operations that fill and read the dialog's items. */
+#ifndef H33_KESVAN_DIALOG_CALLBACKS_H
+#define H33_KESVAN_DIALOG_CALLBACKS_H
+
+#include <stdint.h>
+
+#include "uf_ui.h"
+
+/* 33 handlers and the terminating entry. */
+#define CALLBACK_TABLE_SIZE 34
+extern const UF_STYLER_callback_t callback_table[CALLBACK_TABLE_SIZE];
+
+int create_cb(int dialog_id, void *client_data, const UF_STYLER_event_t *event);
+int ok_cb(int dialog_id, void *client_data, const UF_STYLER_event_t *event);
+int close_cb(int dialog_id, void *client_data, const UF_STYLER_event_t *event);
+int option_drive_cb(int dialog_id, void *client_data, const UF_STYLER_event_t *event);
+int machine_cb(int dialog_id, void *client_data, const UF_STYLER_event_t *event);
+int toggle_sym_cb(int dialog_id, void *client_data, const UF_STYLER_event_t *event);
+int toggle_spindle_cb(int dialog_id, void *client_data, const UF_STYLER_event_t *event);
+int option_circle_cb(int dialog_id, void *client_data, const UF_STYLER_event_t *event);
+int noop_cb(int dialog_id, void *client_data, const UF_STYLER_event_t *event);
+
+/* A full set of item values, in the order fill_dialog puts them in. */
+struct dialog_fill {
+    double limits[14];        /* SPEED_LIMIT, FEED_MAX, ACCEL, MAXFX .. MAXAZ, FEED_Z_UP, FEED_Z_DOWN */
+    int32_t trans_output_mode;
+    int32_t toggle_tool;
+    int32_t toggle_tool_change;
+    int32_t toggle_spindle;
+    int32_t spindle_entry;
+    int32_t circle_entry;
+    double min_arc_radius;
+    double min_arc_length;
+    int32_t end_entry;
+    int32_t end_symbol_entry;
+    int32_t format_entry;
+};
+
+int fill_dialog(int dialog_id, const dialog_fill *values);
+int fill_from_store(int dialog_id);
+int set_method_layout(int dialog_id);
+/* 0, or -1 at the first real value out of range (replaced and reported). */
+int read_dialog(int dialog_id);
+/* `value` holds the replacement on entry and the accepted value on return;
+ * 0 when the item's value was within [lower, upper], -1 when replaced. */
+int check_item_range(int show_message, int dialog_id, const char *item_id, double lower,
+                     double upper, double *value);
+
+/* Small wrappers over the host's item-value operations; each returns the
+ * host status and releases its record. */
+int ask_integer(int dialog_id, const char *item_id, int attribute, int *value);
+int set_integer(int dialog_id, const char *item_id, int attribute, int value);
+int set_real(int dialog_id, const char *item_id, double value);
+int select_entry(int dialog_id, const char *item_id, int entry);
+
+#endif

@@ -1,0 +1,15 @@
+/* Limits and switches of each machine model, applied when the user picks
+ * a model in the dialog. */
+#ifndef H33_KESVAN_MACHINE_PRESETS_H
+#define H33_KESVAN_MACHINE_PRESETS_H
+
+#include "dialog_callbacks.h"
+
+/* Presets of the MACHINE entries 0..9 and, last, of every other entry. */
+#define MACHINE_PRESET_COUNT 11
+extern const dialog_fill machine_presets[MACHINE_PRESET_COUNT];
+
+/* Fills the dialog with the preset of the chosen MACHINE entry; 0. */
+int apply_machine_preset(int dialog_id);
+
+#endif

@@ -1,0 +1,241 @@
+/* One dialog run: the post's option variables are read into
+ * option_values, the dialog runs, and option_values is written back. */
+#include "run_dialog.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "dialog_callbacks.h"
+#include "option_values.h"
+#include "reporting.h"
+#include "uf_core.h"
+#include "uf_ui.h"
+
+/* Capacity of the template path, terminator included.  A path that does
+ * not fit is refused, never cut into another path. */
+#define TEMPLATE_PATH_SIZE 256
+
+static const char TEMPLATE_NAME[] = "kesvan.dlg";
+
+/* The index of the MOM text `name` in `table`, by exact equality; the
+ * default when the variable has no value or equals no text. */
+static int lookup_text(UF_MOM_id_t mom, const char *name, const char *const *table,
+                       int count, int default_index)
+{
+    char *text = NULL;
+    UF_MOM_ask_string(mom, name, &text);
+    int index = default_index;
+    if (text != NULL) {
+        for (int i = 0; i < count; i++) {
+            if (strcmp(text, table[i]) == 0) {
+                index = i;
+                break;
+            }
+        }
+        UF_free(text);
+    }
+    return index;
+}
+
+/* The MOM text `name` as a double (a text that is no number gives 0). */
+static double read_double(UF_MOM_id_t mom, const char *name, double default_value)
+{
+    char *text = NULL;
+    UF_MOM_ask_string(mom, name, &text);
+    if (text == NULL)
+        return default_value;
+    double value = strtod(text, NULL);
+    UF_free(text);
+    return value;
+}
+
+/* The MOM text `name` as a whole number; a number that does not fit 32
+ * bits saturates. */
+static int32_t read_integer(UF_MOM_id_t mom, const char *name, int32_t default_value)
+{
+    char *text = NULL;
+    UF_MOM_ask_string(mom, name, &text);
+    if (text == NULL)
+        return default_value;
+    long value = strtol(text, NULL, 10);
+    UF_free(text);
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return (int32_t)value;
+}
+
+static void read_array(UF_MOM_id_t mom, const char *name, int count, double *values)
+{
+    report_status(UF_MOM_ask_double_array(mom, name, count, values));
+}
+
+static void write_array(UF_MOM_id_t mom, const char *name, int count, const double *values)
+{
+    report_status(UF_MOM_set_double_array(mom, name, count, values));
+}
+
+/* The template path from "mode_load_dir_dlg" (a complete path, used as
+ * it is) or the post directory followed by the template name.  False when
+ * the path does not fit the buffer. */
+static bool template_path(UF_MOM_id_t mom, const char *post_dir, char path[TEMPLATE_PATH_SIZE])
+{
+    char *given = NULL;
+    UF_MOM_ask_string(mom, "mode_load_dir_dlg", &given);
+    bool fits;
+    if (given != NULL) {
+        fits = strlen(given) < TEMPLATE_PATH_SIZE;
+        if (fits)
+            strcpy(path, given);
+        UF_free(given);
+    } else {
+        fits = strlen(post_dir) + strlen(TEMPLATE_NAME) < TEMPLATE_PATH_SIZE;
+        if (fits) {
+            strcpy(path, post_dir);
+            strcat(path, TEMPLATE_NAME);
+        }
+    }
+    return fits;
+}
+
+static void read_options(UF_MOM_id_t mom)
+{
+    option_values_record &v = option_values;
+    v.method_index = lookup_text(mom, "case_method", method_names, METHOD_COUNT, 0);
+    syslog_printf("\n mom_case_method=%s (%d)", method_names[v.method_index], v.method_index);
+    v.machine_index = (int8_t)lookup_text(mom, "case_machine", machine_names, MACHINE_COUNT, 5);
+    syslog_printf("\n mom_case_machine=%s (%d)", machine_names[v.machine_index], v.machine_index);
+    read_array(mom, "valtor_param", VALTOR_PARAM_COUNT, v.valtor_param);
+    read_array(mom, "ugpost_param", UGPOST_PARAM_COUNT, v.ugpost_param);
+    read_array(mom, "case_machine_tool_spindle", SPINDLE_PARAM_COUNT, v.machine_tool_spindle);
+    v.arc_mode_index = lookup_text(mom, "kin_arc_output_mode", arc_mode_names, ARC_MODE_COUNT, 0);
+    syslog_printf("\n mom_kin_arc_output_mode=%s (%d) ", arc_mode_names[v.arc_mode_index],
+                  v.arc_mode_index);
+    v.min_arc_radius = read_double(mom, "kin_min_arc_radius", 0.16);
+    syslog_printf("\n mom_kin_min_arc_radius=%.2lf", v.min_arc_radius);
+    v.min_arc_length = read_double(mom, "kin_min_arc_length", 0.1);
+    syslog_printf("\n mom_kin_min_arc_length=%.2lf", v.min_arc_length);
+    v.end_of_program_code = read_integer(mom, "sys_end_of_program_code", 30);
+    syslog_printf("\n mom_sys_end_of_program_code=%d", v.end_of_program_code);
+    v.rewind_stop_index = lookup_text(mom, "sys_rewind_stop_code", rewind_stop_codes,
+                                      REWIND_STOP_COUNT, 1);
+    syslog_printf("\n mom_sys_rewind_stop_code=%s (%d)", rewind_stop_codes[v.rewind_stop_index],
+                  v.rewind_stop_index);
+    v.valtor_seqno = read_integer(mom, "valtor_seqno", 0);
+    syslog_printf("\n mom_valtor_seqno=%d\n", v.valtor_seqno);
+}
+
+/* Indexes that name no text are normalised before they are written. */
+static void normalise_indexes(void)
+{
+    option_values_record &v = option_values;
+    if (v.method_index < 0 || v.method_index >= METHOD_COUNT)
+        v.method_index = 0;
+    /* "H33" (10) has no setting of its own in the post: it goes out as the
+     * model whose limits it shares. */
+    if (v.machine_index < 0 || v.machine_index > 9)
+        v.machine_index = 5;
+    /* Guards the table look-up should a template offer more arc modes. */
+    if (v.arc_mode_index < 0 || v.arc_mode_index >= ARC_MODE_COUNT)
+        v.arc_mode_index = 0;
+    if (v.rewind_stop_index < 0 || v.rewind_stop_index >= REWIND_STOP_COUNT)
+        v.rewind_stop_index = 1;
+}
+
+static void write_options(UF_MOM_id_t mom)
+{
+    normalise_indexes();
+    option_values_record &v = option_values;
+    UF_MOM_set_string(mom, "case_method", method_names[v.method_index]);
+    syslog_printf("\n mom_case_method=%s (%d)", method_names[v.method_index], v.method_index);
+    UF_MOM_set_string(mom, "case_machine", machine_names[v.machine_index]);
+    syslog_printf("\n mom_case_machine=%s (%d)", machine_names[v.machine_index], v.machine_index);
+    write_array(mom, "valtor_param", VALTOR_PARAM_COUNT, v.valtor_param);
+    write_array(mom, "ugpost_param", UGPOST_PARAM_COUNT, v.ugpost_param);
+    UF_MOM_set_int(mom, "trans_output_mode", v.trans_output_mode);
+    syslog_printf("\n mom_trans_output_mode=%d", v.trans_output_mode);
+    write_array(mom, "case_machine_tool_spindle", SPINDLE_PARAM_COUNT, v.machine_tool_spindle);
+    UF_MOM_set_string(mom, "kin_arc_output_mode", arc_mode_names[v.arc_mode_index]);
+    syslog_printf("\n mom_kin_arc_output_mode=%s (%d)", arc_mode_names[v.arc_mode_index],
+                  v.arc_mode_index);
+    UF_MOM_set_double(mom, "kin_min_arc_radius", v.min_arc_radius);
+    syslog_printf("\n mom_kin_min_arc_radius=%.2lf", v.min_arc_radius);
+    UF_MOM_set_double(mom, "kin_min_arc_length", v.min_arc_length);
+    syslog_printf("\n mom_kin_min_arc_length=%.2lf", v.min_arc_length);
+    UF_MOM_set_double(mom, "sys_end_of_program_code", (double)v.end_of_program_code);
+    syslog_printf("\n mom_sys_end_of_program_code=%.0lf", (double)v.end_of_program_code);
+    UF_MOM_set_string(mom, "sys_rewind_stop_code", rewind_stop_codes[v.rewind_stop_index]);
+    syslog_printf("\n mom_sys_rewind_stop_code=%s (%d)", rewind_stop_codes[v.rewind_stop_index],
+                  v.rewind_stop_index);
+    UF_MOM_set_int(mom, "valtor_seqno", v.valtor_seqno);
+    syslog_printf("\n mom_valtor_seqno=%d \n", v.valtor_seqno);
+}
+
+static void write_case_button(UF_MOM_id_t mom, int index)
+{
+    UF_MOM_set_string(mom, "case_button", case_button_texts[index]);
+    syslog_printf(" mom_case_button=%s", case_button_texts[index]);
+}
+
+/* The template could not be loaded: only "case_button" tells the post. */
+static int report_load_failure(UF_MOM_id_t mom)
+{
+    const char *text = case_button_texts[CASE_BUTTON_ERROR_LOAD_DLG];
+    UF_MOM_set_string(mom, "case_button", text);
+    syslog_printf("Warning : mom_case_button=%s", text);
+    UF_print_syslog("Ошибка загрузки шаблона диалога\n -Ошибка памяти- \n", 0);
+    return -1;
+}
+
+int run_dialog(char *param)
+{
+    int module = 0;
+    UF_ask_application_module(&module);
+    if (module != UF_APP_CAM) {
+        uc1601("Запуск DLL - производится из модуля CAM - MOM\nDLL terminated...", 1);
+        return 0;
+    }
+    char *post_dir = NULL;
+    UF_translate_variable("UGII_CAM_POST_DIR", &post_dir);
+    if (post_dir == NULL) {
+        uc1601("Ошибка : переменная UGII_CAM_POST_DIR не определена\nDLL terminated...", 1);
+        return 0;
+    }
+    void *interp = NULL;
+    int status = UF_MOM_ask_interp_from_param(param, &interp);
+    if (status != 0) {
+        report_status(status);
+        uc1601("Don't get the TCL interpreter id from the ufusr param\nDLL terminated...", 1);
+        return 0;
+    }
+    UF_MOM_id_t mom = NULL;
+    status = UF_MOM_ask_mom(param, &mom);
+    if (status != 0) {
+        report_status(status);
+        uc1601("Don't get the MOM id from the ufusr param\nDLL terminated...", 1);
+        return 0;
+    }
+    UF_print_syslog(" DLL variables -> read \n", 0);
+
+    char path[TEMPLATE_PATH_SIZE];
+    if (!template_path(mom, post_dir, path))
+        return report_load_failure(mom);
+    syslog_printf("\n mom_mode_load_dir_dlg=%s ", path);
+    read_options(mom);
+
+    int response = 0;
+    status = UF_STYLER_create_dialog(path, callback_table, CALLBACK_TABLE_SIZE, NULL, &response);
+    if (status != 0) {
+        report_status(status);
+        return report_load_failure(mom);
+    }
+    UF_print_syslog(" DLL variables ->write \n", 0);
+    if (response == UF_STYLER_RESPONSE_OK)
+        write_case_button(mom, CASE_BUTTON_OK);
+    else if (response == 3 || response == 4 || response == 9)
+        write_case_button(mom, CASE_BUTTON_CANCEL);
+    write_options(mom);
+    return 0;
+}
