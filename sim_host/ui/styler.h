@@ -33,6 +33,7 @@ struct styler_item {
     std::string id;
     styler_kind kind;
     std::string label;
+    std::string container;             /* enclosing container's id, or empty */
     std::vector<std::string> entries;  /* option menus and radio boxes */
     double real_value;
     int integer_value;                 /* toggle value or selected entry */
@@ -61,6 +62,9 @@ bool styler_read_template(const char *path, std::vector<styler_item> &items,
                           std::string &problem);
 
 styler_item *styler_find_item(styler_dialog &dialog, const char *item_id);
+/* True when the user can reach the item: it and every container around it
+ * are visible and sensitive. */
+bool styler_item_reachable(styler_dialog &dialog, const styler_item &item);
 const char *styler_kind_name(styler_kind kind);
 
 /* Gives `status` its host text and returns it, for the failure paths. */

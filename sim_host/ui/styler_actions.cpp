@@ -49,8 +49,8 @@ static styler_item *reachable_item(styler_dialog &dialog, const std::string &lin
         complain(line, "no item \"" + id + "\"");
         return nullptr;
     }
-    if (!item->visible || !item->sensitive) {
-        complain(line, "item \"" + id + "\" is " + (item->visible ? "insensitive" : "hidden"));
+    if (!styler_item_reachable(dialog, *item)) {
+        complain(line, "item \"" + id + "\" is hidden or insensitive");
         return nullptr;
     }
     return item;
@@ -168,6 +168,8 @@ void styler_perform(styler_dialog &dialog, const std::string &line)
 static std::string describe(const styler_item &item)
 {
     std::string text = item.id + " " + styler_kind_name(item.kind);
+    if (!item.container.empty())
+        text += " in=" + item.container;
     char number[64];
     switch (item.kind) {
     case STYLER_REAL:

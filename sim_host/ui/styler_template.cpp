@@ -131,6 +131,8 @@ bool apply_key(styler_item &item, const std::string &word, std::vector<std::stri
         valid = parse_switch(text, item.sensitive);
     } else if (key == "visible") {
         valid = parse_switch(text, item.visible);
+    } else if (key == "in") {
+        item.container = text;
     } else if (key == "entry" && kind_has_entries(item.kind)) {
         item.entries.push_back(text);
     } else if (key == "value" && item.kind == STYLER_REAL) {
@@ -144,6 +146,15 @@ bool apply_key(styler_item &item, const std::string &word, std::vector<std::stri
     if (!valid)
         problem = "bad value \"" + text + "\" for \"" + key + "\"";
     return valid;
+}
+
+bool is_container(const std::vector<styler_item> &items, const std::string &id)
+{
+    for (const styler_item &item : items) {
+        if (item.id == id)
+            return item.kind == STYLER_CONTAINER;
+    }
+    return false;
 }
 
 /* Builds the item of one line's words; false with a problem text. */
@@ -184,6 +195,10 @@ bool parse_item(const std::vector<std::string> &words, const std::vector<styler_
     for (size_t i = 2; i < words.size(); i++) {
         if (!apply_key(item, words[i], seen, problem))
             return false;
+    }
+    if (!item.container.empty() && !is_container(items, item.container)) {
+        problem = "\"" + item.container + "\" is not a container defined above";
+        return false;
     }
     if (kind_has_entries(item.kind)) {
         if (item.entries.empty()) {

@@ -29,6 +29,17 @@ styler_item *styler_find_item(styler_dialog &dialog, const char *item_id)
     return nullptr;
 }
 
+bool styler_item_reachable(styler_dialog &dialog, const styler_item &item)
+{
+    /* Containers are defined before what they hold, so the walk ends. */
+    for (const styler_item *at = &item; at != nullptr;
+         at = at->container.empty() ? nullptr : styler_find_item(dialog, at->container.c_str())) {
+        if (!at->visible || !at->sensitive)
+            return false;
+    }
+    return true;
+}
+
 /* The item a record names in the open dialog `dialog_id`, or a status. */
 static int find_record_item(int dialog_id, const UF_STYLER_item_value_t *value,
                             styler_item **item)
