@@ -3,6 +3,8 @@
 #ifndef H33_SIM_UI_ANSWERS_H
 #define H33_SIM_UI_ANSWERS_H
 
+#include "../../host/host_api.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -11,7 +13,7 @@ extern "C" {
  * none is set (the styler dialog then prompts on a terminal and is
  * cancelled otherwise).  Valid until the next sim_set_dialog_actions or
  * sim_reset_ui. */
-const char *sim_dialog_actions_path(void);
+UGOPENINT_API const char *sim_dialog_actions_path(void);
 
 #ifdef __cplusplus
 }
