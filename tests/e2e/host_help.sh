@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# --help documents every option, the three command forms and the exit
+# statuses.
+set -euo pipefail
+help=$("$H33HOST" --help)
+[ "$("$H33HOST" -h)" = "$help" ] || { echo "-h and --help differ"; exit 1; }
+for word in --module --set --set-array --env --filebox --filebox-cancel --menu --menu-cancel \
+    --dialog --mom-out --listing --transcript --raw -h --help \
+    --reverse --max-feed --acc --centripetal --arc-dist --feed-code --seqno --messages \
+    --part --temp-dir convert post PLUGIN MOM_run_user_function; do
+    grep -q -- "$word\b" <<<"$help" || { echo "help lacks $word"; exit 1; }
+done
+for status in 0 1 2 3; do
+    grep -qE "^  $status  " <<<"$help" || { echo "help lacks exit status $status"; exit 1; }
+done
+echo PASS
