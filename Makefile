@@ -20,7 +20,7 @@ $(ASAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DH33_SANITIZE=ON $(CMAKE_ARGS)
 
 run: all
-	$(BUILD)/bin/h33host --temp-dir $(BUILD) convert examples/sample.ptp $(BUILD)/sample_n33.up
+	$(BUILD)/bin/h33host convert examples/sample.ptp $(BUILD)/sample_n33.up --temp-dir $(BUILD)
 
 test: test-linux test-asan test-windows
 
