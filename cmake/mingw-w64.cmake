@@ -32,8 +32,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Windows has no Tcl here: the MOM store is the plain map.
 set(H33_WITH_TCL OFF CACHE BOOL "MOM store on an embedded Tcl 8.6 interpreter" FORCE)
 
-# Compiler run time inside every image.
+# Compiler run time inside every image; what it brings in is never exported
+# from a DLL (a DLL exports what its code marks __declspec(dllexport)).
 set(CMAKE_EXE_LINKER_FLAGS_INIT    "-static -static-libgcc -static-libstdc++")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--exclude-libs,ALL")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--exclude-libs,ALL")
 

@@ -66,7 +66,7 @@ all_crlf() { perl -0777 -ne 'exit((/(?<!\r)\n/ || /\r(?!\n)/) ? 1 : 0)' "$1"; }
 # Value of MOM variable NAME in a --mom-out file (set mom_NAME {TEXT} or
 # set mom_NAME TEXT); empty when absent.
 mom_value() {
-  perl -ne 'BEGIN{$n=shift} s/\r?\n$//; if (/^set mom_\Q$n\E \{(.*)\}$/ || /^set mom_\Q$n\E (\S*)$/) { print $1; exit }' "$2" "$1"
+  perl -ne 'BEGIN{$n=shift} s/\r?\n$//; if (/^set mom_\Q$n\E \{(.*)\}$/ || /^set mom_\Q$n\E (\S*)$/) { print $1; exit }' "$1" "$2"
 }
 
 # Runs a wine program quietly; its standard output and error go to the
@@ -176,26 +176,28 @@ if [ ! -f "$WIN_HOST" ]; then fail windows.h33host "$WIN_HOST was not built"; ha
 
 # ------------------------------------------------------- b, c, d. conversion
 
-# Options of a fixture: tests/data/NAME.args holds extra h33host options
-# (one line) when the fixture needs them.
+# Extra options of a fixture: tests/data/NAME.args holds `convert` options
+# (one line, e.g. "--seqno 1 --feed-code OFF") when the fixture needs them.
 fixture_args() {
-  local f
-  for f in "$DATA/$1.args" "$DATA/$1.opts"; do
-    [ -f "$f" ] && { tr '\n' ' ' < "$f"; return; }
-  done
+  [ -f "$DATA/$1.args" ] && tr '\n' ' ' < "$DATA/$1.args"
+  return 0
 }
 
-# convert_one HOST OUTDIR SRC NAME ARGS...: runs `convert` into OUTDIR with
-# its own temporary directory; leaves OUTDIR/{out,mom,stdout,stderr,rc}.
+# convert_one HOST DIR SOURCE DEST TEMPDIR ARGS...: runs `HOST convert`
+# and leaves DIR/{mom,listing,stdout,stderr,rc}.  Paths are passed to the
+# Windows program as they are: wine resolves "/x/y" on the Z: drive (the
+# Unix root), so both programs see the same texts (and log the same paths).
 convert_one() {
-  local host=$1 dir=$2 source=$3; shift 3
-  mkdir -p "$dir/tmp"
+  local host=$1 dir=$2 source=$3 dest=$4 temp=$5; shift 5
+  mkdir -p "$dir" "$temp"
   local rc
   if [ "${host##*.}" = exe ]; then
-    win "$dir/stdout" "$dir/stderr" "$host" --temp-dir "$dir/tmp" --mom-out "$dir/mom" "$@" convert "$source" "$dir/out"
+    win "$dir/stdout" "$dir/stderr" "$host" --mom-out "$dir/mom" --listing "$dir/listing" \
+        convert --temp-dir "$temp" "$@" "$source" "$dest"
     rc=$?
   else
-    "$host" --temp-dir "$dir/tmp" --mom-out "$dir/mom" "$@" convert "$source" "$dir/out" > "$dir/stdout" 2> "$dir/stderr"
+    "$host" --mom-out "$dir/mom" --listing "$dir/listing" \
+        convert --temp-dir "$temp" "$@" "$source" "$dest" > "$dir/stdout" 2> "$dir/stderr"
     rc=$?
   fi
   echo "$rc" > "$dir/rc"
@@ -211,82 +213,113 @@ compare_mom() {
   if [ -z "$diffs" ]; then pass "$name"; else fail "$name" "${diffs# }"; fi
 }
 
+# Same bytes once CR LF is read as LF and the dates of the run log's start
+# and end lines are blanked.
+same_log() {
+  local a=$1 b=$2 norm='s/\r\n/\n/g; s/[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}/DATE/g'
+  cmp -s <(perl -0777 -pe "$norm" "$a") <(perl -0777 -pe "$norm" "$b")
+}
+
 sources=()
 if [ -d "$DATA" ]; then
   while IFS= read -r f; do sources+=("$f"); done < <(
     find "$DATA" -maxdepth 1 -type f \( -name 'convert_*' -o -name 'entry_*' \) \
-      \( -name '*.ptp' -o -name '*.src' -o -name '*.nc' \) | sort)
+      -name '*.ptp' | sort)
 fi
 if [ ${#sources[@]} -eq 0 ]; then
   fail convert.fixtures "no conversion fixtures (tests/data/convert_*.ptp, entry_*.ptp)"
 fi
 
 if [ $have_hosts -eq 1 ]; then
+  cd "$WORK" || exit 2
   for source in "${sources[@]}"; do
     base=$(basename "$source"); name=${base%.*}
     read -r -a args <<< "$(fixture_args "$name")"
     d=$WORK/convert/$name
-    convert_one "$LINUX_HOST" "$d/lin" "$source" "${args[@]}"
-    convert_one "$WIN_HOST" "$d/win" "$source" "${args[@]}"
+    convert_one "$LINUX_HOST" "$d/lin" "$source" "$d/lin/out" "$d/lin/tmp" "${args[@]}"
+    convert_one "$WIN_HOST" "$d/win" "$source" "$d/win/out" "$d/win/tmp" "${args[@]}"
     lrc=$(cat "$d/lin/rc"); wrc=$(cat "$d/win/rc")
 
-    # b. program: the Linux bytes with CR LF.
-    if [ "$lrc" != "$wrc" ]; then
-      fail "convert.$name.status" "exit status Linux $lrc, Windows $wrc"
+    # b. exit status, program, MOM results, listing.
+    case $lrc in
+      0|1|3) if [ "$lrc" = "$wrc" ]; then pass "convert.$name.status"
+             else fail "convert.$name.status" "exit status Linux $lrc, Windows $wrc"; fi ;;
+      *) fail "convert.$name.status" "the Linux run itself failed with status $lrc: $(head -1 "$d/lin/stderr")" ;;
+    esac
+    if [ ! -f "$d/lin/out" ]; then
+      fail "convert.$name.program" "the Linux run wrote no program (status $lrc)"
+    elif [ ! -f "$d/win/out" ]; then
+      fail "convert.$name.program" "h33host.exe wrote no program (status $wrc: $(head -1 "$d/win/stderr"))"
     else
-      pass "convert.$name.status"
-    fi
-    if [ -f "$d/lin/out" ]; then
       to_crlf "$d/lin/out" "$d/expected.crlf"
-      if [ ! -f "$d/win/out" ]; then fail "convert.$name.program" "h33host.exe wrote no program (exit $wrc)"
-      elif cmp -s "$d/expected.crlf" "$d/win/out"; then pass "convert.$name.program"
-      else fail "convert.$name.program" "differs from the Linux program with CR LF: $(cmp "$d/expected.crlf" "$d/win/out" 2>&1 | head -1)"; fi
-      # The fixture's own expected program, when there is one.
-      for exp in "$DATA/$name.expected" "$DATA/$name.up" "$DATA/$name.out" "$DATA/$name.h33"; do
-        [ -f "$exp" ] || continue
-        to_crlf "$exp" "$d/fixture.crlf"
-        if cmp -s "$d/fixture.crlf" "$d/win/out"; then pass "convert.$name.fixture"
-        else fail "convert.$name.fixture" "differs from $(basename "$exp") with CR LF"; fi
-        break
-      done
-    elif [ -f "$d/win/out" ]; then
-      fail "convert.$name.program" "Windows wrote a program, Linux did not"
-    else
-      pass "convert.$name.program"
+      if cmp -s "$d/expected.crlf" "$d/win/out"; then pass "convert.$name.program"
+      else fail "convert.$name.program" "not the Linux program with CR LF: $(cmp "$d/expected.crlf" "$d/win/out" 2>&1 | head -1)"; fi
     fi
+    # The fixture's own expected program, when there is one.
+    for exp in "$DATA/$name.expected" "$DATA/$name.up" "$DATA/$name.out" "$DATA/$name.h33"; do
+      [ -f "$exp" ] || continue
+      to_crlf "$exp" "$d/fixture.crlf"
+      if [ -f "$d/win/out" ] && cmp -s "$d/fixture.crlf" "$d/win/out"; then pass "convert.$name.fixture"
+      else fail "convert.$name.fixture" "h33host.exe's program is not $(basename "$exp") with CR LF"; fi
+      break
+    done
     if [ -f "$d/lin/mom" ] && [ -f "$d/win/mom" ]; then
       compare_mom "convert.$name.mom" "$d/lin/mom" "$d/win/mom"
     else
-      fail "convert.$name.mom" "no --mom-out file (Linux: $( [ -f "$d/lin/mom" ] && echo yes || echo no), Windows: $( [ -f "$d/win/mom" ] && echo yes || echo no))"
+      fail "convert.$name.mom" "no --mom-out file (Linux: $([ -f "$d/lin/mom" ] && echo yes || echo no), Windows: $([ -f "$d/win/mom" ] && echo yes || echo no))"
+    fi
+    # The listing's texts (settings, sums, time, errors) are the same; only
+    # the DEST path differs between the two runs.
+    if [ -f "$d/lin/listing" ] && [ -f "$d/win/listing" ] &&
+       cmp -s <(perl -0777 -pe 's/\r\n/\n/g' "$d/lin/listing") <(perl -0777 -pe 's/\r\n/\n/g' "$d/win/listing"); then
+      pass "convert.$name.listing"
+    else
+      fail "convert.$name.listing" "the listing differs from the Linux run's"
     fi
 
     # c. the same source with CR LF line ends.
     to_crlf "$source" "$d/source.crlf"
-    convert_one "$WIN_HOST" "$d/win-crlf" "$d/source.crlf" "${args[@]}"
-    if [ -f "$d/win/out" ] && [ -f "$d/win-crlf/out" ] && cmp -s "$d/win/out" "$d/win-crlf/out"; then
-      pass "convert.$name.crlf-source"
-    elif [ ! -f "$d/win/out" ] && [ ! -f "$d/win-crlf/out" ]; then
+    convert_one "$WIN_HOST" "$d/win-crlf" "$d/source.crlf" "$d/win-crlf/out" "$d/win-crlf/tmp" "${args[@]}"
+    if [ ! -f "$d/win-crlf/out" ]; then
+      fail "convert.$name.crlf-source" "no program from the CR LF source (status $(cat "$d/win-crlf/rc"))"
+    elif [ -f "$d/win/out" ] && cmp -s "$d/win/out" "$d/win-crlf/out" &&
+         [ "$(cat "$d/win-crlf/rc")" = "$wrc" ]; then
       pass "convert.$name.crlf-source"
     else
-      fail "convert.$name.crlf-source" "the CR LF source gives another program than the LF source"
+      fail "convert.$name.crlf-source" "the CR LF source gives another program or status than the LF source"
+    fi
+    if [ -f "$d/win/mom" ] && [ -f "$d/win-crlf/mom" ]; then
+      compare_mom "convert.$name.crlf-source.mom" "$d/win/mom" "$d/win-crlf/mom"
     fi
   done
 
-  # d. n33.log appended with CR LF: two runs into one temporary directory.
+  # d. n33.log: two runs appended with CR LF, the same texts as on Linux.
+  # Both programs run with the same paths so that the logs can be compared.
   if [ ${#sources[@]} -gt 0 ]; then
     source=${sources[0]}
     d=$WORK/log
     mkdir -p "$d/tmp"
-    win "$d/1.stdout" "$d/1.stderr" "$WIN_HOST" --temp-dir "$d/tmp" convert "$source" "$d/out1"
-    win "$d/2.stdout" "$d/2.stderr" "$WIN_HOST" --temp-dir "$d/tmp" convert "$source" "$d/out2"
+    "$LINUX_HOST" convert --temp-dir "$d/tmp" "$source" "$d/out" > /dev/null 2>&1
+    "$LINUX_HOST" convert --temp-dir "$d/tmp" "$source" "$d/out" > /dev/null 2>&1
+    mv "$d/tmp/n33.log" "$d/linux-n33.log" 2>/dev/null
+    win "$d/1.stdout" "$d/1.stderr" "$WIN_HOST" convert --temp-dir "$d/tmp" "$source" "$d/out"
+    win "$d/2.stdout" "$d/2.stderr" "$WIN_HOST" convert --temp-dir "$d/tmp" "$source" "$d/out"
     log=$d/tmp/n33.log
     if [ ! -s "$log" ]; then
       fail log.crlf "no n33.log in the --temp-dir directory"
     else
-      check log.crlf "n33.log has line feeds without a carriage return before them" all_crlf "$log"
-      runs=$(grep -c $'^ Старт' <(iconv -f CP1251 -t UTF-8 "$log" 2>/dev/null) || true)
+      check log.crlf "n33.log has a line feed without a carriage return before it, or a lone carriage return" \
+        all_crlf "$log"
+      runs=$(LC_ALL=C grep -c "$(printf '^ \xd1\xf2\xe0\xf0\xf2')" "$log" || true)   # " Старт" in Windows-1251
       if [ "$runs" = 2 ]; then pass log.appended
-      else fail log.appended "n33.log holds $runs runs after two conversions"; fi
+      else fail log.appended "n33.log holds $runs start lines after two conversions"; fi
+      if [ ! -s "$d/linux-n33.log" ]; then
+        fail log.same-as-linux "the Linux runs wrote no n33.log"
+      elif same_log "$d/linux-n33.log" "$log"; then
+        pass log.same-as-linux
+      else
+        fail log.same-as-linux "n33.log read as text differs from the Linux log (dates aside)"
+      fi
     fi
   fi
 fi
@@ -300,62 +333,101 @@ reg_value() {
   perl -ne 'BEGIN{$n=shift} s/\r?\n$//; if (/^\s+\Q$n\E\s+REG_SZ\s+(.*)$/) { print $1; exit }' "$1" "$2"
 }
 
+# Checks the five stored texts against want_ID … want_PARAM.
+check_store() {
+  local name=$1 file=$2 v want got n
+  for v in ID VALTOR UG_POST CAVITY PARAM; do
+    want=want_$v
+    got=$(reg_value "$v" "$file")
+    if [ "$got" = "${!want}" ]; then pass "$name.$v"
+    else fail "$name.$v" "reg query gives '$got', expected '${!want}'"; fi
+  done
+  n=$(grep -c 'REG_SZ' "$file" || true)
+  if [ "$n" = 5 ]; then pass "$name.count"
+  else fail "$name.count" "the key holds $n REG_SZ values, expected 5"; fi
+}
+
+# The values the last `show` of a transcript gives its items, as
+# "ITEM=VALUE" words in the order of the list ITEMS.
+shown_values() {
+  local file=$1; shift
+  perl -ne '
+    BEGIN { @want = split / /, shift; }
+    s/\r?\n$//;
+    if (/^\[dialog\] > show/) { %v = (); }
+    if (/^\[dialog\] (\S+) \S+ value=(\S+)/) { $v{$1} = $2; }
+    END { print join(" ", map { "$_=" . (exists $v{$_} ? $v{$_} : "?") } @want); }' "$*" "$file"
+}
+
+DIALOG_ITEMS="OPTION_DRIVE MACHINE SPEED_LIMIT FEED_MAX ACCEL MAXFX MAXFY MAXFZ MAXFPX MAXFPY MAXFPZ MAXAX MAXAY MAXAZ FEED_Z_UP FEED_Z_DOWN TOGGLE_SYM TOGGLE_TOOL TOGGLE_TOOL_CHANGE TOGGLE_SPINDLE OPTION_SPINDLE OPTION_CIRCLE MIN_ARC_RADIUS MIN_ARC_LENGTH OPTION_END OPTION_END_SYMBOL RADIO_FORMAT_H33"
+
+check_shown() {
+  local name=$1 file=$2 want=$3 got
+  got=$(shown_values "$file" $DIALOG_ITEMS)
+  if [ "$got" = "$want" ]; then pass "$name"
+  else fail "$name" "the dialog shows [$got], expected [$want]"; fi
+}
+
+DEFAULTS_SHOWN="OPTION_DRIVE=0 MACHINE=5 SPEED_LIMIT=100 FEED_MAX=1200 ACCEL=50 MAXFX=1200 MAXFY=1200 MAXFZ=1200 MAXFPX=300 MAXFPY=300 MAXFPZ=300 MAXAX=100 MAXAY=100 MAXAZ=100 FEED_Z_UP=350 FEED_Z_DOWN=350 TOGGLE_SYM=0 TOGGLE_TOOL=0 TOGGLE_TOOL_CHANGE=0 TOGGLE_SPINDLE=1 OPTION_SPINDLE=1 OPTION_CIRCLE=0 MIN_ARC_RADIUS=0.1 MIN_ARC_LENGTH=0.03 OPTION_END=3 OPTION_END_SYMBOL=1 RADIO_FORMAT_H33=0"
+
 if [ -f "$BIN/kesvan.dll" ] && [ -f "$WIN_HOST" ] && [ -f "$SRC/examples/kesvan.dlg" ]; then
+  cd "$WORK" || exit 2
   d=$WORK/kesvan
   mkdir -p "$d/post"
   cp "$SRC/examples/kesvan.dlg" "$d/post/"
-  printf 'ok\n' > "$d/ok.act"
   printf 'show\nok\n' > "$d/show-ok.act"
   printf 'show\ncancel\n' > "$d/show-cancel.act"
-  kesvan() {   # kesvan RUN ACTIONS
+  kesvan() {   # kesvan RUN ACTIONS: one call of kesvan.dll's ufusr
     win "$d/$1.stdout" "$d/$1.stderr" "$WIN_HOST" --env "UGII_CAM_POST_DIR=$d/post/" \
         --dialog "$2" --mom-out "$d/$1.mom" --transcript "$d/$1.transcript" kesvan
   }
+  reg_query() { wine reg query "$KEY" > "$1" 2>&1; }
 
-  wine reg delete "$KEY" /f >/dev/null 2>&1
-  kesvan first "$d/ok.act"
-  wine reg query "$KEY" > "$d/reg1" 2>&1
+  # No key yet: the dialog shows the defaults; accepting stores them.
+  wine reg delete "$KEY" /f > /dev/null 2>&1
+  if reg_query "$d/reg0"; then fail kesvan.fresh-prefix "the key exists before the first run"; fi
+  kesvan first "$d/show-ok.act"
+  check_shown kesvan.first.defaults-shown "$d/first.transcript" "$DEFAULTS_SHOWN"
+  if [ "$(mom_value case_button "$d/first.mom")" = UF_UI_OK ]; then pass kesvan.first.accepted
+  else fail kesvan.first.accepted "mom_case_button is '$(mom_value case_button "$d/first.mom")', expected UF_UI_OK"; fi
+  reg_query "$d/reg1"
   want_ID="0 5"
   want_VALTOR="100.00 1200.00 50.00"
   want_UG_POST="1200.00 1200.00 1200.00 300.00 300.00 300.00 100.00 100.00 100.00"
   want_CAVITY="350.00 350.00"
   want_PARAM="0 0 0 1 1 0 0.10 0.03 30 1 0"
-  for v in ID VALTOR UG_POST CAVITY PARAM; do
-    want_var=want_$v
-    got=$(reg_value "$v" "$d/reg1")
-    if [ "$got" = "${!want_var}" ]; then pass "kesvan.registry.$v"
-    else fail "kesvan.registry.$v" "reg query gives '$got', expected '${!want_var}'"; fi
-  done
-  n=$(grep -c 'REG_SZ' "$d/reg1" || true)
-  if [ "$n" = 5 ]; then pass kesvan.registry.count
-  else fail kesvan.registry.count "the key holds $n REG_SZ values, expected 5"; fi
+  check_store kesvan.saved-defaults "$d/reg1"
 
-  # The next run fills the dialog from the stored values: change one in the
-  # registry and look for it in the dialog's `show`.
-  wine reg add "$KEY" /v VALTOR /t REG_SZ /d "110.00 1100.00 60.00" /f >/dev/null 2>&1
-  kesvan second "$d/show-cancel.act"
-  if grep -Eq 'SPEED_LIMIT.*110(\.0+)?([^0-9]|$)' "$d/second.transcript" 2>/dev/null &&
-     grep -Eq 'FEED_MAX.*1100(\.0+)?([^0-9]|$)' "$d/second.transcript" &&
-     grep -Eq 'ACCEL[^_]*60(\.0+)?([^0-9]|$)' "$d/second.transcript"; then
-    pass kesvan.registry.load
-  else
-    fail kesvan.registry.load "the dialog did not show the stored VALTOR 110 1100 60 (see $d/second.transcript)"
-  fi
+  # The next run fills the dialog from the store: put other texts into all
+  # five values and look at what the dialog shows; accepting writes them
+  # back in the store's own format.
+  wine reg add "$KEY" /v ID /t REG_SZ /d "2 3" /f > /dev/null 2>&1
+  wine reg add "$KEY" /v VALTOR /t REG_SZ /d "110.5 1100 60" /f > /dev/null 2>&1
+  wine reg add "$KEY" /v UG_POST /t REG_SZ /d "1000 1001 1002 200 201 202 90 91 92.25" /f > /dev/null 2>&1
+  wine reg add "$KEY" /v CAVITY /t REG_SZ /d "340 341" /f > /dev/null 2>&1
+  wine reg add "$KEY" /v PARAM /t REG_SZ /d "0 1 1 0 0 2 0.25 0.05 2 2 1" /f > /dev/null 2>&1
+  kesvan second "$d/show-ok.act"
+  check_shown kesvan.stored-shown "$d/second.transcript" "OPTION_DRIVE=2 MACHINE=3 SPEED_LIMIT=110.5 FEED_MAX=1100 ACCEL=60 MAXFX=1000 MAXFY=1001 MAXFZ=1002 MAXFPX=200 MAXFPY=201 MAXFPZ=202 MAXAX=90 MAXAY=91 MAXAZ=92.25 FEED_Z_UP=340 FEED_Z_DOWN=341 TOGGLE_SYM=0 TOGGLE_TOOL=1 TOGGLE_TOOL_CHANGE=1 TOGGLE_SPINDLE=0 OPTION_SPINDLE=0 OPTION_CIRCLE=2 MIN_ARC_RADIUS=0.25 MIN_ARC_LENGTH=0.05 OPTION_END=2 OPTION_END_SYMBOL=2 RADIO_FORMAT_H33=1"
+  reg_query "$d/reg2"
+  want_ID="2 3"
+  want_VALTOR="110.50 1100.00 60.00"
+  want_UG_POST="1000.00 1001.00 1002.00 200.00 201.00 202.00 90.00 91.00 92.25"
+  want_CAVITY="340.00 341.00"
+  want_PARAM="0 1 1 0 0 2 0.25 0.05 2 2 1"
+  check_store kesvan.saved-again "$d/reg2"
 
   # An unreadable value: the dialog shows the defaults and the key goes.
-  wine reg add "$KEY" /v VALTOR /t REG_SZ /d abc /f >/dev/null 2>&1
+  wine reg add "$KEY" /v VALTOR /t REG_SZ /d abc /f > /dev/null 2>&1
   kesvan third "$d/show-cancel.act"
-  if grep -Eq 'SPEED_LIMIT.*100(\.0+)?([^0-9]|$)' "$d/third.transcript" 2>/dev/null &&
-     grep -Eq 'FEED_MAX.*1200(\.0+)?([^0-9]|$)' "$d/third.transcript"; then
-    pass kesvan.registry.bad-value-defaults
+  check_shown kesvan.bad-value.defaults-shown "$d/third.transcript" "$DEFAULTS_SHOWN"
+  if reg_query "$d/reg3"; then
+    fail kesvan.bad-value.key-deleted "reg query still finds the key after the failed load"
   else
-    fail kesvan.registry.bad-value-defaults "the dialog did not show the defaults (see $d/third.transcript)"
+    pass kesvan.bad-value.key-deleted
   fi
-  if wine reg query "$KEY" > "$d/reg3" 2>&1; then
-    fail kesvan.registry.bad-value-deleted "the key still exists after the failed load"
-  else
-    pass kesvan.registry.bad-value-deleted
-  fi
+  # A cancelled dialog stores nothing.
+  if [ "$(mom_value case_button "$d/third.mom")" = UF_UI_CANCEL ]; then pass kesvan.third.cancelled
+  else fail kesvan.third.cancelled "mom_case_button is '$(mom_value case_button "$d/third.mom")', expected UF_UI_CANCEL"; fi
 else
   why=""
   [ -f "$BIN/kesvan.dll" ] || why="$why kesvan.dll not built;"
@@ -364,6 +436,7 @@ else
   fail kesvan.registry "${why# }"
 fi
 
+cd "$SRC" || true
 wineserver -k >/dev/null 2>&1
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
