@@ -47,7 +47,9 @@ protected:
     static std::string scratch_path(const char *name)
     {
         const char *dir = std::getenv("H33_TEST_TMP");
-        std::string base = dir ? dir : ".";
+        /* Never the working tree: ctest sets the directory, else the system's. */
+        const char *system_tmp = std::getenv("TMPDIR");
+        std::string base = dir ? dir : system_tmp ? system_tmp : "/tmp";
 #ifdef _WIN32
         _mkdir(base.c_str()); /* an existing directory is fine */
 #else
