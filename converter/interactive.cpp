@@ -143,6 +143,16 @@ static void list_and_show(const char *text)
     uc1601(text, 1);
 }
 
+void interactive_time_figures(float seconds, float *minutes, int32_t *hours, float *rest)
+{
+    /* Only the last product is formed in double and rounded back. */
+    *minutes = seconds / 60.0f;
+    float in_hours = *minutes / 60.0f;
+    *hours = (int32_t)in_hours;
+    float fraction = in_hours - (float)*hours;
+    *rest = (float)((double)fraction * 60.0);
+}
+
 /* Converts and times the program, reporting each result. */
 static void convert_and_time(const char *source, const char *output)
 {
@@ -169,17 +179,12 @@ static void convert_and_time(const char *source, const char *output)
         uc1601("Time_cnt\nОшибка открытия исходной программы", 1);
         return;
     }
-    /* Minutes, hours and the remainder in single precision; only the last
-     * product is formed in double and rounded back. */
-    float t = s->program_time;
-    float minutes = t / 60.0f;
-    float in_hours = minutes / 60.0f;
-    int hours = (int)in_hours;
-    float fraction = in_hours - (float)hours;
-    float rest = (float)((double)fraction * 60.0);
+    float t = s->program_time, minutes, rest;
+    int32_t hours;
+    interactive_time_figures(t, &minutes, &hours, &rest);
     std::snprintf(text, sizeof text,
                   "\n Время выполнения программы -> \n %10.0f (сек ) = %.1f (мин) = %d (ч) %.1f (мин)\n",
-                  t, minutes, hours, rest);
+                  t, minutes, (int)hours, rest);
     list_and_show(text);
 }
 

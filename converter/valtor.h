@@ -149,8 +149,14 @@ float block_time(void);
 
 /* ---- interactive.cpp ------------------------------------------------------ */
 int run_interactive(void);
+/* Minutes, whole hours and remaining minutes of a time in seconds, as the
+ * interactive listing shows them (single precision throughout). */
+void interactive_time_figures(float seconds, float *minutes, int32_t *hours, float *rest);
 
 /* ---- valtor_entry.cpp ----------------------------------------------------- */
 void report_status(int status);
+/* The same figures as the post run shows them (minutes and remainder
+ * formed in double precision). */
+void post_time_figures(float seconds, float *minutes, int32_t *hours, float *rest);
 
 #endif

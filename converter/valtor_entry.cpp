@@ -228,6 +228,15 @@ static void report_settings(void)
     list_and_log(text);
 }
 
+void post_time_figures(float seconds, float *minutes, int32_t *hours, float *rest)
+{
+    /* Minutes in double rounded to single, hours truncated from single,
+     * the remainder in double rounded to single. */
+    *minutes = (float)((double)seconds / 60.0);
+    *hours = (int32_t)(*minutes / 60.0f);
+    *rest = (float)(((double)*minutes / 60.0 - *hours) * 60.0);
+}
+
 /* Sums and time of a converted program, to the listing, the log and, when
  * messages are on, the summary box.  Returns Time_cnt's result. */
 static int report_sums_and_time(const char *dest, int show_messages)
@@ -254,21 +263,18 @@ static int report_sums_and_time(const char *dest, int show_messages)
     if (result != 0)
         return result;
 
-    /* Minutes in double rounded to single, hours truncated from single,
-     * the remainder in double rounded to single. */
-    float t = s->program_time;
-    float minutes = (float)((double)t / 60.0);
-    int hours = (int)(minutes / 60.0f);
-    float rest = (float)(((double)minutes / 60.0 - hours) * 60.0);
+    float t = s->program_time, minutes, rest;
+    int32_t hours;
+    post_time_figures(t, &minutes, &hours, &rest);
     std::snprintf(text, sizeof text,
                   "\n Время выполнения программы -> \n %10.0f (сек ) = %.1f (мин) = %d (ч) %.1f (мин)\n",
-                  t, minutes, hours, rest);
+                  t, minutes, (int)hours, rest);
     list_and_log(text);
     if (show_messages) {
         std::snprintf(text, sizeof text,
                       "Контр.суммы:\n\n SUMX=%8.2f mm\n SUMY=%8.2f mm\n SUMZ=%8.2f mm\n\n"
                       "Время УП:\n\n %10.0f (сек)= %.1f (мин)= %d (ч) %.1f (мин)",
-                      s->sum_x, s->sum_y, s->sum_z, t, minutes, hours, rest);
+                      s->sum_x, s->sum_y, s->sum_z, t, minutes, (int)hours, rest);
         const char *texts[1] = {text};
         int response = 0;
         report_status(UF_UI_message_dialog("Valtor", UF_UI_MESSAGE_INFORMATION, texts, 1, 1,

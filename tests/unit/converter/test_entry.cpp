@@ -1,0 +1,531 @@
+/* The post run through ufusr: MOM variables in, listing, boxes, run log and
+ * MOM results out, on the simulated host. */
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sim_control.h"
+#include "uf_core.h"
+#include "valtor.h"
+
+extern "C" void ufusr(char *param, int *retcode, int param_len);
+extern "C" int ufusr_ask_unload(void);
+
+namespace {
+
+const std::string star_line =
+    "#********************************************************************";
+
+std::string read_all(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/* Replaces every local time text ("Www Mmm dd hh:mm:ss yyyy\n") by
+ * "<time>\n" after checking its form. */
+std::string without_times(const std::string &text)
+{
+    static const std::regex stamp(
+        "(Sun|Mon|Tue|Wed|Thu|Fri|Sat) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
+        "[ 123][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}\n");
+    return std::regex_replace(text, stamp, "<time>\n");
+}
+
+class PostRun : public ::testing::Test {
+protected:
+    std::string dir, source, dest, transcript_path;
+
+    void SetUp() override
+    {
+        const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const char *tmp = std::getenv("H33_TEST_TMP");
+        std::filesystem::path base = tmp ? tmp : H33_BINARY_DIR "/tests/tmp";
+        dir = (base / ("entry_" + std::string(info->name()))).string();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        source = dir + "/source.ptp";
+        dest = dir + "/dest.up";
+        transcript_path = dir + "/transcript.txt";
+        std::filesystem::copy_file(H33_TEST_DATA "/entry_basic.ptp", source);
+
+        fresh_host();
+        valtor = valtor_module{};
+        /* What a post sets before it calls the converter. */
+        sim_mom_set_text("valtor_output_mes", "ON");
+        set_param();
+        sim_mom_set_text("valtor_feed_code", "ON");
+        sim_mom_set_text("valtor_seqno", "0");
+        set_file_names();
+        sim_mom_set_text("part_name", "part1");
+    }
+
+    /* A host with an empty MOM store, the raw transcript in a file and the
+     * test's directory as UGII_TEMP_DIR. */
+    void fresh_host()
+    {
+        sim_reset();
+        sim_set_raw(1);
+        ASSERT_EQ(sim_set_transcript_file(transcript_path.c_str()), 0);
+        sim_set_env("UGII_TEMP_DIR", dir.c_str());
+    }
+
+    static void set_param()
+    {
+        const double param[5] = {100, 1200, 50, 5, 50};
+        sim_mom_set_array("valtor_param", 5, param);
+    }
+
+    void set_file_names() const
+    {
+        sim_mom_set_text("valtor_ptp_file_name", dest.c_str());
+        sim_mom_set_text("valtor_file_name", source.c_str());
+    }
+
+    /* One call as the host makes it, unloading included. */
+    void run()
+    {
+        valtor = valtor_module{};
+        int retcode = -99;
+        ufusr(sim_mom_param(), &retcode, 0);
+        EXPECT_EQ(retcode, 0);
+        EXPECT_EQ(ufusr_ask_unload(), 1);
+        EXPECT_EQ(valtor.log_file, nullptr);
+    }
+
+    static std::string listing()
+    {
+        size_t length = 0;
+        const char *text = sim_listing_text(&length);
+        return text ? std::string(text, length) : std::string();
+    }
+
+    std::string transcript() const { return read_all(transcript_path); }
+    std::string log() const { return read_all(dir + "/n33.log"); }
+
+    /* A MOM text, or "<none>" when the variable does not exist. */
+    static std::string mom(const char *name)
+    {
+        UF_MOM_id_t id = nullptr;
+        if (UF_MOM_ask_mom(sim_mom_param(), &id) != 0)
+            return "<no mom>";
+        char *text = nullptr;
+        if (UF_MOM_ask_string(id, name, &text) != 0 || text == nullptr)
+            return "<none>";
+        std::string value = text;
+        UF_free(text);
+        return value;
+    }
+
+    static std::string whole(float value)
+    {
+        char text[64];
+        snprintf(text, sizeof text, "%.0f", value);
+        return text;
+    }
+};
+
+TEST_F(PostRun, ConvertsReportsAndWritesResults)
+{
+    run();
+    const converter_state &s = valtor.state;
+    /* The source's X, Y and Z words add up to 15, 7.5 and -5 mm. */
+    EXPECT_EQ(s.sum_x, 15.0f);
+    EXPECT_EQ(s.sum_y, 7.5f);
+    EXPECT_EQ(s.sum_z, -5.0f);
+    EXPECT_GT(s.program_time, 0.0f);
+
+    std::string list = listing();
+    const std::vector<std::string> in_order = {
+        "Преобразование управляющей программы в формат Н33 .........",
+        "\n\t Максимально допустимая подача при полном реверсе (мм/мин)= 100 ",
+        "\n\t Максимально допустимая подача холостого хода (мм/мин)= 1200 ",
+        "\n\t Ускорение (мм/(сек*сек))= 50 ",
+        "\n\t Центростремительное ускорение (мм/(сек*сек))= 5 ",
+        "\n\t Дистанция для торможения на окружности (мм)= 50.00 ",
+        "\n\t Нумерация кадров = 0 \n",
+        "\n Контрольные суммы:\n SUMX =     15.00 mm\n SUMY =      7.50 mm\n SUMZ =     -5.00 mm\n",
+        "\n Время выполнения программы -> \n ",
+        "\n Общее число ошибок допущенных при преобразовании:= 0 \n",
+    };
+    EXPECT_EQ(list.rfind(in_order[0], 0), 0u) << list;
+    size_t at = 0;
+    for (const std::string &part : in_order) {
+        size_t found = list.find(part, at);
+        ASSERT_NE(found, std::string::npos) << part;
+        at = found + part.size();
+    }
+    EXPECT_EQ(at, list.size());
+
+    EXPECT_EQ(mom("valtor_error"), "0");
+    EXPECT_EQ(mom("valtor_time"), whole(s.program_time));
+    EXPECT_EQ(mom("valtor_time2"), whole(s.program_time2));
+    EXPECT_EQ(mom("SUMX"), "15");
+    EXPECT_EQ(mom("SUMY"), "8");
+    EXPECT_EQ(mom("SUMZ"), "-5");
+
+    /* Only the summary box: no errors, so no warning. */
+    std::string boxes = transcript();
+    EXPECT_NE(boxes.find("[message_dialog Valtor type=2] Контр.суммы:\n\n SUMX=   15.00 mm\n"
+                         " SUMY=    7.50 mm\n SUMZ=   -5.00 mm\n\nВремя УП:\n\n "),
+              std::string::npos)
+        << boxes;
+    EXPECT_EQ(boxes.find("type=0"), std::string::npos);
+    EXPECT_NE(read_all(dest).find("N001G01"), std::string::npos);
+}
+
+TEST_F(PostRun, TimeFiguresOfThePostRun)
+{
+    /* The listing's time line uses the minutes in double rounded to
+     * single, the hours truncated from single and the remainder in double:
+     * compare with what the line must hold for the time the run found. */
+    run();
+    float t = valtor.state.program_time;
+    float m = (float)((double)t / 60.0);
+    int h = (int)(m / 60.0f);
+    float r = (float)(((double)m / 60.0 - h) * 60.0);
+    char line[256];
+    snprintf(line, sizeof line,
+             "\n Время выполнения программы -> \n %10.0f (сек ) = %.1f (мин) = %d (ч) %.1f (мин)\n",
+             t, m, h, r);
+    EXPECT_NE(listing().find(line), std::string::npos);
+    EXPECT_NE(log().find(line), std::string::npos);
+}
+
+TEST_F(PostRun, RunLogHoldsTheWholeRunInOrder)
+{
+    run();
+    const converter_state &s = valtor.state;
+    char sums[256], time_line[256];
+    snprintf(sums, sizeof sums, "\n SUMX= %10.2f \n SUMY= %10.2f \n SUMZ= %10.2f ", s.sum_x,
+             s.sum_y, s.sum_z);
+    float t = s.program_time;
+    float m = (float)((double)t / 60.0);
+    int h = (int)(m / 60.0f);
+    float r = (float)(((double)m / 60.0 - h) * 60.0);
+    snprintf(time_line, sizeof time_line,
+             "\n Время выполнения программы -> \n %10.0f (сек ) = %.1f (мин) = %d (ч) %.1f (мин)\n",
+             t, m, h, r);
+    std::string expected =
+        "\n " + star_line + "\n Старт преобразований..............." +
+        "\n Дата: <time>\n ENV(TEMP)= " + dir + " \n PATH= " + dir + "/n33.log " +
+        "\n\t Максимально допустимая подача при полном реверсе (мм/мин)= 100 "
+        "\n\t Максимально допустимая подача холостого хода (мм/мин)= 1200 "
+        "\n\t Ускорение (мм/(сек*сек))= 50 "
+        "\n\t Центростремительное ускорение (мм/(сек*сек))= 5 "
+        "\n\t Дистанция для торможения на окружности (мм)= 50.00 "
+        "\n\t Нумерация кадров = 0 \n"
+        "\n Part = part1 \n \n File name (source) = " + source + " \n File name (dest) = " + dest +
+        " \n COMMENT=ENTRY TEST PART\n \n COMMENT=(TOOL D10 R0)\n " + sums + time_line +
+        "\n Общее число ошибок допущенных при преобразовании:= 0 \n"
+        " Конец преобразований.......: <time>\n " + star_line;
+    std::string text = log();
+    EXPECT_EQ(without_times(text), expected);
+
+    /* The end line carries the run's end stamp as ctime writes it. */
+    std::time_t end = (std::time_t)valtor.run_time;
+    EXPECT_NE(text.find(std::string(".......: ") + std::ctime(&end)), std::string::npos);
+}
+
+TEST_F(PostRun, TwoRunsAppendToTheLog)
+{
+    run();
+    std::string first = log();
+    run();
+    std::string both = log();
+    ASSERT_EQ(both.compare(0, first.size(), first), 0);
+    /* The second run's opening star line starts on the line after the
+     * first run's closing one. */
+    EXPECT_EQ(both.compare(first.size(), star_line.size() + 2, "\n " + star_line), 0);
+    EXPECT_EQ(first.substr(first.size() - star_line.size()), star_line);
+}
+
+TEST_F(PostRun, MessagesOffShowNoBoxes)
+{
+    /* A source that cannot be read: the failure box is shown with flag 0
+     * and neither the summary nor the warning box appears. */
+    sim_mom_set_text("valtor_output_mes", "OFF");
+    sim_mom_set_text("valtor_file_name", (dir + "/missing.ptp").c_str());
+    run();
+    std::string boxes = transcript();
+    EXPECT_NE(boxes.find("[uc1601 0] Ptp_to_up\nОшибка открытия исходной программы"),
+              std::string::npos)
+        << boxes;
+    EXPECT_EQ(boxes.find("[uc1601 1]"), std::string::npos);
+    EXPECT_EQ(boxes.find("message_dialog"), std::string::npos);
+    EXPECT_EQ(valtor.error_count, 1);
+}
+
+TEST_F(PostRun, SwitchRule)
+{
+    struct Case {
+        const char *text;  /* nullptr: the variable does not exist */
+        int on;
+    };
+    const std::vector<Case> cases = {
+        {"ON", 1}, {"xON", 1}, {" ON", 1}, {nullptr, 1}, {"OFF", 0},
+        {"1", 0},  {"0", 0},   {"1ON", 0}, {"-2ON", 0},  {"", 0},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        if (c.text) {
+            sim_mom_set_text("valtor_output_mes", c.text);
+            sim_mom_set_text("valtor_feed_code", c.text);
+        } else {
+            /* a store without the two switches */
+            fresh_host();
+            set_param();
+            set_file_names();
+        }
+        run();
+        const char *shown = c.text ? c.text : "<missing>";
+        EXPECT_EQ(valtor.settings.feed_coding, c.on) << shown;
+        bool box = transcript().find("[message_dialog Valtor type=2]") != std::string::npos;
+        EXPECT_EQ(box, c.on == 1) << shown;
+        /* F1500, limited to 1200, is written as the code 0712 or plainly. */
+        std::string out = read_all(dest);
+        EXPECT_NE(out.find(c.on ? "N001G01X1000Y-250F0712\n" : "N001G01X1000Y-250F1200\n"),
+                  std::string::npos)
+            << shown << "\n" << out;
+    }
+}
+
+TEST_F(PostRun, FallbackSettingsAreWholeNumbers)
+{
+    struct Case {
+        const char *what;
+        bool array;
+        float reverse, max_feed, acc, centripetal, arc;
+    };
+    const std::vector<Case> cases = {
+        {"array keeps fractions", true, 100.5f, 1200.25f, 50.75f, 5.5f, 12.345f},
+        {"fallback truncates", false, 100.0f, 1200.0f, 50.0f, 5.0f, 50.0f},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        if (c.array) {
+            const double param[5] = {100.5, 1200.25, 50.75, 5.5, 12.345};
+            sim_mom_set_array("valtor_param", 5, param);
+        } else {
+            fresh_host();
+            sim_mom_set_text("SPEED_LIMIT", "100.7");
+            sim_mom_set_text("FEED_MAX", " 1200");
+            sim_mom_set_text("a", "50mm");
+            sim_mom_set_text("acenter", "5.9");
+            set_file_names();
+        }
+        run();
+        const conversion_settings &s = valtor.settings;
+        EXPECT_EQ(s.reverse_feed_limit, c.reverse) << c.what;
+        EXPECT_EQ(s.max_feed, c.max_feed) << c.what;
+        EXPECT_EQ(s.acceleration, c.acc) << c.what;
+        EXPECT_EQ(s.centripetal_acceleration, c.centripetal) << c.what;
+        EXPECT_EQ(s.arc_brake_distance, c.arc) << c.what;
+        EXPECT_EQ(mom("valtor_error"), "0") << c.what;
+    }
+    EXPECT_NE(listing().find("(мм)= 50.00 "), std::string::npos);
+}
+
+TEST_F(PostRun, MissingFallbackStopsTheRun)
+{
+    fresh_host();
+    sim_mom_set_text("SPEED_LIMIT", "100");
+    sim_mom_set_text("FEED_MAX", "1200");
+    sim_mom_set_text("acenter", "5");
+    set_file_names();
+    run();
+    EXPECT_NE(transcript().find("[uc1601 1]  Переменные не установлены: SPEED_LIMIT, FEED_MAX, a, "
+                                "acenter, circle_dist- TCL переменная mom_valtor_param[0..4]"),
+              std::string::npos)
+        << transcript();
+    EXPECT_EQ(listing(), "");
+    EXPECT_EQ(mom("valtor_error"), "<none>");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/n33.log"));
+    EXPECT_FALSE(std::filesystem::exists(dest));
+}
+
+TEST_F(PostRun, MissingFileNamesStopTheRun)
+{
+    struct Case {
+        const char *variable;
+        const char *message;
+    };
+    const std::vector<Case> cases = {
+        {"valtor_ptp_file_name",
+         " Переменные не установлены: исходный файл с программой - TCL переменная "
+         "mom_valtor_ptp_file_name = ptp_file_name"},
+        {"valtor_file_name",
+         " Переменные не установлены: временный файл (копия) с программой - TCL "
+         "переменная mom_valtor_file_name"},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        fresh_host();
+        sim_mom_set_text("valtor_output_mes", "OFF");
+        set_param();
+        if (std::string(c.variable) != "valtor_ptp_file_name")
+            sim_mom_set_text("valtor_ptp_file_name", dest.c_str());
+        run();
+        EXPECT_NE(transcript().find(std::string("[uc1601 0] ") + c.message), std::string::npos)
+            << c.variable << "\n" << transcript();
+        EXPECT_EQ(listing(), "") << c.variable;
+        EXPECT_EQ(mom("valtor_error"), "<none>") << c.variable;
+    }
+}
+
+TEST_F(PostRun, SeqnoThreeGivesFiveDigits)
+{
+    sim_mom_set_text("valtor_seqno", "3");
+    run();
+    EXPECT_EQ(valtor.settings.five_digit_numbering, 3);
+    std::string out = read_all(dest);
+    EXPECT_NE(out.find("N00001G01"), std::string::npos) << out;
+    EXPECT_NE(listing().find("\n\t Нумерация кадров = 3 \n"), std::string::npos);
+}
+
+TEST_F(PostRun, FailedConversionStillWritesResults)
+{
+    sim_mom_set_text("valtor_file_name", (dir + "/missing.ptp").c_str());
+    run();
+    EXPECT_EQ(mom("valtor_error"), "-1");
+    for (const char *name : {"valtor_time", "valtor_time2", "SUMX", "SUMY", "SUMZ"})
+        EXPECT_EQ(mom(name), "0") << name;
+    std::string list = listing();
+    EXPECT_NE(list.find(" Error 1 :  \n Ошибка открытия исходной программы - Ptp_to_up"),
+              std::string::npos)
+        << list;
+    EXPECT_NE(list.find("\n Общее число ошибок допущенных при преобразовании:= 1 \n"),
+              std::string::npos);
+    EXPECT_EQ(list.find("Контрольные суммы"), std::string::npos);
+    EXPECT_NE(log().find("Error 1:  \n Ошибка открытия исходной программы - Ptp_to_up"),
+              std::string::npos);
+    std::string boxes = transcript();
+    EXPECT_NE(boxes.find("[uc1601 1] Ptp_to_up\nОшибка открытия исходной программы"),
+              std::string::npos);
+    EXPECT_NE(boxes.find("[message_dialog Valtor type=0] Внимание ! \n Число ошибок полученных "
+                         "при преобразовании = 1 \n Программу использовать НЕЛЬЗЯ"),
+              std::string::npos)
+        << boxes;
+    EXPECT_EQ(boxes.find("type=2"), std::string::npos);
+}
+
+TEST_F(PostRun, OutputNotCreatable)
+{
+    sim_mom_set_text("valtor_ptp_file_name", (dir + "/no/such/dir/dest.up").c_str());
+    run();
+    EXPECT_EQ(mom("valtor_error"), "-2");
+    EXPECT_NE(listing().find(" Error 1 :  \n Ошибка создания выходной программы - Ptp_to_up"),
+              std::string::npos);
+    EXPECT_NE(transcript().find("Ptp_to_up\nОшибка создания выходной программы"),
+              std::string::npos);
+}
+
+TEST_F(PostRun, LogFallsBackToTemp)
+{
+    /* No host variable: the process environment's TEMP names the place. */
+    sim_reset();
+    sim_set_raw(1);
+    set_param();
+    set_file_names();
+    const char *saved_ugii = std::getenv("UGII_TEMP_DIR");
+    const char *saved_temp = std::getenv("TEMP");
+    std::string ugii = saved_ugii ? saved_ugii : "", temp = saved_temp ? saved_temp : "";
+    unsetenv("UGII_TEMP_DIR");
+    setenv("TEMP", dir.c_str(), 1);
+    run();
+    if (saved_ugii)
+        setenv("UGII_TEMP_DIR", ugii.c_str(), 1);
+    if (saved_temp)
+        setenv("TEMP", temp.c_str(), 1);
+    else
+        unsetenv("TEMP");
+    std::string text = log();
+    EXPECT_NE(text.find("ENV(TEMP)= " + dir + " \n PATH= " + dir + "/n33.log "), std::string::npos)
+        << text;
+}
+
+TEST_F(PostRun, WithoutTemporaryDirectoryRunsWithoutLog)
+{
+    sim_reset();
+    sim_set_raw(1);
+    set_param();
+    set_file_names();
+    const char *saved_ugii = std::getenv("UGII_TEMP_DIR");
+    const char *saved_temp = std::getenv("TEMP");
+    std::string ugii = saved_ugii ? saved_ugii : "", temp = saved_temp ? saved_temp : "";
+    unsetenv("UGII_TEMP_DIR");
+    unsetenv("TEMP");
+    run();
+    if (saved_ugii)
+        setenv("UGII_TEMP_DIR", ugii.c_str(), 1);
+    if (saved_temp)
+        setenv("TEMP", temp.c_str(), 1);
+    EXPECT_EQ(mom("valtor_error"), "0");
+    EXPECT_FALSE(std::filesystem::exists("n33.log"));
+    EXPECT_FALSE(std::filesystem::exists("/n33.log"));
+    EXPECT_NE(listing().find("\n Общее число ошибок допущенных при преобразовании:= 0 \n"),
+              std::string::npos);
+}
+
+TEST_F(PostRun, LongTemporaryDirectoryIsNotCut)
+{
+    /* An existing directory whose path leaves no room for "/n33.log" in
+     * the log path's 1024 bytes: cut, the path would name the file "n3"
+     * inside it.  The run goes on without a log instead. */
+    std::string long_dir = dir;
+    while (long_dir.size() + 1 + 200 < 1020)
+        long_dir += "/" + std::string(200, 'd');
+    long_dir += "/" + std::string(1020 - long_dir.size() - 1, 'e');
+    ASSERT_EQ(long_dir.size(), 1020u);
+    std::filesystem::create_directories(long_dir);
+    sim_set_env("UGII_TEMP_DIR", long_dir.c_str());
+    run();
+    EXPECT_EQ(mom("valtor_error"), "0");
+    EXPECT_TRUE(std::filesystem::is_empty(long_dir));
+    EXPECT_NE(listing().find("\n Общее число ошибок допущенных при преобразовании:= 0 \n"),
+              std::string::npos);
+}
+
+TEST_F(PostRun, OutsideMachiningGoesInteractive)
+{
+    sim_set_module(1);
+    sim_set_filebox_cancel();
+    run();
+    std::string boxes = transcript();
+    size_t info = boxes.find(
+        "[uc1601 1] Вызов DLL - производится из модуля обработки - при запуске постпроцессора\n");
+    size_t note = boxes.find("[nonmodal VALTOR] Преобразование программы в формат H33\n");
+    size_t filebox = boxes.find("[filebox Data file]");
+    ASSERT_NE(info, std::string::npos) << boxes;
+    ASSERT_NE(note, std::string::npos) << boxes;
+    ASSERT_NE(filebox, std::string::npos) << boxes;
+    EXPECT_LT(info, note);
+    EXPECT_LT(note, filebox);
+    /* No MOM variable was read or written, nothing converted. */
+    EXPECT_EQ(mom("valtor_error"), "<none>");
+    EXPECT_EQ(listing(), "");
+    EXPECT_FALSE(std::filesystem::exists(dest));
+}
+
+TEST_F(PostRun, FailedInitializeDoesNothingElse)
+{
+    sim_fail_initialize(9001);
+    run();
+    sim_fail_initialize(0);
+    std::string boxes = transcript();
+    EXPECT_EQ(boxes.rfind("[status] ", 0), 0u) << boxes;
+    EXPECT_EQ(boxes.find('\n'), boxes.size() - 1);
+    EXPECT_EQ(listing(), "");
+    EXPECT_EQ(mom("valtor_error"), "<none>");
+}
+
+}  // namespace
