@@ -355,7 +355,7 @@ shown_values() {
     BEGIN { @want = split / /, shift; }
     s/\r?\n$//;
     if (/^\[dialog\] > show/) { %v = (); }
-    if (/^\[dialog\] (\S+) \S+ value=(\S+)/) { $v{$1} = $2; }
+    if (/^\[dialog\] (\S+) \S+ (?:\S+ )*?value=(\S+)/) { $v{$1} = $2; }
     END { print join(" ", map { "$_=" . (exists $v{$_} ? $v{$_} : "?") } @want); }' "$*" "$file"
 }
 
