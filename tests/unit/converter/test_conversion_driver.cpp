@@ -241,7 +241,7 @@ TEST_F(Driver, FixturesConvertByteForByte)
         valtor.settings.feed_coding = c.feed_coding;
         valtor.settings.five_digit_numbering = c.five_digits;
         valtor.settings.max_feed = c.max_feed;
-        fs::path source = fs::path(H33_TEST_DATA) / (std::string(c.name) + ".src");
+        fs::path source = fs::path(H33_TEST_DATA) / (std::string(c.name) + ".ptp");
         fs::path expected = fs::path(H33_TEST_DATA) / (std::string(c.name) + ".expected");
         fs::path out = dir / "out.up";
         ASSERT_EQ(Ptp_to_up(source.c_str(), out.c_str()), 0);
