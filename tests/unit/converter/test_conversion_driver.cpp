@@ -189,6 +189,14 @@ TEST_F(Driver, NumbersWrapAfter999And29999)
     }
 }
 
+// A number longer than a word value buffer is replaced whole.
+TEST_F(Driver, OverlongBlockNumberIsReplacedWhole)
+{
+    std::string output;
+    ASSERT_EQ(convert("%\nN" + std::string(40, '0') + "7M08\n", &output), 0);
+    EXPECT_EQ(output, "%\nN001M08\n");
+}
+
 TEST_F(Driver, LongLineIsConvertedAsTwoBlocks)
 {
     std::string line = "N0007M08(" + std::string(140, 'x') + ")\n";  // 150 characters
