@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Started outside the machining application, valtor asks for a file and its
+# parameters and lists the converted program.
+set -euo pipefail
+mkdir -p "$H33_WORK"
+cd "$H33_WORK"
+fail() { echo "FAIL: $*"; exit 1; }
+cp "$H33_DATA/entry_basic.ptp" p1.ptp
+rm -f p1.ptp_n33.up
+
+"$H33HOST" --module 1 --filebox "$H33_WORK/p1.ptp" --menu 100,1200,50,5,100,5,1 valtor \
+    >stdout.txt 2>stderr.txt || fail "exit status $?"
+[ -s p1.ptp_n33.up ] || fail "no p1.ptp_n33.up"
+# Five-digit numbers (item 6 = 5) and plain feeds.
+grep -qx 'N00001G01X1000Y-250F1200' p1.ptp_n33.up || { cat p1.ptp_n33.up; fail "program"; }
+grep -q "Исходной файл = $H33_WORK/p1.ptp " stdout.txt || fail "source in the listing"
+grep -q "Выходной файл = $H33_WORK/p1.ptp_n33.up " stdout.txt || fail "output in the listing"
+grep -q "Дистанция для торможения на окружности (мм)= 100.00 " stdout.txt || fail "arc distance"
+# The listing ends with the converted program after the equals line.
+last=$(grep -n '^#=\{60\}$' stdout.txt | tail -1 | cut -d: -f1)
+tail -n +"$((last + 1))" stdout.txt | cmp -s - p1.ptp_n33.up || fail "program not listed"
+# The modal notice, then the note, then the file box.
+lines=$(grep -n 'uc1601 1\] Вызов DLL\|nonmodal VALTOR\|filebox Data file' stderr.txt | cut -d: -f1 | tr '\n' ' ')
+read -r info note filebox extra <<<"$lines"
+[ -n "$filebox" ] && [ -z "${extra:-}" ] && [ "$info" -lt "$note" ] && [ "$note" -lt "$filebox" ] \
+    || { cat stderr.txt; fail "order of the notices: $lines"; }
+[ ! -e n33.log ] || fail "interactive runs keep no log"
+
+# A cancelled file box converts nothing.
+rm -f p1.ptp_n33.up
+"$H33HOST" --module 1 --filebox-cancel valtor >stdout.txt 2>stderr.txt || fail "cancel: exit status $?"
+[ ! -e p1.ptp_n33.up ] || fail "cancelled, yet converted"
+[ ! -s stdout.txt ] || fail "cancelled, yet listed"
+echo "ok"
