@@ -1,0 +1,360 @@
+/* The option dialog's callbacks, run in the simulated host's styler on the
+ * real template: filling, layout, switches, range checks and saving. */
+#include "options_test_support.h"
+
+#include "sim_status.h"
+
+using namespace options_test;
+
+namespace {
+
+class DialogCallbacksTest : public OptionsTest {
+protected:
+    /* A complete stored set: the defaults, with PARAM replaced. */
+    void store_with_param(const std::string &param)
+    {
+        store("ID", "0 5");
+        store("VALTOR", "100.00 1200.00 50.00");
+        store("UG_POST", "1200.00 1200.00 1200.00 300.00 300.00 300.00 100.00 100.00 100.00");
+        store("CAVITY", "350.00 350.00");
+        store("PARAM", param);
+    }
+
+    int range_messages() const
+    {
+        int count = 0;
+        std::string text = transcript();
+        for (size_t at = text.find("[uc1601 1]"); at != std::string::npos;
+             at = text.find("[uc1601 1]", at + 1))
+            count++;
+        return count;
+    }
+};
+
+TEST_F(DialogCallbacksTest, FirstRunShowsTheDefaults)
+{
+    EXPECT_EQ(run_option_dialog("set PROBE 0\n"), 3);
+    struct {
+        const char *id;
+        double real;
+    } reals[] = {{"SPEED_LIMIT", 100}, {"FEED_MAX", 1200}, {"ACCEL", 50},   {"MAXFX", 1200},
+                 {"MAXFY", 1200},      {"MAXFZ", 1200},    {"MAXFPX", 300}, {"MAXFPY", 300},
+                 {"MAXFPZ", 300},      {"MAXAX", 100},     {"MAXAY", 100},  {"MAXAZ", 100},
+                 {"FEED_Z_UP", 350},   {"FEED_Z_DOWN", 350}, {"MIN_ARC_RADIUS", 0.1},
+                 {"MIN_ARC_LENGTH", 0.03}};
+    for (const auto &r : reals)
+        EXPECT_DOUBLE_EQ(item(0, r.id).real_value, r.real) << r.id;
+    struct {
+        const char *id;
+        int value;
+    } integers[] = {{"OPTION_DRIVE", 0},  {"MACHINE", 5},         {"TOGGLE_SYM", 0},
+                    {"RADIO_SYM", 0},     {"TOGGLE_TOOL", 0},     {"TOGGLE_TOOL_CHANGE", 0},
+                    {"TOGGLE_SPINDLE", 1}, {"OPTION_SPINDLE", 1}, {"OPTION_CIRCLE", 0},
+                    {"OPTION_END", 3},    {"OPTION_END_SYMBOL", 1}, {"RADIO_FORMAT_H33", 0}};
+    for (const auto &i : integers)
+        EXPECT_EQ(item(0, i.id).integer_value, i.value) << i.id;
+    EXPECT_EQ(item(0, "RADIO_SYM").sensitive, 0);
+    EXPECT_EQ(item(0, "OPTION_SPINDLE").sensitive, 1);
+    EXPECT_EQ(item(0, "MIN_ARC_RADIUS").sensitive, 1);
+    EXPECT_EQ(item(0, "MIN_ARC_LENGTH").sensitive, 1);
+    /* The failed load removed the (absent) key: still nothing stored. */
+    EXPECT_FALSE(fs::exists(settings_dir()));
+}
+
+TEST_F(DialogCallbacksTest, MethodChoiceShowsItsItems)
+{
+    struct {
+        const char *actions;
+        int visible[7];  /* VALTOR, SPEED_LIMIT, FEED_MAX, ACCEL, ACCEL_CENTER, SLOWDN_CIRCLE, UGPOST */
+    } cases[] = {
+        {"", {1, 0, 1, 0, 0, 0, 0}},
+        {"select OPTION_DRIVE 2\n", {1, 0, 1, 0, 0, 0, 0}},
+        {"select OPTION_DRIVE 1\n", {1, 1, 1, 1, 1, 1, 0}},
+        /* UGPOST hides the converter's group and leaves its items alone. */
+        {"select OPTION_DRIVE 3\n", {0, 0, 1, 0, 0, 0, 1}},
+        {"select OPTION_DRIVE 1\nselect OPTION_DRIVE 3\n", {0, 1, 1, 1, 1, 1, 1}},
+        {"select OPTION_DRIVE 3\nselect OPTION_DRIVE 1\n", {1, 1, 1, 1, 1, 1, 0}},
+        {"select OPTION_DRIVE 1\nselect OPTION_DRIVE 0\n", {1, 0, 1, 0, 0, 0, 0}},
+    };
+    const char *ids[7] = {"VALTOR", "SPEED_LIMIT", "FEED_MAX", "ACCEL",
+                          "ACCEL_CENTER", "SLOWDN_CIRCLE", "UGPOST"};
+    for (const auto &c : cases) {
+        probe_snapshots().clear();
+        run_option_dialog(std::string(c.actions) + "set PROBE 0\n");
+        for (int i = 0; i < 7; i++)
+            EXPECT_EQ(item(0, ids[i]).visible, c.visible[i]) << c.actions << ids[i];
+    }
+}
+
+/* The option_values field that an item's value goes to. */
+double option_field(const std::string &id)
+{
+    static const char *const limits[15] = {
+        "SPEED_LIMIT", "FEED_MAX", "ACCEL", "ACCEL_CENTER", "MAXFX", "MAXFY", "MAXFZ", "MAXFPX",
+        "MAXFPY", "MAXFPZ", "MAXAX", "MAXAY", "MAXAZ", "FEED_Z_UP", "FEED_Z_DOWN"};
+    for (int i = 0; i < 15; i++) {
+        if (id == limits[i])
+            return i < 4 ? option_values.valtor_param[i] : option_values.ugpost_param[i - 4];
+    }
+    if (id == "MIN_ARC_RADIUS")
+        return option_values.min_arc_radius;
+    return option_values.min_arc_length;
+}
+
+TEST_F(DialogCallbacksTest, EveryRangeBoundary)
+{
+    struct {
+        const char *id;
+        int method;      /* the method that shows the item */
+        const char *typed;
+        bool accepted;
+        double result;   /* accepted value, or the replacement shown */
+    } cases[] = {
+        {"SPEED_LIMIT", 1, "1", true, 1},          {"SPEED_LIMIT", 1, "0.99", false, 50},
+        {"SPEED_LIMIT", 1, "2400", true, 2400},    {"SPEED_LIMIT", 1, "2400.01", false, 50},
+        {"FEED_MAX", 1, "2400", true, 2400},       {"FEED_MAX", 1, "2401", false, 1200},
+        {"FEED_MAX", 1, "0.5", false, 1200},
+        {"ACCEL", 1, "1200", true, 1200},          {"ACCEL", 1, "1200.5", false, 100},
+        {"ACCEL", 1, "1", true, 1},                {"ACCEL", 1, "0", false, 100},
+        {"ACCEL_CENTER", 1, "1200", true, 1200},   {"ACCEL_CENTER", 1, "0", false, 5},
+        {"ACCEL_CENTER", 1, "1201", false, 5},
+        {"MAXFX", 3, "2400.1", true, 2400.1},      {"MAXFX", 3, "2400.2", false, 1200},
+        {"MAXFY", 3, "0.9", false, 1200},          {"MAXFZ", 3, "1", true, 1},
+        {"MAXFPX", 3, "1000.1", true, 1000.1},     {"MAXFPX", 3, "1000.2", false, 240},
+        {"MAXFPY", 3, "0", false, 240},            {"MAXFPZ", 3, "1000", true, 1000},
+        {"MAXAX", 3, "5000", true, 5000},          {"MAXAX", 3, "5000.5", false, 100},
+        {"MAXAY", 3, "0.5", false, 100},           {"MAXAZ", 3, "1", true, 1},
+        {"FEED_Z_UP", 3, "2400", true, 2400},      {"FEED_Z_UP", 3, "2400.5", false, 100},
+        {"FEED_Z_DOWN", 3, "1200", true, 1200},    {"FEED_Z_DOWN", 3, "1201", false, 30},
+        {"FEED_Z_DOWN", 3, "0", false, 30},
+        {"MIN_ARC_RADIUS", 0, "0.01", true, 0.01}, {"MIN_ARC_RADIUS", 0, "0.0099", false, 0.25},
+        {"MIN_ARC_RADIUS", 0, "9999.98", true, 9999.98},
+        {"MIN_ARC_RADIUS", 0, "9999.99", false, 0.25},
+        {"MIN_ARC_LENGTH", 0, "0.01", true, 0.01}, {"MIN_ARC_LENGTH", 0, "0.005", false, 0.16},
+        {"MIN_ARC_LENGTH", 0, "999.98", true, 999.98},
+        {"MIN_ARC_LENGTH", 0, "999.99", false, 0.16},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        std::string actions = "select OPTION_DRIVE " + std::to_string(c.method) + "\nset "
+                              + c.id + " " + c.typed + "\nok\nset PROBE 0\n";
+        int response = run_option_dialog(actions);
+        std::string label = std::string(c.id) + " = " + c.typed;
+        if (c.accepted) {
+            EXPECT_EQ(response, 2) << label;
+            EXPECT_DOUBLE_EQ(option_field(c.id), c.result) << label;
+            EXPECT_EQ(range_messages(), 0) << label;
+            EXPECT_TRUE(fs::exists(settings_dir() / "PARAM")) << label;
+        } else {
+            EXPECT_EQ(response, 3) << label;
+            EXPECT_DOUBLE_EQ(item(0, c.id).real_value, c.result) << label;
+            std::string message = std::string("[uc1601 1] Ошибка ввода начального параметра - ")
+                                  + c.id + " \n - исправлено...";
+            EXPECT_NE(transcript().find(message), std::string::npos) << label;
+            EXPECT_EQ(range_messages(), 1) << label;
+            EXPECT_FALSE(fs::exists(settings_dir())) << label << ": saved although refused";
+        }
+    }
+}
+
+TEST_F(DialogCallbacksTest, TwoItemsOutOfRangeAreReportedOneOkPressAtATime)
+{
+    int response = run_option_dialog(
+        "select OPTION_DRIVE 3\nset FEED_Z_DOWN 2000\nselect OPTION_DRIVE 1\n"
+        "set SPEED_LIMIT 3000\nok\nset PROBE 0\nok\nset PROBE 1\nok\n");
+    EXPECT_EQ(response, 2);
+    std::string text = transcript();
+    size_t first = text.find("параметра - SPEED_LIMIT");
+    size_t second = text.find("параметра - FEED_Z_DOWN");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_LT(first, text.find("set PROBE 0"));
+    EXPECT_GT(second, text.find("set PROBE 0"));
+    EXPECT_LT(second, text.find("set PROBE 1"));
+    EXPECT_EQ(range_messages(), 2);
+    EXPECT_DOUBLE_EQ(item(0, "SPEED_LIMIT").real_value, 50);
+    EXPECT_DOUBLE_EQ(item(0, "FEED_Z_DOWN").real_value, 2000);
+    EXPECT_DOUBLE_EQ(item(1, "FEED_Z_DOWN").real_value, 30);
+    EXPECT_DOUBLE_EQ(option_values.valtor_param[0], 50);
+    EXPECT_DOUBLE_EQ(option_values.ugpost_param[10], 30);
+    EXPECT_EQ(stored("CAVITY"), "350.00 30.00");
+}
+
+TEST_F(DialogCallbacksTest, AcceptedDefaultsAreReadAndStoredExactly)
+{
+    option_values.machine_tool_spindle[0] = 9;
+    EXPECT_EQ(run_option_dialog("ok\n"), 2);
+    const option_values_record &v = option_values;
+    EXPECT_EQ(v.method_index, 0);
+    EXPECT_EQ(v.machine_index, 5);
+    EXPECT_DOUBLE_EQ(v.valtor_param[3], 5);  /* the template's ACCEL_CENTER */
+    EXPECT_EQ(v.trans_output_mode, 0);
+    EXPECT_DOUBLE_EQ(v.machine_tool_spindle[0], 0);
+    EXPECT_DOUBLE_EQ(v.machine_tool_spindle[2], 1);
+    EXPECT_DOUBLE_EQ(v.machine_tool_spindle[3], 1);
+    EXPECT_EQ(v.end_of_program_code, 30);
+    EXPECT_EQ(v.rewind_stop_index, 1);
+    EXPECT_EQ(stored("ID"), "0 5");
+    EXPECT_EQ(stored("VALTOR"), "100.00 1200.00 50.00");
+    EXPECT_EQ(stored("UG_POST"), "1200.00 1200.00 1200.00 300.00 300.00 300.00 100.00 100.00 100.00");
+    EXPECT_EQ(stored("CAVITY"), "350.00 350.00");
+    EXPECT_EQ(stored("PARAM"), "0 0 0 1 1 0 0.10 0.03 30 1 0");
+}
+
+TEST_F(DialogCallbacksTest, SymmetryToggleAndRadioCodeTheOutputMode)
+{
+    struct {
+        const char *actions;
+        int mode;
+    } cases[] = {
+        {"toggle TOGGLE_SYM 1\nselect RADIO_SYM 2\ntoggle TOGGLE_SYM 0\nok\n", 0},
+        {"toggle TOGGLE_SYM 1\nselect RADIO_SYM 2\nok\n", 3},
+        {"toggle TOGGLE_SYM 1\nok\n", 1},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        EXPECT_EQ(run_option_dialog(c.actions), 2);
+        EXPECT_EQ(option_values.trans_output_mode, c.mode) << c.actions;
+        EXPECT_EQ(stored("PARAM").substr(0, 2), std::to_string(c.mode) + " ") << c.actions;
+    }
+}
+
+TEST_F(DialogCallbacksTest, RadioFollowsTheSymmetryToggle)
+{
+    run_option_dialog("toggle TOGGLE_SYM 1\nset PROBE 0\ntoggle TOGGLE_SYM 0\nset PROBE 1\n");
+    EXPECT_EQ(item(0, "RADIO_SYM").sensitive, 1);
+    EXPECT_EQ(item(1, "RADIO_SYM").sensitive, 0);
+}
+
+TEST_F(DialogCallbacksTest, StoredModeThreeIsPutIntoTheToggleAndSelectsEntryTwo)
+{
+    store_with_param("3 0 0 1 1 0 0.10 0.03 30 1 0");
+    run_option_dialog("set PROBE 0\n");
+    EXPECT_EQ(item(0, "TOGGLE_SYM").integer_value, 3);
+    EXPECT_EQ(item(0, "RADIO_SYM").integer_value, 2);
+    EXPECT_EQ(item(0, "RADIO_SYM").sensitive, 1);
+}
+
+TEST_F(DialogCallbacksTest, SpindleChoiceFollowsTheSpindleToggle)
+{
+    run_option_dialog("toggle TOGGLE_SPINDLE 0\nset PROBE 0\ntoggle TOGGLE_SPINDLE 1\nset PROBE 1\n");
+    EXPECT_EQ(item(0, "OPTION_SPINDLE").sensitive, 0);
+    EXPECT_EQ(item(1, "OPTION_SPINDLE").sensitive, 1);
+}
+
+TEST_F(DialogCallbacksTest, EndOfProgramEntriesAndCodes)
+{
+    struct {
+        int entry;
+        int code;
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 30}};
+    for (const auto &c : cases) {
+        SetUp();
+        std::string pick = "select OPTION_END " + std::to_string(c.entry == 0 ? 1 : 0)
+                           + "\nselect OPTION_END " + std::to_string(c.entry) + "\nok\n";
+        ASSERT_EQ(run_option_dialog(pick), 2);
+        EXPECT_EQ(option_values.end_of_program_code, c.code);
+        std::istringstream param(stored("PARAM"));
+        std::string number;
+        for (int i = 0; i < 9; i++)
+            param >> number;
+        EXPECT_EQ(number, std::to_string(c.code)) << "ninth number of PARAM";
+        probe_snapshots().clear();
+        run_option_dialog("set PROBE 0\n");
+        EXPECT_EQ(item(0, "OPTION_END").integer_value, c.entry);
+    }
+}
+
+TEST_F(DialogCallbacksTest, ArcItemsSensitivity)
+{
+    struct {
+        int stored_entry;
+        const char *actions;
+        int entry;
+        int sensitive;
+    } cases[] = {
+        {2, "", 2, 1},  /* filling makes only LINEAR insensitive */
+        {1, "", 1, 0},
+        {0, "", 0, 1},
+        {2, "select OPTION_CIRCLE 2\n", 2, 0},  /* the user's choice: only QUADRANT keeps them */
+        {0, "select OPTION_CIRCLE 1\n", 1, 0},
+        {1, "select OPTION_CIRCLE 0\n", 0, 1},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        store_with_param("0 0 0 1 1 " + std::to_string(c.stored_entry) + " 0.10 0.03 30 1 0");
+        run_option_dialog(std::string(c.actions) + "set PROBE 0\n");
+        EXPECT_EQ(item(0, "OPTION_CIRCLE").integer_value, c.entry);
+        EXPECT_EQ(item(0, "MIN_ARC_RADIUS").sensitive, c.sensitive) << c.stored_entry << c.actions;
+        EXPECT_EQ(item(0, "MIN_ARC_LENGTH").sensitive, c.sensitive) << c.stored_entry << c.actions;
+    }
+}
+
+TEST_F(DialogCallbacksTest, StoredChoiceFillsTheDialog)
+{
+    store("ID", "3 8");
+    store("VALTOR", "10.00 20.00 30.00");
+    store("UG_POST", "1.00 2.00 3.00 4.00 5.00 6.00 7.00 8.00 9.00");
+    store("CAVITY", "11.00 12.00");
+    store("PARAM", "0 1 1 0 0 2 0.50 0.60 2 2 1");
+    run_option_dialog("set PROBE 0\n");
+    const char *reals[] = {"SPEED_LIMIT", "FEED_MAX", "ACCEL", "MAXFX", "MAXFY", "MAXFZ",
+                           "MAXFPX", "MAXFPY", "MAXFPZ", "MAXAX", "MAXAY", "MAXAZ"};
+    double expected[] = {10, 20, 30, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    for (int i = 0; i < 12; i++)
+        EXPECT_DOUBLE_EQ(item(0, reals[i]).real_value, expected[i]) << reals[i];
+    EXPECT_DOUBLE_EQ(item(0, "FEED_Z_UP").real_value, 11);
+    EXPECT_DOUBLE_EQ(item(0, "FEED_Z_DOWN").real_value, 12);
+    EXPECT_EQ(item(0, "OPTION_DRIVE").integer_value, 3);
+    EXPECT_EQ(item(0, "MACHINE").integer_value, 8);
+    EXPECT_EQ(item(0, "TOGGLE_TOOL").integer_value, 1);
+    EXPECT_EQ(item(0, "TOGGLE_TOOL_CHANGE").integer_value, 1);
+    EXPECT_EQ(item(0, "TOGGLE_SPINDLE").integer_value, 0);
+    EXPECT_EQ(item(0, "OPTION_SPINDLE").integer_value, 0);
+    EXPECT_EQ(item(0, "OPTION_SPINDLE").sensitive, 0);
+    EXPECT_EQ(item(0, "OPTION_CIRCLE").integer_value, 2);
+    EXPECT_DOUBLE_EQ(item(0, "MIN_ARC_RADIUS").real_value, 0.5);
+    EXPECT_DOUBLE_EQ(item(0, "MIN_ARC_LENGTH").real_value, 0.6);
+    EXPECT_EQ(item(0, "OPTION_END").integer_value, 2);
+    EXPECT_EQ(item(0, "OPTION_END_SYMBOL").integer_value, 2);
+    EXPECT_EQ(item(0, "RADIO_FORMAT_H33").integer_value, 1);
+    EXPECT_EQ(item(0, "VALTOR").visible, 0);
+    EXPECT_EQ(item(0, "UGPOST").visible, 1);
+    EXPECT_DOUBLE_EQ(item(0, "ACCEL_CENTER").real_value, 5);  /* never from the store */
+}
+
+TEST_F(DialogCallbacksTest, UnreadableStoreShowsDefaultsAndIsRemoved)
+{
+    store_with_param("0 0 0 1 1 0 0.10 0.03 30 1 0");
+    store("VALTOR", "abc");
+    store("ID", "2 1");
+    run_option_dialog("set PROBE 0\n");
+    EXPECT_EQ(item(0, "OPTION_DRIVE").integer_value, 0);
+    EXPECT_EQ(item(0, "MACHINE").integer_value, 5);
+    EXPECT_DOUBLE_EQ(item(0, "SPEED_LIMIT").real_value, 100);
+    EXPECT_FALSE(fs::exists(settings_dir()));
+}
+
+TEST_F(DialogCallbacksTest, CancelReadsAndSavesNothing)
+{
+    option_values.valtor_param[0] = 777;
+    EXPECT_EQ(run_option_dialog("select OPTION_DRIVE 1\nset SPEED_LIMIT 200\ncancel\n"), 3);
+    EXPECT_DOUBLE_EQ(option_values.valtor_param[0], 777);
+    EXPECT_FALSE(fs::exists(settings_dir()));
+}
+
+TEST_F(DialogCallbacksTest, FailedInitializeLeavesEverythingAsItIs)
+{
+    sim_fail_initialize(SIM_ERR_INIT_REFUSED);
+    int response = run_option_dialog("set PROBE 0\nok\ncancel\nset PROBE 1\n");
+    sim_fail_initialize(0);
+    EXPECT_EQ(response, 3);
+    /* No filling, no layout: the template's own state. */
+    EXPECT_EQ(item(0, "SPEED_LIMIT").visible, 1);
+    EXPECT_EQ(item(0, "UGPOST").visible, 0);
+    /* Neither OK nor cancel closed the dialog. */
+    EXPECT_EQ(probe_snapshots().count(1), 1u);
+    EXPECT_FALSE(fs::exists(settings_dir()));
+}
+
+} // namespace
