@@ -43,5 +43,22 @@ test-windows:
 	  echo "Windows tests SKIPPED: x86_64-w64-mingw32-g++ or wine is not installed"; \
 	fi
 
+# Benchmarks: a build of its own under $(BENCH_BUILD) (the normal build is
+# not reconfigured), generated programs of 10 000 and 1 000 000 blocks, and
+# the harness on both (and on a real program when ../shared/realdata is
+# there).  docs/performance.md explains the figures.
+BENCH_BUILD ?= $(BUILD)/bench
+BENCH_RUNS  ?= 7
+BENCH_REAL  ?= ../shared/realdata/cam_bear.src
+
+bench:
+	cmake -S . -B $(BENCH_BUILD)/cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo -DH33_BENCH=ON -DH33_TESTS=OFF $(CMAKE_ARGS)
+	cmake --build $(BENCH_BUILD)/cmake -j $(JOBS) --target h33bench h33gen h33host valtor
+	$(BENCH_BUILD)/cmake/bin/h33gen --blocks 10000 --seed 1 --out $(BENCH_BUILD)/program_10k.src
+	$(BENCH_BUILD)/cmake/bin/h33gen --blocks 1000000 --seed 1 --out $(BENCH_BUILD)/program_1m.src
+	$(BENCH_BUILD)/cmake/bin/h33bench --runs $(BENCH_RUNS) --h33host $(BENCH_BUILD)/cmake/bin/h33host \
+	  --work $(BENCH_BUILD) $(BENCH_BUILD)/program_10k.src $(BENCH_BUILD)/program_1m.src \
+	  $(wildcard $(BENCH_REAL))
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD)
