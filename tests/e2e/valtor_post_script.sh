@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The example post script examples/post/post_end.tcl: options dialog (when
+# installed), then valtor on a temporary copy, then the results read back.
+set -euo pipefail
+if [ "${H33_WITH_TCL:-OFF}" != "ON" ]; then
+    echo "SKIP: h33host was built without Tcl"
+    exit 0
+fi
+mkdir -p "$H33_WORK"
+cd "$H33_WORK"
+rm -rf config lonely ./*.up n33.log
+export XDG_CONFIG_HOME="$H33_WORK/config" # kesvan's settings store stays here
+script="$H33_SRC/examples/post/post_end.tcl"
+sample="$H33_SRC/examples/sample.ptp"
+fail() { echo "FAIL: $*"; exit 1; }
+
+# What 'h33host convert' makes of the sample with the post's settings.
+"$H33HOST" convert --temp-dir . "$sample" reference.up >/dev/null 2>&1 || fail "reference conversion"
+
+# 1. No post directory: kesvan declines, the post's own values stand.
+"$H33HOST" --env UGII_TEMP_DIR="$H33_WORK" post "$script" "$sample" "$H33_WORK/plain.up" \
+    >out1.txt 2>err1.txt || { cat out1.txt err1.txt; fail "run 1: status $?"; }
+cmp -s plain.up reference.up || fail "run 1: program differs from h33host convert"
+grep -qx 'valtor_error = 0' out1.txt || fail "run 1: valtor_error"
+grep -Eq '^valtor_time  = [0-9]+ s \(with 0.33 s a block: [0-9]+ s\)$' out1.txt || fail "run 1: time"
+grep -qx 'SUMX = 11 mm, SUMY = 11 mm, SUMZ = 11 mm' out1.txt || { cat out1.txt; fail "run 1: sums"; }
+grep -q 'UGII_CAM_POST_DIR не определена' err1.txt || fail "run 1: kesvan's message"
+[ -s n33.log ] || fail "run 1: no run log"
+
+# 2. With the template: the dialog chooses valtor and a lower highest feed,
+# which reaches the conversion.
+printf 'select OPTION_DRIVE 1\nset FEED_MAX 900\nok\n' >choose.txt
+"$H33HOST" --env UGII_TEMP_DIR="$H33_WORK" --env UGII_CAM_POST_DIR="$H33_SRC/examples/" \
+    --dialog choose.txt post "$script" "$sample" "$H33_WORK/dialog.up" \
+    >out2.txt 2>err2.txt || { cat out2.txt err2.txt; fail "run 2: status $?"; }
+grep -q '^kesvan: UF_UI_OK, method VALTOR' out2.txt || { cat out2.txt; fail "run 2: dialog"; }
+grep -q 'холостого хода (мм/мин)= 900 ' out2.txt || { cat out2.txt; fail "run 2: FEED_MAX of the dialog"; }
+grep -qx 'N004G01Z2000F0690' dialog.up || { head dialog.up; fail "run 2: feed limited to 900"; }
+
+# 3. A conversion that fails ends the script with an error.
+set +e
+"$H33HOST" --env UGII_TEMP_DIR="$H33_WORK" post "$script" "$sample" "$H33_WORK/no/dir/x.up" \
+    >out3.txt 2>err3.txt
+status=$?
+set -e
+[ "$status" = 1 ] || fail "run 3: status $status (want 1)"
+grep -qx 'valtor_error = -2' out3.txt || { cat out3.txt; fail "run 3: valtor_error"; }
+grep -q 'must not be used' err3.txt || fail "run 3: script error"
+
+# 4. A host without kesvan beside it: the script goes on without it.
+mkdir lonely
+cp "$H33HOST" "$H33_BIN"/libufun.* "$H33_BIN"/libugopenint.* "$H33_BIN"/valtor.* lonely/
+lonely/h33host --env UGII_TEMP_DIR="$H33_WORK" post "$script" "$sample" "$H33_WORK/lonely.up" \
+    >out4.txt 2>err4.txt || { cat out4.txt err4.txt; fail "run 4: status $?"; }
+grep -q '^kesvan not called' out4.txt || fail "run 4: kesvan's absence"
+cmp -s lonely.up reference.up || fail "run 4: program"
+echo "ok"
