@@ -66,10 +66,11 @@ TEST_F(MachinePresetsTest, EveryModelGetsItsPreset)
         run_option_dialog(actions);
         for (const preset_row &row : PRESET_ROWS) {
             const item_state &state = item(0, row.id);
-            if (row.real)
+            if (row.real) {
                 EXPECT_DOUBLE_EQ(state.real_value, row.values[machine]) << row.id << " machine " << machine;
-            else
+            } else {
                 EXPECT_EQ(state.integer_value, (int)row.values[machine]) << row.id << " machine " << machine;
+            }
         }
         const item_state &spindle = item(0, "TOGGLE_SPINDLE");
         EXPECT_EQ(item(0, "OPTION_SPINDLE").sensitive, spindle.integer_value) << machine;
