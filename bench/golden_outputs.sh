@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Produces the outputs whose bytes the identical-output test guards:
+#   golden_outputs.sh H33HOST H33GEN DATA_DIR REALDATA_DIR OUT_DIR [CASES]
+# For every source program among the fixtures in DATA_DIR (*.src, *.ptp),
+# every real program in REALDATA_DIR (when the folder exists) and the
+# generated programs case000 .. case(CASES-1) (default 200, each with its
+# own settings from h33gen --case), OUT_DIR receives
+#   NAME.up       the converted program
+#   NAME.lst      the raw listing bytes
+#   NAME.mom      the MOM variables after the run
+#   NAME.log      the run log, its two time stamps replaced by "<time>"
+#   NAME.status   the exit status of h33host and the options of the run
+# Inputs are linked into OUT_DIR under short names, so no absolute path
+# reaches the outputs.
+set -euo pipefail
+absolute() { case $1 in /*) printf '%s' "$1" ;; *) printf '%s/%s' "$PWD" "$1" ;; esac; }
+h33host=$(absolute "$1") h33gen=$(absolute "$2") data=$(absolute "$3") realdata=$(absolute "$4")
+out=$5 cases=${6:-200}
+mkdir -p "$out"
+cd "$out"
+
+# The run log's time stamps, as the entry writes them ("Tue Dec 22 06:01:17 2026").
+stamp='[A-Z][a-z][a-z] [A-Z][a-z][a-z] [ 0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] [0-9][0-9]*'
+
+run_case() { # NAME OPTIONS...
+    local name=$1; shift
+    rm -rf tmp && mkdir tmp
+    local status=0
+    "$h33host" convert "$name.src" "$name.up" --temp-dir tmp "$@" \
+        --listing "$name.lst" --mom-out "$name.mom" >/dev/null 2>&1 || status=$?
+    printf 'status %s\noptions %s\n' "$status" "$*" >"$name.status"
+    if [ -f tmp/n33.log ]; then
+        LC_ALL=C sed "s/$stamp/<time>/g" tmp/n33.log >"$name.log"
+    fi
+    rm -rf tmp
+}
+
+for source in "$data"/*.src "$data"/*.ptp; do
+    [ -f "$source" ] || continue
+    base=$(basename "$source"); name="fixture_${base%.*}"
+    ln -sf "$source" "$name.src"
+    run_case "$name"
+done
+
+if [ -d "$realdata" ]; then
+    for source in "$realdata"/*.src; do
+        [ -f "$source" ] || continue
+        base=$(basename "$source"); name="real_${base%.src}"
+        ln -sf "$source" "$name.src"
+        run_case "$name"
+    done
+fi
+
+for ((k = 0; k < cases; k++)); do
+    name=$(printf 'case%03d' "$k")
+    read -r -a options < <("$h33gen" --case "$k" --out "$name.src")
+    run_case "$name" "${options[@]}"
+done

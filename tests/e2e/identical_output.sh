@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The converter's outputs stay byte for byte what they were when the
+# manifest was recorded: converted programs, listings, MOM results, run logs
+# (time stamps aside) and exit statuses of every source fixture, of 200
+# programs that h33gen regenerates from fixed seeds with varied settings,
+# and of the real programs when ../shared/realdata is there.  After a
+# deliberate change of behaviour, re-record with bench/record_golden.sh.
+set -euo pipefail
+golden=$H33_DATA/golden
+out=$H33_WORK/out
+rm -rf "$out"
+mkdir -p "$H33_WORK"
+bash "$H33_SRC/bench/golden_outputs.sh" "$H33HOST" "$H33_BIN/h33gen" "$H33_DATA" \
+    "$H33_REALDATA" "$out"
+cd "$out"
+count=$(wc -l <"$golden/manifest.sha256")
+[ "$count" -ge 1000 ] || { echo "manifest holds only $count outputs"; exit 1; }
+if ! sha256sum -c --quiet "$golden/manifest.sha256"; then
+    echo "outputs differ from the recorded ones (see $out)"; exit 1
+fi
+if [ -d "$H33_REALDATA" ]; then
+    sha256sum -c --quiet "$golden/real.sha256" || { echo "real programs differ (see $out)"; exit 1; }
+    echo "real programs checked"
+else
+    echo "real programs SKIPPED: $H33_REALDATA is absent"
+fi
+echo "PASS: $count outputs identical"
