@@ -453,6 +453,57 @@ if [ -f "$BIN/kesvan.dll" ] && [ -f "$WIN_HOST" ] && [ -f "$SRC/examples/kesvan.
   # A cancelled dialog stores nothing.
   if [ "$(mom_value case_button "$d/third.mom")" = UF_UI_CANCEL ]; then pass kesvan.third.cancelled
   else fail kesvan.third.cancelled "mom_case_button is '$(mom_value case_button "$d/third.mom")', expected UF_UI_CANCEL"; fi
+
+  # The same dialog sessions on Linux (its file-backed store in a
+  # configuration directory of its own) and on Windows (the registry): the
+  # same MOM results and the same transcripts, run after run.
+  if [ -x "$LINUX_HOST" ]; then
+    wine reg delete "$KEY" /f > /dev/null 2>&1
+    c=$WORK/kesvan-same
+    mkdir -p "$c/lin" "$c/win" "$c/config"
+    printf 'show\nok\n' > "$c/1.act"
+    printf 'select OPTION_DRIVE 1\nset SPEED_LIMIT 110.5\nset ACCEL 60\nselect OPTION_DRIVE 3\nset MAXFX 1000.25\nset FEED_Z_DOWN 341\ntoggle TOGGLE_TOOL 1\nselect OPTION_CIRCLE 2\nselect OPTION_END 2\nselect RADIO_FORMAT_H33 1\nshow\nok\n' > "$c/2.act"
+    printf 'show\ncancel\n' > "$c/3.act"
+    printf 'select MACHINE 3\nshow\nok\n' > "$c/4.act"
+    printf 'show\nback\n' > "$c/5.act"
+    for run in 1 2 3 4 5; do
+      XDG_CONFIG_HOME=$c/config "$LINUX_HOST" --env "UGII_CAM_POST_DIR=$d/post/" --dialog "$c/$run.act" \
+        --mom-out "$c/lin/$run.mom" --transcript "$c/lin/$run.transcript" kesvan > "$c/lin/$run.stdout" 2> "$c/lin/$run.stderr"
+      echo $? > "$c/lin/$run.rc"
+      win "$c/win/$run.stdout" "$c/win/$run.stderr" "$WIN_HOST" --env "UGII_CAM_POST_DIR=$d/post/" --dialog "$c/$run.act" \
+        --mom-out "$c/win/$run.mom" --transcript "$c/win/$run.transcript" kesvan
+      echo $? > "$c/win/$run.rc"
+      if [ ! -s "$c/lin/$run.mom" ]; then
+        fail "kesvan.same-as-linux.$run" "the Linux run wrote no MOM variables (status $(cat "$c/lin/$run.rc"))"
+      elif [ "$(cat "$c/lin/$run.rc")" != "$(cat "$c/win/$run.rc")" ]; then
+        fail "kesvan.same-as-linux.$run" "exit status Linux $(cat "$c/lin/$run.rc"), Windows $(cat "$c/win/$run.rc")"
+      elif ! cmp -s <(perl -pe 's/\r\n/\n/' "$c/lin/$run.mom") <(perl -pe 's/\r\n/\n/' "$c/win/$run.mom"); then
+        fail "kesvan.same-as-linux.$run" "the MOM variables differ: $(diff <(perl -pe 's/\r\n/\n/' "$c/lin/$run.mom") <(perl -pe 's/\r\n/\n/' "$c/win/$run.mom") | grep '^[<>]' | head -2 | tr '\n' ' ')"
+      elif ! cmp -s <(perl -pe 's/\r\n/\n/' "$c/lin/$run.transcript") <(perl -pe 's/\r\n/\n/' "$c/win/$run.transcript"); then
+        fail "kesvan.same-as-linux.$run" "the transcripts differ: $(diff <(perl -pe 's/\r\n/\n/' "$c/lin/$run.transcript") <(perl -pe 's/\r\n/\n/' "$c/win/$run.transcript") | grep '^[<>]' | head -2 | tr '\n' ' ')"
+      else
+        pass "kesvan.same-as-linux.$run"
+      fi
+      if [ $run = 2 ]; then
+        # The session really changed the store.
+        wine reg query "$KEY" > "$c/reg2" 2>&1
+        got="$(reg_value VALTOR "$c/reg2") | $(reg_value UG_POST "$c/reg2")"
+        want="110.50 1200.00 60.00 | 1000.25 1200.00 1200.00 300.00 300.00 300.00 100.00 100.00 100.00"
+        if [ "$got" = "$want" ]; then pass kesvan.session.saved
+        else fail kesvan.session.saved "VALTOR | UG_POST hold [$got], expected [$want]"; fi
+      fi
+    done
+    # What the two stores hold at the end.
+    wine reg query "$KEY" > "$c/reg" 2>&1
+    store="$c/config/h33/registry/HKEY_CURRENT_USER/Software/Unigraphics Solutions/valtor"
+    diffs=""
+    for v in ID VALTOR UG_POST CAVITY PARAM; do
+      a=$(tr -d '\0' < "$store/$v" 2>/dev/null); b=$(reg_value "$v" "$c/reg")
+      [ -n "$a" ] && [ "$a" = "$b" ] || diffs="$diffs $v Linux '$a' Windows '$b';"
+    done
+    if [ -z "$diffs" ]; then pass kesvan.same-as-linux.store
+    else fail kesvan.same-as-linux.store "${diffs# }"; fi
+  fi
 else
   why=""
   [ -f "$BIN/kesvan.dll" ] || why="$why kesvan.dll not built;"
