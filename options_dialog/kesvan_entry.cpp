@@ -13,7 +13,8 @@ extern "C" PLUGIN_EXPORT void ufusr(char *param, int *retcode, int param_len)
         status = UF_terminate();
     }
     report_status(status);
-    *retcode = 0;
+    if (retcode != nullptr)
+        *retcode = 0;
 }
 
 /* Unloaded after every call, so each call starts from zeroed state. */

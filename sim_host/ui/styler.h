@@ -20,6 +20,10 @@ enum styler_status {
     STYLER_ERR_DIALOG_OPEN = 9107     /* a dialog is already running */
 };
 
+/* Response when an item's own handler (not OK or cancel) closes the
+ * dialog. */
+#define STYLER_RESPONSE_BY_ITEM 4
+
 enum styler_kind {
     STYLER_REAL,
     STYLER_TOGGLE,

@@ -84,7 +84,7 @@ static void set_real(styler_dialog &dialog, const std::string &line, const std::
         return;
     }
     item->real_value = value;
-    styler_call(dialog, item->id.c_str(), UF_STYLER_ACTIVATE_REASON, 0, false);
+    styler_call(dialog, item->id.c_str(), UF_STYLER_ACTIVATE_REASON, STYLER_RESPONSE_BY_ITEM, false);
 }
 
 static void set_toggle(styler_dialog &dialog, const std::string &line, const std::string &id,
@@ -102,7 +102,7 @@ static void set_toggle(styler_dialog &dialog, const std::string &line, const std
         return;
     }
     item->integer_value = text == "1" ? 1 : 0;
-    styler_call(dialog, item->id.c_str(), UF_STYLER_VALUE_CHANGED, 0, false);
+    styler_call(dialog, item->id.c_str(), UF_STYLER_VALUE_CHANGED, STYLER_RESPONSE_BY_ITEM, false);
 }
 
 static void select_entry(styler_dialog &dialog, const std::string &line, const std::string &id,
@@ -123,7 +123,7 @@ static void select_entry(styler_dialog &dialog, const std::string &line, const s
     }
     item->integer_value = (int)entry;
     int reason = item->kind == STYLER_OPTION ? UF_STYLER_ACTIVATE_REASON : UF_STYLER_VALUE_CHANGED;
-    styler_call(dialog, item->id.c_str(), reason, 0, false);
+    styler_call(dialog, item->id.c_str(), reason, STYLER_RESPONSE_BY_ITEM, false);
 }
 
 void styler_perform(styler_dialog &dialog, const std::string &line)

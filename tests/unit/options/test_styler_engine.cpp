@@ -28,6 +28,8 @@ struct engine_log {
     std::vector<event_record> events;
     int ok_result = 1;
     int cancel_result = 1;
+    int item_result = 0;  /* what the handlers of R, T, O and B answer */
+    int nested_status = 0;
     std::map<std::string, item_state> at_probe;
     int dialog_id = 0;
 };
@@ -47,6 +49,21 @@ int record_cb(int dialog_id, void *, const UF_STYLER_event_t *event)
         return log.ok_result;
     if (event->reason == UF_STYLER_CANCEL_REASON)
         return log.cancel_result;
+    if (event->reason == UF_STYLER_CONSTRUCTOR)
+        return UF_UI_CB_EXIT_DIALOG;  /* must not close the dialog */
+    return log.item_result;
+}
+
+/* Handler of B: tries to open a second dialog while this one runs. */
+const UF_STYLER_callback_t *nested_table();
+
+int nesting_cb(int dialog_id, void *, const UF_STYLER_event_t *event)
+{
+    record_cb(dialog_id, nullptr, event);
+    int response = -1;
+    log_of_run().nested_status =
+        UF_STYLER_create_dialog(H33_SOURCE_DIR "/examples/kesvan.dlg", nested_table(), 1,
+                                nullptr, &response);
     return UF_UI_CB_CONTINUE_DIALOG;
 }
 
@@ -69,13 +86,18 @@ const UF_STYLER_callback_t ENGINE_TABLE[] = {
     {"R", UF_STYLER_ACTIVATE_REASON, record_cb},
     {"T", UF_STYLER_VALUE_CHANGED, record_cb},
     {"O", UF_STYLER_ACTIVATE_REASON, record_cb},
-    {"B", UF_STYLER_VALUE_CHANGED, record_cb},
+    {"B", UF_STYLER_VALUE_CHANGED, nesting_cb},
     {"H", UF_STYLER_ACTIVATE_REASON, record_cb},
     {"S", UF_STYLER_ACTIVATE_REASON, record_cb},
     {"P", UF_STYLER_ACTIVATE_REASON, engine_probe_cb},
     {"UF_STYLER_NULL_OBJECT", UF_STYLER_END_OF_TABLE, nullptr},
 };
 const int ENGINE_TABLE_SIZE = sizeof ENGINE_TABLE / sizeof ENGINE_TABLE[0];
+
+const UF_STYLER_callback_t *nested_table()
+{
+    return &ENGINE_TABLE[ENGINE_TABLE_SIZE - 1];
+}
 
 class StylerEngineTest : public OptionsTest {
 protected:
@@ -207,6 +229,31 @@ TEST_F(StylerEngineTest, ClosingResponses)
         EXPECT_EQ(run(c.actions), c.response) << c.actions;
         EXPECT_EQ(events(), c.events) << c.actions;
     }
+}
+
+TEST_F(StylerEngineTest, ItemHandlerThatClosesGivesResponseFour)
+{
+    struct {
+        const char *actions;
+        const char *events;
+    } cases[] = {
+        {"set R 1\nok\n", "UF_STYLER_DIALOG_INDEX:8 R:0 "},
+        {"toggle T 1\nok\n", "UF_STYLER_DIALOG_INDEX:8 T:1 "},
+        {"select O 0\nok\n", "UF_STYLER_DIALOG_INDEX:8 O:0 "},
+    };
+    for (const auto &c : cases) {
+        log_of_run() = engine_log();
+        log_of_run().item_result = UF_UI_CB_EXIT_DIALOG;
+        EXPECT_EQ(run(c.actions), 4) << c.actions;
+        EXPECT_EQ(events(), c.events) << c.actions;
+    }
+}
+
+TEST_F(StylerEngineTest, DialogInsideARunningDialogIsRefused)
+{
+    run("select B 1\n");
+    EXPECT_NE(log_of_run().nested_status, 0);
+    EXPECT_EQ(events(), "UF_STYLER_DIALOG_INDEX:8 B:1 UF_STYLER_DIALOG_INDEX:7 ");
 }
 
 TEST_F(StylerEngineTest, BadActionLinesAreReportedAndIgnored)
