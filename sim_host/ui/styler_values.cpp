@@ -2,7 +2,6 @@
  * value, sensitivity or visibility while its dialog runs. */
 #include "styler.h"
 
-#include <cstring>
 
 #include "sim_status.h"
 
