@@ -2,7 +2,6 @@
  * value, sensitivity or visibility while its dialog runs. */
 #include "styler.h"
 
-
 #include "sim_status.h"
 
 styler_dialog &styler_current(void)
