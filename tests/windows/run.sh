@@ -229,6 +229,9 @@ fi
 if [ ${#sources[@]} -eq 0 ]; then
   fail convert.fixtures "no conversion fixtures (tests/data/convert_*.ptp, entry_*.ptp)"
 fi
+# Line-end cases of our own: long lines, a last line without a line end,
+# the END marker, empty lines, an empty source, Windows-1251 header bytes.
+while IFS= read -r f; do sources+=("$f"); done < <(find "$SRC/tests/windows/data" -maxdepth 1 -name "*.ptp" 2>/dev/null | sort)
 
 # compare_conversion NAME SOURCE DIR ARGS...: converts SOURCE with both
 # programs into DIR/lin and DIR/win (convert options ARGS) and checks the
