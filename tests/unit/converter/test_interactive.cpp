@@ -84,6 +84,24 @@ TEST_F(Interactive, CancelledFileBoxDoesNothing)
     EXPECT_FALSE(std::filesystem::exists(output));
 }
 
+TEST_F(Interactive, NoDialogDirectory)
+{
+    /* The host takes the dialog directory from the working directory; a
+     * removed working directory leaves it without one. */
+    std::filesystem::path here = std::filesystem::current_path();
+    std::string gone = dir + "/gone";
+    std::filesystem::create_directory(gone);
+    std::filesystem::current_path(gone);
+    std::filesystem::remove(gone);
+    sim_set_filebox_answer(source.c_str());
+    sim_set_menu_answer(7, initial_values);
+    int result = run_interactive();
+    std::filesystem::current_path(here);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(transcript().find("filebox"), std::string::npos);
+    EXPECT_EQ(listing(), "");
+}
+
 TEST_F(Interactive, FailingFileBox)
 {
     /* The host refuses a path longer than its buffer. */
