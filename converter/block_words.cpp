@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "valtor.h"
@@ -103,6 +104,28 @@ int put_word(char block[block_text_size], char letter, const char *value)
     return splice(block, std::strlen(block), 0, word, word_len);
 }
 
+int format_zero_padded(char *text, int32_t value, int width)
+{
+    char digits[12];
+    int count = 0;
+    uint32_t magnitude = value < 0 ? 0u - (uint32_t)value : (uint32_t)value;
+    do {
+        digits[count++] = (char)('0' + magnitude % 10u);
+        magnitude /= 10u;
+    } while (magnitude != 0);
+    int n = 0;
+    if (value < 0) {
+        text[n++] = '-';
+        width--;
+    }
+    for (int pad = width - count; pad > 0; pad--)
+        text[n++] = '0';
+    while (count > 0)
+        text[n++] = digits[--count];
+    text[n] = '\0';
+    return n;
+}
+
 /* Integer part of log10(feed) for a positive feed.  Found by comparison:
  * it equals what a correctly rounded double log10 gives for every 32-bit
  * feed, without depending on the C library's log10 near powers of ten. */
@@ -117,7 +140,7 @@ static int decade_of(int32_t feed)
 void encode_feed(int32_t feed, int32_t leading_digit, char text[word_value_size])
 {
     if (feed <= 0) {
-        std::snprintf(text, (size_t)word_value_size, "0000");
+        std::memcpy(text, "0000", 5);
         return;
     }
     int d = decade_of(feed);
@@ -129,10 +152,14 @@ void encode_feed(int32_t feed, int32_t leading_digit, char text[word_value_size]
     case 3: m = feed / 100; break;
     default: m = feed; break;
     }
-    if (valtor.settings.feed_coding == 1)
-        std::snprintf(text, (size_t)word_value_size, "%1d%1d%2.2d", (int)leading_digit, d + 4, (int)m);
-    else
-        std::snprintf(text, (size_t)word_value_size, "%d", (int)feed);
+    if (valtor.settings.feed_coding != 1) {
+        format_zero_padded(text, feed, 1);
+        return;
+    }
+    /* "%1d%1d%2.2d": m is positive here, so "%2.2d" pads as "%02d" does. */
+    int n = format_zero_padded(text, leading_digit, 1);
+    n += format_zero_padded(text + n, d + 4, 1);
+    format_zero_padded(text + n, m, 2);
 }
 
 /* 10^e in double precision: exact powers where they exist, so the result
@@ -204,12 +231,70 @@ int is_zero(float x)
     return std::fabs((double)x) <= 1e-7 ? 1 : 0;
 }
 
-float value_to_float(const char *value)
+static float value_by_sscanf(const char *value)
 {
     float f = 0.0f;
     if (std::sscanf(value, "%f", &f) != 1)
         return 0.0f;
     return f;
+}
+
+/* Powers of ten that a float holds exactly (5^10 < 2^24). */
+static const float exact_float_tens[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                         1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+constexpr uint32_t exact_float_integer = 1u << 24;
+
+/* The common texts ("1000", "-250", " 12.5 ") are read directly: a mantissa
+ * of at most 2^24 and at most 10 decimals make the value one division of
+ * two exact floats, which IEEE rounds correctly, as strtof does.  Anything
+ * else (more digits, an exponent, hex, inf/nan, no digit at all) goes to
+ * sscanf itself.  The number ends where sscanf would end it: at any
+ * character other than a digit or the first point, unless that character is
+ * a letter, which might continue it ("1e5", "0x1p3"). */
+float value_to_float(const char *value)
+{
+    const char *p = value;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        p++;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    uint32_t mantissa = 0;
+    int digits = 0;
+    int decimals = 0;
+    for (; *p >= '0' && *p <= '9'; p++, digits++) {
+        mantissa = mantissa * 10u + (uint32_t)(*p - '0');
+        if (mantissa > exact_float_integer)
+            return value_by_sscanf(value);
+    }
+    if (*p == '.') {
+        for (p++; *p >= '0' && *p <= '9'; p++, digits++, decimals++) {
+            mantissa = mantissa * 10u + (uint32_t)(*p - '0');
+            if (mantissa > exact_float_integer || decimals >= 10)
+                return value_by_sscanf(value);
+        }
+    }
+    char next = *p;
+    if (digits == 0 || (next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z'))
+        return value_by_sscanf(value);
+    float f = (float)mantissa;
+    if (decimals > 0)
+        f = f / exact_float_tens[decimals];
+    return negative ? -f : f;
+}
+
+float rounded_to_thousandths(float x)
+{
+    if (!std::isfinite(x)) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.3f", (double)x);
+        return (float)std::strtod(text, nullptr);
+    }
+    /* x * 1000 is exact in double (24 + 10 bits); rint rounds half to even
+     * as printf does in the default rounding mode; the quotient by 1000 is
+     * the correctly rounded value of the printed decimal, as strtod gives. */
+    double thousandths = std::rint((double)x * 1000.0);
+    return (float)(thousandths / 1000.0);
 }
 
 int32_t leading_integer(const char *text)

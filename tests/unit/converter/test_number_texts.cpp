@@ -1,0 +1,259 @@
+/* The converter's own number readers and writers against the C library
+ * calls they stand in for: every case compares the bytes (or the bits of
+ * the float) with what sscanf / snprintf / strtod give for the same text or
+ * value, over fixed edge cases and large seeded random sets. */
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "valtor.h"
+
+namespace {
+
+/* splitmix64: a fixed random source, the same on every platform. */
+struct random_source {
+    uint64_t state;
+    uint64_t next()
+    {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    long pick(long low, long high) { return low + (long)(next() % (uint64_t)(high - low + 1)); }
+};
+
+uint32_t bits_of(float f)
+{
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+float sscanf_float(const char *text)
+{
+    float f = 0.0f;
+    if (std::sscanf(text, "%f", &f) != 1)
+        return 0.0f;
+    return f;
+}
+
+/* Same bits as sscanf "%f" gives (a NaN only needs to be a NaN of the
+ * same sign). */
+void expect_reads_as_sscanf(const std::string &text)
+{
+    float expected = sscanf_float(text.c_str());
+    float got = value_to_float(text.c_str());
+    if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(got)) << "[" << text << "]";
+        EXPECT_EQ(std::signbit(expected), std::signbit(got)) << "[" << text << "]";
+        return;
+    }
+    EXPECT_EQ(bits_of(expected), bits_of(got))
+        << "[" << text << "] sscanf " << expected << " got " << got;
+}
+
+TEST(NumberTexts, ValueToFloatEdgeCases)
+{
+    const char *const cases[] = {
+        "", " ", "   ", "0", "-0", "+0", "00000", "-0.0", "1000", "-250", "+250", "12.5", " 12.5",
+        "12.5 ", "\t7", "\n8", "\v9", "\f10", "\r11", "1-2", "1+2", "1.2.3", "1..2", "+-5", "-+5",
+        "--5", "++5", "-", "+", ".", "-.", "+.", "5.", "-5.", ".5", "-.5", "+.5", "..5", "1e5", "1e",
+        "1e+", "1e-", "1E5", "1e-5", "1e+5", "2e39", "1e-46", "1e-40", "inf", "-inf", "INF",
+        "infinity", "nan", "-nan", "NAN", "nan(123)", "0x1p3", "0x", "0X1P-2", "0x1.8", "0xg",
+        "- 5", "5 5", "5-", "5+", "5.-", "1.5e", "1.5x", "16777216", "16777217", "16777215",
+        "-16777216", "-16777217", "167772160", "1.6777216", "0.0000000001", "0.00000000001",
+        "1.0000000000", "1.00000000000", "12345678901234567890123", "99999999999999999999999",
+        "0.00000000000000000000001", "1.4e-45", "1.17549435e-38", "3.40282347e38",
+        "3.40282357e38", "340282366920938463463374607431768211455", "0.1", "0.2", "0.3",
+        "16777216.5", "8388608.5", "8388609.5", "0.33333333", "2.5000001", "123 456", "12a",
+        "12_3", "12,5", "12\xC0", "\xC0" "12", "000000000000000000000001", "1.5\n", "-250 \n"};
+    for (const char *text : cases)
+        expect_reads_as_sscanf(text);
+}
+
+/* Texts drawn from the characters that word values and their neighbours
+ * are made of, in every mix. */
+TEST(NumberTexts, ValueToFloatRandomTexts)
+{
+    static const char alphabet[] = "0123456789          ++--..eEx.infap9876501";
+    random_source r{20261222};
+    for (int n = 0; n < 300000; n++) {
+        std::string text;
+        long length = r.pick(0, 23);
+        for (long i = 0; i < length; i++)
+            text += alphabet[r.pick(0, (long)sizeof alphabet - 2)];
+        expect_reads_as_sscanf(text);
+    }
+}
+
+/* Well-formed decimals of the kinds the read path handles itself: up to 2^24
+ * and up to 10 decimals, with leading and trailing zeros, blanks and signs,
+ * and just past those limits. */
+TEST(NumberTexts, ValueToFloatRandomDecimals)
+{
+    random_source r{77};
+    char text[64];
+    for (int n = 0; n < 400000; n++) {
+        uint32_t mantissa = (uint32_t)r.pick(0, (1L << 24) + 1000);
+        if (r.pick(0, 3) == 0)
+            mantissa = (uint32_t)r.pick(0, 99999);
+        int decimals = (int)r.pick(0, 12);
+        char digits[32];
+        int count = std::snprintf(digits, sizeof digits, "%0*u", decimals + 1, mantissa);
+        std::string body(digits, (size_t)(count - decimals));
+        if (decimals > 0)
+            body += "." + std::string(digits + count - decimals);
+        if (r.pick(0, 9) == 0)
+            body = "0" + body;
+        if (r.pick(0, 9) == 0)
+            body += "0";
+        static const char *const signs[] = {"", "", "-", "+"};
+        static const char *const before[] = {"", "", " ", "  ", "\t"};
+        static const char *const after[] = {"", "", " ", "\n", "-5", ".7", "+1", "e2", "X"};
+        std::snprintf(text, sizeof text, "%s%s%s%s", before[r.pick(0, 4)], signs[r.pick(0, 3)],
+                      body.c_str(), after[r.pick(0, 8)]);
+        expect_reads_as_sscanf(text);
+    }
+}
+
+/* Decimals close to the midpoint between two neighbouring floats, where a
+ * reader that rounds twice or truncates goes wrong. */
+TEST(NumberTexts, ValueToFloatNearRoundingBoundaries)
+{
+    random_source r{4242};
+    char text[64];
+    for (int n = 0; n < 200000; n++) {
+        float f = (float)r.pick(1, 1L << 24) / (float)std::pow(10.0, (double)r.pick(0, 10));
+        float up = std::nextafter(f, 1e30f);
+        double mid = ((double)f + (double)up) / 2.0;
+        for (int precision = 1; precision <= 11; precision++) {
+            std::snprintf(text, sizeof text, "%.*f", precision, mid);
+            expect_reads_as_sscanf(text);
+        }
+        std::snprintf(text, sizeof text, "%.9g", (double)f);
+        expect_reads_as_sscanf(text);
+    }
+}
+
+TEST(NumberTexts, FormatZeroPaddedAsSnprintf)
+{
+    std::vector<int32_t> values = {0, 1, -1, 9, 10, -10, 99, 100, 999, 1000, 29999, 30000,
+                                   INT32_MAX, INT32_MIN, INT32_MIN + 1, -999, -1000};
+    random_source r{9};
+    for (int n = 0; n < 20000; n++) {
+        values.push_back((int32_t)(uint32_t)r.next());
+        values.push_back((int32_t)r.pick(-100000, 100000));
+    }
+    for (int32_t value : values) {
+        for (int width = 0; width <= 13; width++) {
+            char expected[32], got[32];
+            int expected_length = std::snprintf(expected, sizeof expected, "%0*d", width, (int)value);
+            int got_length = format_zero_padded(got, value, width);
+            ASSERT_STREQ(expected, got) << value << " width " << width;
+            ASSERT_EQ(expected_length, got_length);
+        }
+    }
+}
+
+/* encode_feed as written with snprintf "%1d%1d%2.2d" / "%d". */
+void reference_encode(int32_t feed, int32_t leading, int coding, char text[word_value_size])
+{
+    if (feed <= 0) {
+        std::snprintf(text, (size_t)word_value_size, "0000");
+        return;
+    }
+    int d = 0;
+    for (int64_t p = 10; p <= feed; p *= 10)
+        d++;
+    int32_t m = d == 0 ? feed * 10 : d == 1 ? feed : d == 2 ? feed / 10 : d == 3 ? feed / 100 : feed;
+    if (coding == 1)
+        std::snprintf(text, (size_t)word_value_size, "%1d%1d%2.2d", (int)leading, d + 4, (int)m);
+    else
+        std::snprintf(text, (size_t)word_value_size, "%d", (int)feed);
+}
+
+TEST(NumberTexts, EncodeFeedAsSnprintf)
+{
+    std::vector<int32_t> feeds;
+    for (int32_t f = -20; f <= 120000; f++)
+        feeds.push_back(f);
+    const int32_t edges[] = {999999, 1000000, 9999999, 10000000, 99999999, 100000000, 999999999,
+                             1000000000, INT32_MAX, INT32_MIN};
+    feeds.insert(feeds.end(), std::begin(edges), std::end(edges));
+    random_source r{31};
+    for (int n = 0; n < 50000; n++)
+        feeds.push_back((int32_t)(uint32_t)r.next());
+    const int32_t leading_digits[] = {0, 1, 4, 9, 10, -1, 123, INT32_MIN};
+    for (int coding = 0; coding <= 2; coding++) {
+        valtor.settings.feed_coding = coding;
+        for (int32_t leading : leading_digits) {
+            for (int32_t feed : feeds) {
+                char expected[word_value_size], got[word_value_size];
+                reference_encode(feed, leading, coding, expected);
+                encode_feed(feed, leading, got);
+                ASSERT_STREQ(expected, got) << feed << " coding " << coding << " lead " << leading;
+            }
+        }
+    }
+    valtor.settings.feed_coding = 0;
+}
+
+float printed_and_read_back(float x)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", (double)x);
+    return (float)std::strtod(text, nullptr);
+}
+
+void expect_rounds_as_printf(float x)
+{
+    float expected = printed_and_read_back(x);
+    float got = rounded_to_thousandths(x);
+    if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(got)) << x;
+        return;
+    }
+    EXPECT_EQ(bits_of(expected), bits_of(got)) << x << ": " << expected << " got " << got;
+}
+
+TEST(NumberTexts, RoundedToThousandthsAsPrintf)
+{
+    const float edges[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.0005f, -0.0005f, 0.0625f, -0.0625f,
+                           0.1875f, 0.9995f, 0.99949998f, 1.0000001f, -1.0000001f, 1e-45f,
+                           -1e-45f, 1e-38f, 3.4028235e38f, -3.4028235e38f, 16777216.0f,
+                           123456.789f, 1200.0005f, INFINITY, -INFINITY, NAN};
+    for (float x : edges)
+        expect_rounds_as_printf(x);
+    /* Every tie n + 1/2 thousandths that a float holds exactly, and its
+     * neighbours. */
+    for (int n = -4000; n <= 4000; n++) {
+        float tie = (float)((n + 0.5) / 1000.0);
+        expect_rounds_as_printf(tie);
+        expect_rounds_as_printf(std::nextafter(tie, 1e30f));
+        expect_rounds_as_printf(std::nextafter(tie, -1e30f));
+    }
+    for (int k = 1; k <= 16; k++) {
+        float tie = (float)std::ldexp(1.0, -k);
+        expect_rounds_as_printf(tie);
+        expect_rounds_as_printf(-tie);
+        expect_rounds_as_printf(1.0f - tie);
+    }
+    random_source r{555};
+    for (int n = 0; n < 300000; n++) {
+        uint32_t bits = (uint32_t)r.next();
+        float x;
+        std::memcpy(&x, &bits, sizeof x);
+        expect_rounds_as_printf(x);
+        expect_rounds_as_printf((float)r.pick(-2000000, 2000000) / 1000.0f);
+        expect_rounds_as_printf((float)r.pick(-1000000, 1000000) / 1048576.0f);
+    }
+}
+
+} // namespace
