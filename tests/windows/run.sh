@@ -262,7 +262,7 @@ compare_conversion() {
     fail "$name.mom" "no --mom-out file (Linux: $([ -f "$d/lin/mom" ] && echo yes || echo no), Windows: $([ -f "$d/win/mom" ] && echo yes || echo no))"
   fi
   # The listing (settings, sums, time, errors) holds the same texts.
-  if [ -f "$d/lin/listing" ] && [ -f "$d/win/listing" ] &&
+  if [ -s "$d/lin/listing" ] && [ -f "$d/win/listing" ] &&
      cmp -s <(perl -0777 -pe 's/\r\n/\n/g' "$d/lin/listing") <(perl -0777 -pe 's/\r\n/\n/g' "$d/win/listing"); then
     pass "$name.listing"
   else
@@ -320,6 +320,70 @@ if [ $have_hosts -eq 1 ]; then
         --messages OFF --feed-code "$coding"
     done
   done
+
+  # Failed conversions: the same status and "valtor_error" as on Linux, no
+  # program written, a source named as the output left untouched.  The
+  # last cases name the source in Windows' own spellings (a drive path, other
+  # letter case), which the Windows build must recognise as the same file.
+  f=$WORK/failures
+  mkdir -p "$f/tmp"
+  cp "$DATA/entry_basic.ptp" "$f/src.ptp" 2>/dev/null || cp "${sources[0]:-/dev/null}" "$f/src.ptp"
+  zsrc="Z:$(printf '%s' "$f/src.ptp" | tr '/' '\\')"
+  usrc=$(printf '%s' "$f/src.ptp" | tr 'a-z' 'A-Z')
+  # name | source | output | output for the Linux run (when it differs)
+  failure_cases=(
+    "missing-source|$f/none.ptp|$f/none.up|"
+    "missing-directory|$f/src.ptp|$f/no/such/dir/out.up|"
+    "output-is-source|$f/src.ptp|$f/src.ptp|"
+    "output-is-source-relative|$f/src.ptp|./src.ptp|"
+    "output-is-source-drive-path|$f/src.ptp|$zsrc|$f/src.ptp"
+    "output-is-source-other-case|$f/src.ptp|$usrc|$f/src.ptp"
+  )
+  before=$(cksum < "$f/src.ptp")
+  for case_ in "${failure_cases[@]}"; do
+    IFS='|' read -r cname csrc cout clin <<< "$case_"
+    [ -n "$clin" ] || clin=$cout
+    (cd "$f" && "$LINUX_HOST" --mom-out "$f/$cname.lin.mom" convert --temp-dir "$f/tmp" "$csrc" "$clin" > /dev/null 2>&1; echo $? > "$f/$cname.lin.rc")
+    (cd "$f" && win /dev/null "$f/$cname.win.stderr" "$WIN_HOST" --mom-out "$f/$cname.win.mom" convert --temp-dir "$f/tmp" "$csrc" "$cout"; echo $? > "$f/$cname.win.rc")
+    lrc=$(cat "$f/$cname.lin.rc"); wrc=$(cat "$f/$cname.win.rc")
+    le=$(mom_value valtor_error "$f/$cname.lin.mom"); we=$(mom_value valtor_error "$f/$cname.win.mom")
+    why=""
+    [ "$lrc" = 3 ] || why="$why the Linux run exits $lrc, not 3;"
+    [ "$lrc" = "$wrc" ] || why="$why exit status Linux $lrc, Windows $wrc;"
+    [ -n "$le" ] && [ "$le" = "$we" ] || why="$why valtor_error Linux '$le', Windows '$we';"
+    [ "$(cksum < "$f/src.ptp")" = "$before" ] || why="$why the source was changed;"
+    for left in "$f/none.up" "$f/no"; do [ ! -e "$left" ] || why="$why $left was created;"; done
+    if [ -z "$why" ]; then pass "failure.$cname"; else fail "failure.$cname" "${why# }"; fi
+  done
+
+  # Interactive conversion (started outside the machining application): the
+  # file box names the source, the program goes to SOURCE_n33.up.
+  i=$WORK/interactive
+  mkdir -p "$i/lin" "$i/win"
+  for side in lin win; do cp "$f/src.ptp" "$i/$side/p1.ptp"; done
+  "$LINUX_HOST" --module 1 --filebox "$i/lin/p1.ptp" --menu 100,1200,50,5,100,5,1 \
+    --listing "$i/lin/listing" valtor > /dev/null 2>&1 < /dev/null
+  echo $? > "$i/lin/rc"
+  win /dev/null "$i/win/stderr" "$WIN_HOST" --module 1 --filebox "$i/win/p1.ptp" --menu 100,1200,50,5,100,5,1 \
+    --listing "$i/win/listing" valtor < /dev/null
+  echo $? > "$i/win/rc"
+  if [ ! -s "$i/lin/p1.ptp_n33.up" ]; then
+    fail interactive.program "the Linux run wrote no p1.ptp_n33.up (status $(cat "$i/lin/rc"))"
+  elif [ ! -f "$i/win/p1.ptp_n33.up" ]; then
+    fail interactive.program "h33host.exe wrote no p1.ptp_n33.up (status $(cat "$i/win/rc"))"
+  else
+    to_crlf "$i/lin/p1.ptp_n33.up" "$i/expected.crlf"
+    check interactive.program "p1.ptp_n33.up is not the Linux program with CR LF" cmp -s "$i/expected.crlf" "$i/win/p1.ptp_n33.up"
+  fi
+  # The listing names the files; with the directories made equal it is the
+  # Linux listing.
+  if [ -s "$i/lin/listing" ] && [ -f "$i/win/listing" ] &&
+     cmp -s <(perl -0777 -pe 's/\r\n/\n/g' "$i/lin/listing") \
+            <(perl -0777 -pe 's/\r\n/\n/g; s{\Q'"$i"'/win/\E}{'"$i"'/lin/}g' "$i/win/listing"); then
+    pass interactive.listing
+  else
+    fail interactive.listing "the listing differs from the Linux run's"
+  fi
 
   # d. n33.log: two runs appended with CR LF, the same texts as on Linux.
   # Both programs run with the same paths so that the logs can be compared.
