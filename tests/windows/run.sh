@@ -521,6 +521,17 @@ if [ -f "$BIN/kesvan.dll" ] && [ -f "$WIN_HOST" ] && [ -f "$SRC/examples/kesvan.
   if [ "$(mom_value case_button "$d/third.mom")" = UF_UI_CANCEL ]; then pass kesvan.third.cancelled
   else fail kesvan.third.cancelled "mom_case_button is '$(mom_value case_button "$d/third.mom")', expected UF_UI_CANCEL"; fi
 
+  # The post directory in Windows' own spelling, ending with a backslash.
+  zpost="Z:$(printf '%s' "$d/post/" | tr '/' '\\')"
+  win "$d/backslash.stdout" "$d/backslash.stderr" "$WIN_HOST" --env "UGII_CAM_POST_DIR=$zpost" \
+      --dialog "$d/show-cancel.act" --mom-out "$d/backslash.mom" kesvan
+  got=$(mom_value case_button "$d/backslash.mom")
+  if [ "$got" = UF_UI_CANCEL ] && grep -q '^\[dialog\] > show' "$d/backslash.stderr"; then
+    pass kesvan.post-dir-backslash
+  else
+    fail kesvan.post-dir-backslash "with UGII_CAM_POST_DIR=$zpost the dialog did not run (case_button '$got')"
+  fi
+
   # The same dialog sessions on Linux (its file-backed store in a
   # configuration directory of its own) and on Windows (the registry): the
   # same MOM results and the same transcripts, run after run.
