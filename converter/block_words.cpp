@@ -13,9 +13,16 @@
 
 #include "valtor.h"
 
+/* Characters of a word value: digits, blank, '+', '-', '.'.  All lie in
+ * ' ' .. '9'; bit c - ' ' of the mask marks them. */
+constexpr uint32_t value_char_mask = (1u << (' ' - ' ')) | (1u << ('+' - ' ')) |
+                                     (1u << ('-' - ' ')) | (1u << ('.' - ' ')) |
+                                     (0x3FFu << ('0' - ' '));
+
 static bool is_value_char(char c)
 {
-    return (c >= '0' && c <= '9') || c == ' ' || c == '+' || c == '-' || c == '.';
+    unsigned offset = (unsigned)(unsigned char)c - (unsigned)' ';
+    return offset <= (unsigned)('9' - ' ') && ((value_char_mask >> offset) & 1u) != 0;
 }
 
 /* Number of value characters that follow the letter at `letter_pos`. */
@@ -29,19 +36,25 @@ static int value_length(const char *letter_pos)
 
 int get_word(const char *block, char letter, char value[word_value_size])
 {
-    if (block == nullptr)
+    if (block == nullptr || letter == '\0')
         return 0;
     const char *p = std::strchr(block, letter);
-    if (p == nullptr || letter == '\0')
+    if (p == nullptr)
         return 0;
-    int n = value_length(p);
+    p++;
+    /* Copied while counted; an overlong value is cut for reading, and the
+     * caller still learns its whole length, so a replacement removes all of
+     * it.  Without a value the buffer is not touched. */
+    int n = 0;
+    while (n < word_value_size - 1 && is_value_char(p[n])) {
+        value[n] = p[n];
+        n++;
+    }
     if (n == 0)
         return 0;
-    /* An overlong value is cut for reading; the caller still learns its
-     * whole length, so a replacement removes all of it. */
-    int copied = n < word_value_size - 1 ? n : word_value_size - 1;
-    std::memcpy(value, p + 1, (size_t)copied);
-    value[copied] = '\0';
+    value[n] = '\0';
+    while (is_value_char(p[n]))
+        n++;
     return n;
 }
 

@@ -256,4 +256,59 @@ TEST(NumberTexts, RoundedToThousandthsAsPrintf)
     }
 }
 
+/* get_word as first written: strchr for the letter, a count of value
+ * characters, one memcpy of at most word_value_size - 1 of them. */
+int reference_get_word(const char *block, char letter, char value[word_value_size])
+{
+    if (block == nullptr)
+        return 0;
+    const char *p = std::strchr(block, letter);
+    if (p == nullptr || letter == '\0')
+        return 0;
+    int n = 0;
+    while (std::strchr("0123456789 +-.", p[1 + n]) != nullptr && p[1 + n] != '\0')
+        n++;
+    if (n == 0)
+        return 0;
+    int copied = n < word_value_size - 1 ? n : word_value_size - 1;
+    std::memcpy(value, p + 1, (size_t)copied);
+    value[copied] = '\0';
+    return n;
+}
+
+/* Random blocks of letters, value characters, line ends and bytes of every
+ * other kind; every letter (and a few non-letters) looked up. */
+TEST(NumberTexts, GetWordAsReference)
+{
+    static const char alphabet[] = "NGXYZIJKFMSL0123456789 +-..\r\n<>%/*,\t";
+    random_source r{1234};
+    for (int n = 0; n < 100000; n++) {
+        char block[block_text_size];
+        long length = r.pick(0, block_text_max);
+        for (long i = 0; i < length; i++) {
+            long k = r.pick(0, 99);
+            if (n % 4 == 0 && k < 90) /* long runs of value characters */
+                block[i] = "0123456789 +-.X"[r.pick(0, 14)];
+            else
+                block[i] = k < 95 ? alphabet[r.pick(0, (long)sizeof alphabet - 2)]
+                                  : (char)r.pick(1, 255);
+        }
+        block[length] = '\0';
+        static const char letters[] = {'N', 'G', 'X', 'Y', 'Z', 'I', 'J', 'K',
+                                       'F', 'M', 'S', 'L', '0', ' ', '\n', '\0'};
+        for (char letter : letters) {
+            char expected[word_value_size], got[word_value_size];
+            std::memset(expected, '#', sizeof expected);
+            std::memset(got, '#', sizeof got);
+            int expected_n = reference_get_word(block, letter, expected);
+            int got_n = get_word(block, letter, got);
+            ASSERT_EQ(expected_n, got_n) << "[" << block << "] " << letter;
+            ASSERT_EQ(0, std::memcmp(expected, got, sizeof got)) << "[" << block << "] " << letter;
+        }
+    }
+    char value[word_value_size] = "kept";
+    EXPECT_EQ(0, get_word(nullptr, 'X', value));
+    EXPECT_STREQ("kept", value);
+}
+
 } // namespace
