@@ -34,17 +34,12 @@ static int value_length(const char *letter_pos)
     return n;
 }
 
-int get_word(const char *block, char letter, char value[word_value_size])
+/* Copies the value after the letter at p - 1 while counting it; an
+ * overlong value is cut for reading, and the caller still learns its whole
+ * length, so a replacement removes all of it.  Without a value the buffer is
+ * not touched. */
+static int copy_value(const char *p, char value[word_value_size])
 {
-    if (block == nullptr || letter == '\0')
-        return 0;
-    const char *p = std::strchr(block, letter);
-    if (p == nullptr)
-        return 0;
-    p++;
-    /* Copied while counted; an overlong value is cut for reading, and the
-     * caller still learns its whole length, so a replacement removes all of
-     * it.  Without a value the buffer is not touched. */
     int n = 0;
     while (n < word_value_size - 1 && is_value_char(p[n])) {
         value[n] = p[n];
@@ -56,6 +51,53 @@ int get_word(const char *block, char letter, char value[word_value_size])
     while (is_value_char(p[n]))
         n++;
     return n;
+}
+
+int get_word(const char *block, char letter, char value[word_value_size])
+{
+    if (block == nullptr || letter == '\0')
+        return 0;
+    const char *p = std::strchr(block, letter);
+    if (p == nullptr)
+        return 0;
+    return copy_value(p + 1, value);
+}
+
+void copy_block_text(char destination[block_text_size], const char *text)
+{
+    int n = 0;
+    while (n < block_text_max && text[n] != '\0') {
+        destination[n] = text[n];
+        n++;
+    }
+    destination[n] = '\0';
+}
+
+void scan_block(const char *block, block_scan *scan)
+{
+    scan->block = block;
+    scan->whole = 0;
+    std::memset(scan->first, 0xFF, sizeof scan->first);
+    if (block == nullptr)
+        return;
+    for (int i = 0; block[i] != '\0'; i++) {
+        if (i >= block_scan_reach)
+            return; /* scanned_word falls back to get_word */
+        unsigned k = (unsigned)(unsigned char)block[i] - (unsigned)'A';
+        if (k < 26u && scan->first[k] == 0xFF)
+            scan->first[k] = (unsigned char)i;
+    }
+    scan->whole = 1;
+}
+
+int scanned_word(const block_scan *scan, char letter, char value[word_value_size])
+{
+    unsigned k = (unsigned)(unsigned char)letter - (unsigned)'A';
+    if (!scan->whole || k >= 26u)
+        return get_word(scan->block, letter, value);
+    if (scan->first[k] == 0xFF)
+        return 0;
+    return copy_value(scan->block + scan->first[k] + 1, value);
 }
 
 /* Replaces block[from, from + removed) by `insert` (insert_len characters)

@@ -56,10 +56,10 @@ static int write_block(block_record *record)
         char number[word_value_size];
         int32_t wrap_at;
         if (valtor.settings.five_digit_numbering != 0) {
-            snprintf(number, sizeof number, "%05ld", (long)state->next_block_number);
+            format_zero_padded(number, state->next_block_number, 5); /* "%05ld" */
             wrap_at = 30000;
         } else {
-            snprintf(number, sizeof number, "%03d", state->next_block_number);
+            format_zero_padded(number, state->next_block_number, 3); /* "%03d" */
             wrap_at = 1000;
         }
         edit_block_word(record->text, 'N', number);

@@ -5,8 +5,6 @@
  * reverse_feed_limit (a full reversal) as the corner opens.  Arcs contribute
  * their tangent at the junction. */
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "valtor.h"
 
@@ -68,9 +66,7 @@ static float vector_length(const float v[3])
 /* The cosine as the control prints it: three decimals, read back. */
 static float printed_cosine(float cosine)
 {
-    char text[64];
-    snprintf(text, sizeof text, "%.3f", (double)cosine);
-    return (float)std::strtod(text, nullptr);
+    return rounded_to_thousandths(cosine);
 }
 
 int corner_feed(const float move[3], const float offsets[3], int is_arc,

@@ -95,7 +95,7 @@ static int read_feed(const char *line, int32_t *feed)
 static void put_plain_feed(char *line, int32_t feed)
 {
     char value[word_value_size];
-    snprintf(value, sizeof value, "%d", feed);
+    format_zero_padded(value, feed, 1); /* as "%d" */
     edit_block_word(line, 'F', value);
 }
 
@@ -136,9 +136,7 @@ static float centripetal_limit(const float offsets[3])
     float product = sum * valtor.settings.centripetal_acceleration;
     float root = (float)std::sqrt((double)product);
     float limit = 60.0f * root;
-    char text[64];
-    snprintf(text, sizeof text, "%.3f", (double)limit);
-    return (float)std::strtod(text, nullptr);
+    return rounded_to_thousandths(limit);
 }
 
 /* Reads the next piece of the source into next_line; NULL when the source
@@ -174,7 +172,7 @@ static int insert_record(const char *text, int32_t feed)
         return -1;
     state->last_index++;
     block_record *record = &state->block_window[state->last_index];
-    snprintf(record->text, sizeof record->text, "%s", text);
+    copy_block_text(record->text, text);
     record->feed = feed;
     record->length = 0.0f;
     return 0;
@@ -286,7 +284,7 @@ int limit_block_feed(char *block, char *next_line)
     }
 
     block_record *record = &state->block_window[state->last_index];
-    snprintf(record->text, sizeof record->text, "%s", block);
+    copy_block_text(record->text, block);
     if (states_feed)
         record->feed = feed;
     else if (state->last_index == 0)
@@ -349,7 +347,10 @@ int limit_block_feed(char *block, char *next_line)
             set_block_feed(state->last_index, corner_limit);
         } else {
             char text[block_text_size];
-            snprintf(text, sizeof text, "N000F%s\n", code);
+            size_t code_length = strlen(code); /* at most word_value_size - 1 */
+            memcpy(text, "N000F", 5);
+            memcpy(text + 5, code, code_length);
+            memcpy(text + 5 + code_length, "\n", 2);
             if (insert_record(text, corner_limit) != 0)
                 return -1;
         }

@@ -89,6 +89,24 @@ int log_message(int code, const char *format, ...)
  * of value characters, 0 when there is none (value then left as it was). */
 int get_word(const char *block, char letter, char value[word_value_size]);
 
+/* snprintf(destination, block_text_size, "%s", text): at most
+ * block_text_max characters, always terminated. */
+void copy_block_text(char destination[block_text_size], const char *text);
+
+/* Where each upper-case letter first occurs in a block, found in one pass,
+ * so that several words of one unchanged block are read without searching
+ * it again.  Blocks longer than block_scan_reach characters are not
+ * scanned; scanned_word then searches them as get_word does. */
+constexpr int block_scan_reach = 255;
+struct block_scan {
+    const char *block;
+    int whole;                   /* 1: first[] covers the whole block */
+    unsigned char first[26];     /* offset of 'A' + i, 0xFF: absent */
+};
+void scan_block(const char *block, block_scan *scan);
+/* get_word(scan->block, letter, value) of the block as it was scanned. */
+int scanned_word(const block_scan *scan, char letter, char value[word_value_size]);
+
 /* Replaces or inserts the word `letter` `value` in the block.  Returns 0, or
  * -1 when the edited block would be longer than block_text_max characters:
  * the block is then left unchanged. */

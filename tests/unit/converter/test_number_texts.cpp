@@ -294,8 +294,10 @@ TEST(NumberTexts, GetWordAsReference)
                                   : (char)r.pick(1, 255);
         }
         block[length] = '\0';
-        static const char letters[] = {'N', 'G', 'X', 'Y', 'Z', 'I', 'J', 'K',
-                                       'F', 'M', 'S', 'L', '0', ' ', '\n', '\0'};
+        static const char letters[] = {'N', 'G', 'X', 'Y', 'Z', 'I', 'J', 'K', 'F', 'M',
+                                       'S', 'L', 'A', 'Z', '0', ' ', '\n', '\0', 'x', '['};
+        block_scan scan;
+        scan_block(block, &scan);
         for (char letter : letters) {
             char expected[word_value_size], got[word_value_size];
             std::memset(expected, '#', sizeof expected);
@@ -304,11 +306,55 @@ TEST(NumberTexts, GetWordAsReference)
             int got_n = get_word(block, letter, got);
             ASSERT_EQ(expected_n, got_n) << "[" << block << "] " << letter;
             ASSERT_EQ(0, std::memcmp(expected, got, sizeof got)) << "[" << block << "] " << letter;
+            std::memset(got, '#', sizeof got);
+            ASSERT_EQ(expected_n, scanned_word(&scan, letter, got)) << "[" << block << "] " << letter;
+            ASSERT_EQ(0, std::memcmp(expected, got, sizeof got)) << "[" << block << "] " << letter;
         }
     }
     char value[word_value_size] = "kept";
     EXPECT_EQ(0, get_word(nullptr, 'X', value));
     EXPECT_STREQ("kept", value);
+    block_scan scan;
+    scan_block(nullptr, &scan);
+    EXPECT_EQ(0, scanned_word(&scan, 'X', value));
+    EXPECT_STREQ("kept", value);
+}
+
+TEST(NumberTexts, CopyBlockTextAsSnprintf)
+{
+    for (int length = 0; length <= 300; length++) {
+        std::string text;
+        for (int i = 0; i < length; i++)
+            text += (char)('!' + (i * 7) % 90);
+        char expected[block_text_size], got[block_text_size];
+        std::memset(expected, '#', sizeof expected);
+        std::memset(got, '#', sizeof got);
+        std::snprintf(expected, sizeof expected, "%s", text.c_str());
+        copy_block_text(got, text.c_str());
+        ASSERT_EQ(0, std::memcmp(expected, got, std::strlen(expected) + 1)) << length;
+    }
+}
+
+/* Texts longer than the scan reaches: letters first seen beyond it are
+ * still found. */
+TEST(NumberTexts, ScannedWordBeyondScanReach)
+{
+    for (int length : {block_scan_reach - 2, block_scan_reach - 1, block_scan_reach,
+                       block_scan_reach + 1, 600}) {
+        for (int at : {0, length / 2, length - 4, length - 2}) {
+            std::string text(length, '1');
+            text[at] = 'X';
+            text[length - 1] = 'Y';
+            block_scan scan;
+            scan_block(text.c_str(), &scan);
+            for (char letter : {'X', 'Y', 'Z'}) {
+                char expected[word_value_size] = "", got[word_value_size] = "";
+                int expected_n = get_word(text.c_str(), letter, expected);
+                EXPECT_EQ(expected_n, scanned_word(&scan, letter, got)) << length << " " << at;
+                EXPECT_STREQ(expected, got);
+            }
+        }
+    }
 }
 
 } // namespace
