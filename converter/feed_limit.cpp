@@ -49,10 +49,10 @@ static int word_present(const char *line, char letter, char value[word_value_siz
 }
 
 /* Hundredths of a millimetre in the text, mm as a single. */
-static float read_length(const char *line, char letter, int *present)
+static float read_length(const block_scan *line, char letter, int *present)
 {
     char value[word_value_size];
-    if (!word_present(line, letter, value))
+    if (scanned_word(line, letter, value) == 0)
         return 0.0f;
     *present = 1;
     return value_to_float(value) / 100.0f;
@@ -60,12 +60,12 @@ static float read_length(const char *line, char letter, int *present)
 
 /* Reads the move and, for a move only, the centre offsets.  Absent words are
  * 0; a move with any offset is an arc. */
-static void read_block_words(const char *line, block_words *words)
+static void read_block_words(const block_scan *line, block_words *words)
 {
     static const char axes[3] = {'X', 'Y', 'Z'};
     static const char centres[3] = {'I', 'J', 'K'};
     memset(words, 0, sizeof *words);
-    if (line == nullptr)
+    if (line->block == nullptr)
         return;
     for (int axis = 0; axis < 3; axis++)
         words->move[axis] = read_length(line, axes[axis], &words->has_move);
@@ -82,10 +82,10 @@ static float squared_length(const block_words *words)
 }
 
 /* The F value of a line: 1 and *feed when it has one. */
-static int read_feed(const char *line, int32_t *feed)
+static int read_feed(const block_scan *line, int32_t *feed)
 {
     char value[word_value_size];
-    if (line == nullptr || !word_present(line, 'F', value))
+    if (line->block == nullptr || scanned_word(line, 'F', value) == 0)
         return 0;
     *feed = leading_integer(value);
     return 1;
@@ -99,9 +99,14 @@ static void put_plain_feed(char *line, int32_t feed)
     edit_block_word(line, 'F', value);
 }
 
-static void update_modal_codes(const char *block)
+/* The codes are searched from the first G: none can start before it, and a
+ * block without a G has none. */
+static void update_modal_codes(const block_scan *scan)
 {
     converter_state *state = &valtor.state;
+    if (scan->whole && scan->first['G' - 'A'] == 0xFF)
+        return;
+    const char *block = scan->whole ? scan->block + scan->first['G' - 'A'] : scan->block;
     if (strstr(block, "G01"))
         state->motion_mode = 1;
     else if (strstr(block, "G02"))
@@ -116,14 +121,14 @@ static void update_modal_codes(const char *block)
         state->active_plane = 19;
 }
 
-static void add_to_check_sums(const char *block, const block_words *words)
+static void add_to_check_sums(const block_scan *block, const block_words *words)
 {
     char value[word_value_size];
-    if (word_present(block, 'X', value))
+    if (scanned_word(block, 'X', value) > 0)
         valtor.state.sum_x += words->move[0];
-    if (word_present(block, 'Y', value))
+    if (scanned_word(block, 'Y', value) > 0)
         valtor.state.sum_y += words->move[1];
-    if (word_present(block, 'Z', value))
+    if (scanned_word(block, 'Z', value) > 0)
         valtor.state.sum_z += words->move[2];
 }
 
@@ -203,8 +208,10 @@ static void look_ahead(int moves, next_block *next)
 {
     converter_state *state = &valtor.state;
     for (;;) {
-        read_block_words(next->line, &next->words);
-        next->states_feed = read_feed(next->line, &next->feed);
+        block_scan scan;
+        scan_block(next->line, &scan);
+        read_block_words(&scan, &next->words);
+        next->states_feed = read_feed(&scan, &next->feed);
         if (next->states_feed) {
             if ((float)next->feed > valtor.settings.max_feed) {
                 next->feed = truncate_feed(valtor.settings.max_feed);
@@ -244,15 +251,18 @@ int limit_block_feed(char *block, char *next_line)
     converter_state *state = &valtor.state;
     const conversion_settings *settings = &valtor.settings;
 
-    update_modal_codes(block);
+    /* Everything is read before the block is edited. */
+    block_scan scan;
+    scan_block(block, &scan);
+    update_modal_codes(&scan);
 
     block_words words;
-    read_block_words(block, &words);
-    add_to_check_sums(block, &words);
+    read_block_words(&scan, &words);
+    add_to_check_sums(&scan, &words);
     float q = squared_length(&words);
 
     int32_t stated_feed;
-    int states_feed = read_feed(block, &stated_feed);
+    int states_feed = read_feed(&scan, &stated_feed);
     if (states_feed) {
         state->modal_feed = stated_feed;
         if (state->last_index == 0 && (float)state->modal_feed > settings->max_feed) {
