@@ -321,6 +321,69 @@ if [ $have_hosts -eq 1 ]; then
     done
   done
 
+  # Generated programs: h33gen's cases (fixed seeds, each with its own
+  # settings; some with CR LF line ends, which Windows reads as LF).  The
+  # Linux reference converts the source with CR LF turned into LF; the
+  # Windows program must be that program with CR LF, with the same results,
+  # listing and run log.  Each side runs in a directory of its own with
+  # relative paths, so both logs name the same files.  H33_WIN_CASES sets
+  # the number of cases (default 200).
+  GEN=$LINUX_BIN/h33gen
+  cases=${H33_WIN_CASES:-200}
+  if [ ! -x "$GEN" ]; then
+    fail generated "no h33gen at $GEN"
+  else
+    g=$WORK/generated
+    mkdir -p "$g/lin" "$g/win"
+    gen_failed=0 gen_passed=0 gen_why=""
+    for ((k = 0; k < cases; k++)); do
+      name=$(printf 'case%03d' "$k")
+      if ! read -r -a options < <("$GEN" --case "$k" --out "$g/win/$name.src"); then
+        gen_failed=$((gen_failed + 1)); gen_why="$gen_why $name: h33gen failed;"; continue
+      fi
+      from_crlf "$g/win/$name.src" "$g/lin/$name.src"
+      for side in lin win; do rm -rf "$g/$side/tmp"; mkdir -p "$g/$side/tmp"; done
+      (cd "$g/lin" && "$LINUX_HOST" --mom-out "$name.mom" --listing "$name.lst" \
+        convert --temp-dir tmp "${options[@]}" "$name.src" "$name.up" > /dev/null 2>&1)
+      lrc=$?
+      (cd "$g/win" && win /dev/null /dev/null "$WIN_HOST" --mom-out "$name.mom" --listing "$name.lst" \
+        convert --temp-dir tmp "${options[@]}" "$name.src" "$name.up")
+      wrc=$?
+      why=""
+      [ "$lrc" = "$wrc" ] || why="status Linux $lrc, Windows $wrc"
+      if [ -z "$why" ]; then
+        if [ -f "$g/lin/$name.up" ]; then
+          to_crlf "$g/lin/$name.up" "$g/lin/$name.expected"
+          cmp -s "$g/lin/$name.expected" "$g/win/$name.up" || why="program differs"
+        elif [ -f "$g/win/$name.up" ]; then
+          why="only Windows wrote a program"
+        fi
+      fi
+      if [ -z "$why" ]; then
+        for v in valtor_error valtor_time valtor_time2 SUMX SUMY SUMZ; do
+          [ "$(mom_value "$v" "$g/lin/$name.mom")" = "$(mom_value "$v" "$g/win/$name.mom")" ] || why="$why $v differs"
+        done
+        cmp -s <(perl -0777 -pe 's/\r\n/\n/g' "$g/lin/$name.lst") <(perl -0777 -pe 's/\r\n/\n/g' "$g/win/$name.lst") \
+          || why="$why listing differs"
+        if [ -f "$g/lin/tmp/n33.log" ]; then
+          { [ -f "$g/win/tmp/n33.log" ] && all_crlf "$g/win/tmp/n33.log" &&
+            same_log "$g/lin/tmp/n33.log" "$g/win/tmp/n33.log"; } || why="$why n33.log differs"
+        fi
+      fi
+      if [ -z "$why" ]; then
+        gen_passed=$((gen_passed + 1))
+        rm -f "$g/lin/$name".* "$g/win/$name".*
+      else
+        gen_failed=$((gen_failed + 1)); gen_why="$gen_why $name (${options[*]}): ${why# };"
+      fi
+    done
+    if [ "$gen_failed" -eq 0 ] && [ "$gen_passed" -gt 0 ]; then
+      pass "generated ($gen_passed programs)"
+    else
+      fail generated "$gen_failed of $cases differ from Linux:$(printf '%s' "$gen_why" | cut -c1-600) (files in $g)"
+    fi
+  fi
+
   # Failed conversions: the same status and "valtor_error" as on Linux, no
   # program written, a source named as the output left untouched.  The
   # last cases name the source in Windows' own spellings (a drive path, other
