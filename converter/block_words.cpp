@@ -25,6 +25,11 @@ static bool is_value_char(char c)
     return offset <= (unsigned)('9' - ' ') && ((value_char_mask >> offset) & 1u) != 0;
 }
 
+/* Powers of ten that a float holds exactly (5^10 < 2^24). */
+static const float exact_float_tens[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                         1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+constexpr uint32_t exact_float_integer = 1u << 24;
+
 /* Number of value characters that follow the letter at `letter_pos`. */
 static int value_length(const char *letter_pos)
 {
@@ -80,14 +85,15 @@ void scan_block(const char *block, block_scan *scan)
     std::memset(scan->first, 0xFF, sizeof scan->first);
     if (block == nullptr)
         return;
-    for (int i = 0; block[i] != '\0'; i++) {
-        if (i >= block_scan_reach)
-            return; /* scanned_word falls back to get_word */
-        unsigned k = (unsigned)(unsigned char)block[i] - (unsigned)'A';
+    const unsigned char *text = (const unsigned char *)block;
+    int i = 0;
+    for (; text[i] != '\0' && i < block_scan_reach; i++) {
+        unsigned k = (unsigned)text[i] - (unsigned)'A';
         if (k < 26u && scan->first[k] == 0xFF)
             scan->first[k] = (unsigned char)i;
     }
-    scan->whole = 1;
+    /* A longer text is left to get_word. */
+    scan->whole = text[i] == '\0';
 }
 
 int scanned_word(const block_scan *scan, char letter, char value[word_value_size])
@@ -98,6 +104,105 @@ int scanned_word(const block_scan *scan, char letter, char value[word_value_size
     if (scan->first[k] == 0xFF)
         return 0;
     return copy_value(scan->block + scan->first[k] + 1, value);
+}
+
+/* The value run after a letter, as far as get_word would copy it: at most
+ * word_value_size - 1 characters. */
+static int copied_length(const char *p)
+{
+    int n = 0;
+    while (n < word_value_size - 1 && is_value_char(p[n]))
+        n++;
+    return n;
+}
+
+int scanned_float(const block_scan *scan, char letter, float *number)
+{
+    unsigned k = (unsigned)(unsigned char)letter - (unsigned)'A';
+    if (scan->whole && k < 26u) {
+        if (scan->first[k] == 0xFF)
+            return 0;
+        const char *p = scan->block + scan->first[k] + 1;
+        int n = copied_length(p);
+        if (n == 0)
+            return 0;
+        /* value_to_float's direct path on the copied characters, read in
+         * place: only value characters, so the number ends at the end of
+         * the copy or at a blank, sign or second point, never at a letter. */
+        int i = 0;
+        while (i < n && p[i] == ' ')
+            i++;
+        bool negative = false;
+        if (i < n && (p[i] == '+' || p[i] == '-'))
+            negative = p[i++] == '-';
+        uint32_t mantissa = 0;
+        int digits = 0, decimals = 0;
+        bool exact = true;
+        for (; i < n && p[i] >= '0' && p[i] <= '9'; i++, digits++) {
+            mantissa = mantissa * 10u + (uint32_t)(p[i] - '0');
+            if (mantissa > exact_float_integer) {
+                exact = false;
+                break;
+            }
+        }
+        if (exact && i < n && p[i] == '.') {
+            for (i++; i < n && p[i] >= '0' && p[i] <= '9'; i++, digits++, decimals++) {
+                mantissa = mantissa * 10u + (uint32_t)(p[i] - '0');
+                if (mantissa > exact_float_integer || decimals >= 10) {
+                    exact = false;
+                    break;
+                }
+            }
+        }
+        if (exact && digits > 0) {
+            float f = (float)mantissa;
+            if (decimals > 0)
+                f = f / exact_float_tens[decimals];
+            *number = negative ? -f : f;
+            return 1;
+        }
+    }
+    char value[word_value_size];
+    if (scanned_word(scan, letter, value) == 0)
+        return 0;
+    *number = value_to_float(value);
+    return 1;
+}
+
+int scanned_integer(const block_scan *scan, char letter, int32_t *number)
+{
+    unsigned k = (unsigned)(unsigned char)letter - (unsigned)'A';
+    if (scan->whole && k < 26u) {
+        if (scan->first[k] == 0xFF)
+            return 0;
+        const char *p = scan->block + scan->first[k] + 1;
+        int n = copied_length(p);
+        if (n == 0)
+            return 0;
+        /* leading_integer on the copied characters, read in place. */
+        int i = 0;
+        while (i < n && p[i] == ' ')
+            i++;
+        bool negative = false;
+        if (i < n && (p[i] == '+' || p[i] == '-'))
+            negative = p[i++] == '-';
+        int64_t v = 0;
+        for (; i < n && p[i] >= '0' && p[i] <= '9'; i++) {
+            v = v * 10 + (p[i] - '0');
+            if (v > (int64_t)INT32_MAX + 1)
+                v = (int64_t)INT32_MAX + 1;
+        }
+        if (negative)
+            *number = (int32_t)(-v < INT32_MIN ? INT32_MIN : -v);
+        else
+            *number = (int32_t)(v > INT32_MAX ? INT32_MAX : v);
+        return 1;
+    }
+    char value[word_value_size];
+    if (scanned_word(scan, letter, value) == 0)
+        return 0;
+    *number = leading_integer(value);
+    return 1;
 }
 
 /* Replaces block[from, from + removed) by `insert` (insert_len characters)
@@ -293,11 +398,6 @@ static float value_by_sscanf(const char *value)
         return 0.0f;
     return f;
 }
-
-/* Powers of ten that a float holds exactly (5^10 < 2^24). */
-static const float exact_float_tens[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                         1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-constexpr uint32_t exact_float_integer = 1u << 24;
 
 /* The common texts ("1000", "-250", " 12.5 ") are read directly: a mantissa
  * of at most 2^24 and at most 10 decimals make the value one division of

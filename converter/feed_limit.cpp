@@ -51,11 +51,11 @@ static int word_present(const char *line, char letter, char value[word_value_siz
 /* Hundredths of a millimetre in the text, mm as a single. */
 static float read_length(const block_scan *line, char letter, int *present)
 {
-    char value[word_value_size];
-    if (scanned_word(line, letter, value) == 0)
+    float hundredths;
+    if (!scanned_float(line, letter, &hundredths))
         return 0.0f;
     *present = 1;
-    return value_to_float(value) / 100.0f;
+    return hundredths / 100.0f;
 }
 
 /* Reads the move and, for a move only, the centre offsets.  Absent words are
@@ -84,10 +84,8 @@ static float squared_length(const block_words *words)
 /* The F value of a line: 1 and *feed when it has one. */
 static int read_feed(const block_scan *line, int32_t *feed)
 {
-    char value[word_value_size];
-    if (line->block == nullptr || scanned_word(line, 'F', value) == 0)
+    if (line->block == nullptr || !scanned_integer(line, 'F', feed))
         return 0;
-    *feed = leading_integer(value);
     return 1;
 }
 

@@ -48,17 +48,17 @@ void read_time_block(const char *line)
     static const char axes[3] = {'X', 'Y', 'Z'};
     float coordinate[3] = {0.0f, 0.0f, 0.0f};
     int has_coordinates = 0;
-    char value[word_value_size];
+    block_scan scan;
+    scan_block(line, &scan);
 
     for (int axis = 0; axis < 3; axis++) {
-        if (get_word(line, axes[axis], value) > 0) {
-            coordinate[axis] = value_to_float(value);
+        if (scanned_float(&scan, axes[axis], &coordinate[axis]))
             has_coordinates = 1;
-        }
     }
 
-    if (get_word(line, 'F', value) > 0) {
-        int32_t feed = decode_feed(leading_integer(value));
+    int32_t stated;
+    if (scanned_integer(&scan, 'F', &stated)) {
+        int32_t feed = decode_feed(stated);
         s->modal_feed = feed;
         record->feed = feed;
     } else if (s->last_index == 0) {

@@ -106,6 +106,11 @@ struct block_scan {
 void scan_block(const char *block, block_scan *scan);
 /* get_word(scan->block, letter, value) of the block as it was scanned. */
 int scanned_word(const block_scan *scan, char letter, char value[word_value_size]);
+/* 1 and value_to_float of the word's value, or 0 when scanned_word finds no
+ * value (*number then unchanged). */
+int scanned_float(const block_scan *scan, char letter, float *number);
+/* 1 and leading_integer of the word's value, or 0 as scanned_float. */
+int scanned_integer(const block_scan *scan, char letter, int32_t *number);
 
 /* Replaces or inserts the word `letter` `value` in the block.  Returns 0, or
  * -1 when the edited block would be longer than block_text_max characters:

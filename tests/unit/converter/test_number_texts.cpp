@@ -309,6 +309,14 @@ TEST(NumberTexts, GetWordAsReference)
             std::memset(got, '#', sizeof got);
             ASSERT_EQ(expected_n, scanned_word(&scan, letter, got)) << "[" << block << "] " << letter;
             ASSERT_EQ(0, std::memcmp(expected, got, sizeof got)) << "[" << block << "] " << letter;
+            float number = 12345.0f;
+            ASSERT_EQ(expected_n > 0, scanned_float(&scan, letter, &number) == 1);
+            float expected_number = expected_n > 0 ? value_to_float(expected) : 12345.0f;
+            ASSERT_EQ(bits_of(expected_number), bits_of(number)) << "[" << block << "] " << letter;
+            int32_t integer = 777;
+            ASSERT_EQ(expected_n > 0, scanned_integer(&scan, letter, &integer) == 1);
+            ASSERT_EQ(expected_n > 0 ? leading_integer(expected) : 777, integer)
+                << "[" << block << "] " << letter;
         }
     }
     char value[word_value_size] = "kept";
@@ -335,6 +343,44 @@ TEST(NumberTexts, CopyBlockTextAsSnprintf)
     }
 }
 
+/* Blocks of well-formed and odd words, read through the scan as numbers
+ * and compared with get_word followed by value_to_float / leading_integer. */
+TEST(NumberTexts, ScannedNumbersAsCopiedValues)
+{
+    static const char *const values[] = {"1000", "-250", "+7", "0", "-0", " 12", "12 ", "1.5",
+                                         "-.5", "5.", ".", "-", "+-5", "1-2", "1.2.3", "  ",
+                                         "16777217", "99999999999", "2147483648", "-2147483649",
+                                         "0.00000000001", "1.0000000001", "   -   5",
+                                         "1234567890123456789012345", "000000000000000000000012.5"};
+    static const char letters[] = "XYZIJKFNG";
+    random_source r{606};
+    for (int n = 0; n < 100000; n++) {
+        std::string block;
+        int words = (int)r.pick(1, 6);
+        for (int w = 0; w < words; w++) {
+            block += letters[r.pick(0, 8)];
+            block += values[r.pick(0, (long)(sizeof values / sizeof values[0]) - 1)];
+        }
+        block += r.pick(0, 1) ? "\n" : "";
+        if (block.size() > (size_t)block_text_max)
+            block.resize((size_t)block_text_max);
+        block_scan scan;
+        scan_block(block.c_str(), &scan);
+        for (int l = 0; l < 9; l++) {
+            char value[word_value_size];
+            int found = get_word(block.c_str(), letters[l], value);
+            float number = -1.0f;
+            int32_t integer = -1;
+            ASSERT_EQ(found > 0, scanned_float(&scan, letters[l], &number) == 1) << block;
+            ASSERT_EQ(found > 0, scanned_integer(&scan, letters[l], &integer) == 1) << block;
+            if (found > 0) {
+                ASSERT_EQ(bits_of(value_to_float(value)), bits_of(number)) << block << " " << letters[l];
+                ASSERT_EQ(leading_integer(value), integer) << block << " " << letters[l];
+            }
+        }
+    }
+}
+
 /* Texts longer than the scan reaches: letters first seen beyond it are
  * still found. */
 TEST(NumberTexts, ScannedWordBeyondScanReach)
@@ -352,6 +398,9 @@ TEST(NumberTexts, ScannedWordBeyondScanReach)
                 int expected_n = get_word(text.c_str(), letter, expected);
                 EXPECT_EQ(expected_n, scanned_word(&scan, letter, got)) << length << " " << at;
                 EXPECT_STREQ(expected, got);
+                float number = 0.5f;
+                EXPECT_EQ(expected_n > 0, scanned_float(&scan, letter, &number) == 1);
+                EXPECT_EQ(expected_n > 0 ? value_to_float(expected) : 0.5f, number);
             }
         }
     }
