@@ -229,8 +229,11 @@ fi
 if [ ${#sources[@]} -eq 0 ]; then
   fail convert.fixtures "no conversion fixtures (tests/data/convert_*.ptp, entry_*.ptp)"
 fi
-# Line-end cases of our own: long lines, a last line without a line end,
-# the END marker, empty lines, an empty source, Windows-1251 header bytes.
+# The robustness sources (odd coordinates, feed limits, CR-only line ends,
+# a lone "%"), then line-end cases of our own: long lines, a last line
+# without a line end, the END marker, empty lines, an empty source,
+# Windows-1251 header bytes.
+while IFS= read -r f; do sources+=("$f"); done < <(find "$DATA/robustness" -maxdepth 1 -name "*.ptp" 2>/dev/null | sort)
 while IFS= read -r f; do sources+=("$f"); done < <(find "$SRC/tests/windows/data" -maxdepth 1 -name "*.ptp" 2>/dev/null | sort)
 
 # compare_conversion NAME SOURCE DIR ARGS...: converts SOURCE with both
@@ -275,6 +278,7 @@ if [ $have_hosts -eq 1 ]; then
   for source in "${sources[@]}"; do
     base=$(basename "$source"); name=${base%.*}
     read -r -a args <<< "$(fixture_args "$name")"
+    case $source in "$DATA/robustness/"*) name=robustness_$name ;; esac
     d=$WORK/convert/$name
 
     # b. as on Linux, with CR LF.
@@ -330,7 +334,9 @@ if [ $have_hosts -eq 1 ]; then
   # the number of cases (default 200).
   GEN=$LINUX_BIN/h33gen
   cases=${H33_WIN_CASES:-200}
-  if [ ! -x "$GEN" ]; then
+  if [ "$cases" = 0 ]; then
+    echo "SKIPPED generated: H33_WIN_CASES=0"
+  elif [ ! -x "$GEN" ]; then
     fail generated "no h33gen at $GEN"
   else
     g=$WORK/generated
