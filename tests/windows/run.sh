@@ -650,6 +650,34 @@ if [ -f "$BIN/kesvan.dll" ] && [ -f "$WIN_HOST" ] && [ -f "$SRC/examples/kesvan.
     done
     if [ -z "$diffs" ]; then pass kesvan.same-as-linux.store
     else fail kesvan.same-as-linux.store "${diffs# }"; fi
+
+    # Every example action file, each from an empty store, then `show` of
+    # what it left: the same on both systems.
+    for act in "$SRC"/examples/dialog/*.act; do
+      [ -f "$act" ] || continue
+      an=$(basename "$act" .act)
+      e=$WORK/kesvan-examples/$an
+      mkdir -p "$e/lin" "$e/win" "$e/config"
+      wine reg delete "$KEY" /f > /dev/null 2>&1
+      printf 'show\ncancel\n' > "$e/after.act"
+      why=""
+      for step in "$act" "$e/after.act"; do
+        sn=$(basename "$step" .act)
+        XDG_CONFIG_HOME=$e/config "$LINUX_HOST" --env "UGII_CAM_POST_DIR=$d/post/" --dialog "$step" \
+          --mom-out "$e/lin/$sn.mom" --transcript "$e/lin/$sn.transcript" kesvan > /dev/null 2>&1 < /dev/null
+        lrc=$?
+        win /dev/null /dev/null "$WIN_HOST" --env "UGII_CAM_POST_DIR=$d/post/" --dialog "$step" \
+          --mom-out "$e/win/$sn.mom" --transcript "$e/win/$sn.transcript" kesvan < /dev/null
+        wrc=$?
+        [ "$lrc" = "$wrc" ] || why="$why $sn: status Linux $lrc, Windows $wrc;"
+        [ -s "$e/lin/$sn.mom" ] || why="$why $sn: no MOM variables from Linux;"
+        cmp -s <(perl -pe 's/\r\n/\n/' "$e/lin/$sn.mom") <(perl -pe 's/\r\n/\n/' "$e/win/$sn.mom" 2>/dev/null) ||
+          why="$why $sn: MOM variables differ;"
+        cmp -s <(perl -pe 's/\r\n/\n/' "$e/lin/$sn.transcript") <(perl -pe 's/\r\n/\n/' "$e/win/$sn.transcript" 2>/dev/null) ||
+          why="$why $sn: transcripts differ;"
+      done
+      if [ -z "$why" ]; then pass "kesvan.example.$an"; else fail "kesvan.example.$an" "${why# } (files in $e)"; fi
+    done
   fi
 else
   why=""
