@@ -35,6 +35,9 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX=$BUILD/wineprefix
 export WINEARCH=win64
 unset DISPLAY WAYLAND_DISPLAY
+# No program may wait for a key: boxes that wait for Enter on a terminal are
+# acknowledged at once when standard input is not one.
+exec < /dev/null
 
 passed=0
 failed=0
