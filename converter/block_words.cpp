@@ -116,6 +116,41 @@ static int copied_length(const char *p)
     return n;
 }
 
+/* The general paths of scanned_float and scanned_integer: the value copied
+ * as get_word copies it, then read. */
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+static int copied_float(const block_scan *scan, char letter, float *number)
+{
+    char value[word_value_size];
+    if (scanned_word(scan, letter, value) == 0)
+        return 0;
+    *number = value_to_float(value);
+    return 1;
+}
+
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+static int copied_integer(const block_scan *scan, char letter, int32_t *number)
+{
+    char value[word_value_size];
+    if (scanned_word(scan, letter, value) == 0)
+        return 0;
+    *number = leading_integer(value);
+    return 1;
+}
+
+int scanned_present(const block_scan *scan, char letter)
+{
+    unsigned k = (unsigned)(unsigned char)letter - (unsigned)'A';
+    if (scan->whole && k < 26u)
+        return scan->first[k] != 0xFF && is_value_char(scan->block[scan->first[k] + 1]);
+    char value[word_value_size];
+    return scanned_word(scan, letter, value) > 0;
+}
+
 int scanned_float(const block_scan *scan, char letter, float *number)
 {
     unsigned k = (unsigned)(unsigned char)letter - (unsigned)'A';
@@ -162,11 +197,7 @@ int scanned_float(const block_scan *scan, char letter, float *number)
             return 1;
         }
     }
-    char value[word_value_size];
-    if (scanned_word(scan, letter, value) == 0)
-        return 0;
-    *number = value_to_float(value);
-    return 1;
+    return copied_float(scan, letter, number);
 }
 
 int scanned_integer(const block_scan *scan, char letter, int32_t *number)
@@ -198,11 +229,7 @@ int scanned_integer(const block_scan *scan, char letter, int32_t *number)
             *number = (int32_t)(v > INT32_MAX ? INT32_MAX : v);
         return 1;
     }
-    char value[word_value_size];
-    if (scanned_word(scan, letter, value) == 0)
-        return 0;
-    *number = leading_integer(value);
-    return 1;
+    return copied_integer(scan, letter, number);
 }
 
 /* Replaces block[from, from + removed) by `insert` (insert_len characters)
@@ -230,8 +257,14 @@ int put_word(char block[block_text_size], char letter, const char *value)
 
     /* The letter has a value: replace the value whole, blanks included. */
     const char *p = std::strchr(block, letter);
-    if (p != nullptr && letter != '\0' && value_length(p) > 0)
-        return splice(block, (size_t)(p - block) + 1, (size_t)value_length(p), value, value_len);
+    int old_len = p != nullptr && letter != '\0' ? value_length(p) : 0;
+    if (old_len > 0) {
+        if ((size_t)old_len == value_len) { /* same length: overwritten in place */
+            std::memcpy(block + (p - block) + 1, value, value_len);
+            return 0;
+        }
+        return splice(block, (size_t)(p - block) + 1, (size_t)old_len, value, value_len);
+    }
 
     /* An L word closes the block: the new word goes before it, and
      * whatever followed the L word's value is dropped. */

@@ -121,12 +121,11 @@ static void update_modal_codes(const block_scan *scan)
 
 static void add_to_check_sums(const block_scan *block, const block_words *words)
 {
-    char value[word_value_size];
-    if (scanned_word(block, 'X', value) > 0)
+    if (scanned_present(block, 'X'))
         valtor.state.sum_x += words->move[0];
-    if (scanned_word(block, 'Y', value) > 0)
+    if (scanned_present(block, 'Y'))
         valtor.state.sum_y += words->move[1];
-    if (scanned_word(block, 'Z', value) > 0)
+    if (scanned_present(block, 'Z'))
         valtor.state.sum_z += words->move[2];
 }
 

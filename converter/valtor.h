@@ -106,6 +106,8 @@ struct block_scan {
 void scan_block(const char *block, block_scan *scan);
 /* get_word(scan->block, letter, value) of the block as it was scanned. */
 int scanned_word(const block_scan *scan, char letter, char value[word_value_size]);
+/* 1 when scanned_word finds a value for the letter, else 0. */
+int scanned_present(const block_scan *scan, char letter);
 /* 1 and value_to_float of the word's value, or 0 when scanned_word finds no
  * value (*number then unchanged). */
 int scanned_float(const block_scan *scan, char letter, float *number);

@@ -309,6 +309,7 @@ TEST(NumberTexts, GetWordAsReference)
             std::memset(got, '#', sizeof got);
             ASSERT_EQ(expected_n, scanned_word(&scan, letter, got)) << "[" << block << "] " << letter;
             ASSERT_EQ(0, std::memcmp(expected, got, sizeof got)) << "[" << block << "] " << letter;
+            ASSERT_EQ(expected_n > 0, scanned_present(&scan, letter) == 1) << "[" << block << "]";
             float number = 12345.0f;
             ASSERT_EQ(expected_n > 0, scanned_float(&scan, letter, &number) == 1);
             float expected_number = expected_n > 0 ? value_to_float(expected) : 12345.0f;
