@@ -106,16 +106,6 @@ int scanned_word(const block_scan *scan, char letter, char value[word_value_size
     return copy_value(scan->block + scan->first[k] + 1, value);
 }
 
-/* The value run after a letter, as far as get_word would copy it: at most
- * word_value_size - 1 characters. */
-static int copied_length(const char *p)
-{
-    int n = 0;
-    while (n < word_value_size - 1 && is_value_char(p[n]))
-        n++;
-    return n;
-}
-
 /* The general paths of scanned_float and scanned_integer: the value copied
  * as get_word copies it, then read. */
 #if defined(__GNUC__)
@@ -151,45 +141,41 @@ int scanned_present(const block_scan *scan, char letter)
     return scanned_word(scan, letter, value) > 0;
 }
 
+/* Both read the value in place, as far as get_word would copy it (at most
+ * word_value_size - 1 characters).  The copy holds only value characters, so
+ * a number in it ends at its end or at a blank, sign or second point, never
+ * at a letter. */
+constexpr int copied_max = word_value_size - 1;
+
 int scanned_float(const block_scan *scan, char letter, float *number)
 {
     unsigned k = (unsigned)(unsigned char)letter - (unsigned)'A';
     if (scan->whole && k < 26u) {
         if (scan->first[k] == 0xFF)
             return 0;
+        /* value_to_float's direct path. */
         const char *p = scan->block + scan->first[k] + 1;
-        int n = copied_length(p);
-        if (n == 0)
-            return 0;
-        /* value_to_float's direct path on the copied characters, read in
-         * place: only value characters, so the number ends at the end of
-         * the copy or at a blank, sign or second point, never at a letter. */
         int i = 0;
-        while (i < n && p[i] == ' ')
+        while (i < copied_max && p[i] == ' ')
             i++;
         bool negative = false;
-        if (i < n && (p[i] == '+' || p[i] == '-'))
+        if (i < copied_max && (p[i] == '+' || p[i] == '-'))
             negative = p[i++] == '-';
         uint32_t mantissa = 0;
         int digits = 0, decimals = 0;
-        bool exact = true;
-        for (; i < n && p[i] >= '0' && p[i] <= '9'; i++, digits++) {
+        for (; i < copied_max && p[i] >= '0' && p[i] <= '9'; i++, digits++) {
             mantissa = mantissa * 10u + (uint32_t)(p[i] - '0');
-            if (mantissa > exact_float_integer) {
-                exact = false;
-                break;
-            }
+            if (mantissa > exact_float_integer)
+                return copied_float(scan, letter, number);
         }
-        if (exact && i < n && p[i] == '.') {
-            for (i++; i < n && p[i] >= '0' && p[i] <= '9'; i++, digits++, decimals++) {
+        if (i < copied_max && p[i] == '.') {
+            for (i++; i < copied_max && p[i] >= '0' && p[i] <= '9'; i++, digits++, decimals++) {
                 mantissa = mantissa * 10u + (uint32_t)(p[i] - '0');
-                if (mantissa > exact_float_integer || decimals >= 10) {
-                    exact = false;
-                    break;
-                }
+                if (mantissa > exact_float_integer || decimals >= 10)
+                    return copied_float(scan, letter, number);
             }
         }
-        if (exact && digits > 0) {
+        if (digits > 0) {
             float f = (float)mantissa;
             if (decimals > 0)
                 f = f / exact_float_tens[decimals];
@@ -207,18 +193,17 @@ int scanned_integer(const block_scan *scan, char letter, int32_t *number)
         if (scan->first[k] == 0xFF)
             return 0;
         const char *p = scan->block + scan->first[k] + 1;
-        int n = copied_length(p);
-        if (n == 0)
+        if (!is_value_char(p[0]))
             return 0;
-        /* leading_integer on the copied characters, read in place. */
+        /* leading_integer on the copied characters. */
         int i = 0;
-        while (i < n && p[i] == ' ')
+        while (i < copied_max && p[i] == ' ')
             i++;
         bool negative = false;
-        if (i < n && (p[i] == '+' || p[i] == '-'))
+        if (i < copied_max && (p[i] == '+' || p[i] == '-'))
             negative = p[i++] == '-';
         int64_t v = 0;
-        for (; i < n && p[i] >= '0' && p[i] <= '9'; i++) {
+        for (; i < copied_max && p[i] >= '0' && p[i] <= '9'; i++) {
             v = v * 10 + (p[i] - '0');
             if (v > (int64_t)INT32_MAX + 1)
                 v = (int64_t)INT32_MAX + 1;

@@ -73,8 +73,8 @@ static int write_block(block_record *record)
 static void shift_window(int32_t written)
 {
     block_record *window = valtor.state.block_window;
-    for (int32_t i = 0; i <= kept_after_flush; i++)
-        window[i] = window[i + written];
+    /* window[i] = window[i + written] for i = 0 .. kept_after_flush, in one move. */
+    memmove(&window[0], &window[written], (size_t)(kept_after_flush + 1) * sizeof window[0]);
     valtor.state.last_index = kept_after_flush;
 }
 
