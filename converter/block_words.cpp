@@ -78,143 +78,98 @@ void copy_block_text(char destination[block_text_size], const char *text)
     destination[n] = '\0';
 }
 
-void scan_block(const char *block, block_scan *scan)
-{
-    scan->block = block;
-    scan->whole = 0;
-    std::memset(scan->first, 0xFF, sizeof scan->first);
-    if (block == nullptr)
-        return;
-    const unsigned char *text = (const unsigned char *)block;
-    int i = 0;
-    for (; text[i] != '\0' && i < block_scan_reach; i++) {
-        unsigned k = (unsigned)text[i] - (unsigned)'A';
-        if (k < 26u && scan->first[k] == 0xFF)
-            scan->first[k] = (unsigned char)i;
-    }
-    /* A longer text is left to get_word. */
-    scan->whole = text[i] == '\0';
-}
-
-int scanned_word(const block_scan *scan, char letter, char value[word_value_size])
-{
-    unsigned k = (unsigned)(unsigned char)letter - (unsigned)'A';
-    if (!scan->whole || k >= 26u)
-        return get_word(scan->block, letter, value);
-    if (scan->first[k] == 0xFF)
-        return 0;
-    return copy_value(scan->block + scan->first[k] + 1, value);
-}
-
-/* The general paths of scanned_float and scanned_integer: the value copied
- * as get_word copies it, then read. */
-#if defined(__GNUC__)
-__attribute__((noinline))
-#endif
-static int copied_float(const block_scan *scan, char letter, float *number)
-{
-    char value[word_value_size];
-    if (scanned_word(scan, letter, value) == 0)
-        return 0;
-    *number = value_to_float(value);
-    return 1;
-}
-
-#if defined(__GNUC__)
-__attribute__((noinline))
-#endif
-static int copied_integer(const block_scan *scan, char letter, int32_t *number)
-{
-    char value[word_value_size];
-    if (scanned_word(scan, letter, value) == 0)
-        return 0;
-    *number = leading_integer(value);
-    return 1;
-}
-
-int scanned_present(const block_scan *scan, char letter)
-{
-    unsigned k = (unsigned)(unsigned char)letter - (unsigned)'A';
-    if (scan->whole && k < 26u)
-        return scan->first[k] != 0xFF && is_value_char(scan->block[scan->first[k] + 1]);
-    char value[word_value_size];
-    return scanned_word(scan, letter, value) > 0;
-}
-
-/* Both read the value in place, as far as get_word would copy it (at most
- * word_value_size - 1 characters).  The copy holds only value characters, so
- * a number in it ends at its end or at a blank, sign or second point, never
- * at a letter. */
+/* value_to_float of the value at p (the characters after the letter), read
+ * in place as far as get_word would copy it (at most word_value_size - 1
+ * characters).  The copy holds only value characters, so a number in it ends
+ * at its end or at a blank, sign or second point, never at a letter; what
+ * the direct path does not take is copied and read by value_to_float. */
 constexpr int copied_max = word_value_size - 1;
 
-int scanned_float(const block_scan *scan, char letter, float *number)
+static float value_float_at(const char *p)
 {
-    unsigned k = (unsigned)(unsigned char)letter - (unsigned)'A';
-    if (scan->whole && k < 26u) {
-        if (scan->first[k] == 0xFF)
-            return 0;
-        /* value_to_float's direct path. */
-        const char *p = scan->block + scan->first[k] + 1;
-        int i = 0;
-        while (i < copied_max && p[i] == ' ')
-            i++;
-        bool negative = false;
-        if (i < copied_max && (p[i] == '+' || p[i] == '-'))
-            negative = p[i++] == '-';
-        uint32_t mantissa = 0;
-        int digits = 0, decimals = 0;
-        for (; i < copied_max && p[i] >= '0' && p[i] <= '9'; i++, digits++) {
-            mantissa = mantissa * 10u + (uint32_t)(p[i] - '0');
-            if (mantissa > exact_float_integer)
-                return copied_float(scan, letter, number);
+    int i = 0;
+    while (i < copied_max && p[i] == ' ')
+        i++;
+    bool negative = false;
+    if (i < copied_max && (p[i] == '+' || p[i] == '-'))
+        negative = p[i++] == '-';
+    uint32_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    bool direct = true;
+    for (; i < copied_max && p[i] >= '0' && p[i] <= '9'; i++, digits++) {
+        mantissa = mantissa * 10u + (uint32_t)(p[i] - '0');
+        if (mantissa > exact_float_integer) {
+            direct = false;
+            break;
         }
-        if (i < copied_max && p[i] == '.') {
-            for (i++; i < copied_max && p[i] >= '0' && p[i] <= '9'; i++, digits++, decimals++) {
-                mantissa = mantissa * 10u + (uint32_t)(p[i] - '0');
-                if (mantissa > exact_float_integer || decimals >= 10)
-                    return copied_float(scan, letter, number);
+    }
+    if (direct && i < copied_max && p[i] == '.') {
+        for (i++; i < copied_max && p[i] >= '0' && p[i] <= '9'; i++, digits++, decimals++) {
+            mantissa = mantissa * 10u + (uint32_t)(p[i] - '0');
+            if (mantissa > exact_float_integer || decimals >= 10) {
+                direct = false;
+                break;
             }
         }
-        if (digits > 0) {
-            float f = (float)mantissa;
-            if (decimals > 0)
-                f = f / exact_float_tens[decimals];
-            *number = negative ? -f : f;
-            return 1;
-        }
     }
-    return copied_float(scan, letter, number);
+    if (direct && digits > 0) {
+        float f = (float)mantissa;
+        if (decimals > 0)
+            f = f / exact_float_tens[decimals];
+        return negative ? -f : f;
+    }
+    char value[word_value_size];
+    copy_value(p, value);
+    return value_to_float(value);
 }
 
-int scanned_integer(const block_scan *scan, char letter, int32_t *number)
+/* leading_integer of the value at p, read in place as value_float_at. */
+static int32_t value_integer_at(const char *p)
 {
-    unsigned k = (unsigned)(unsigned char)letter - (unsigned)'A';
-    if (scan->whole && k < 26u) {
-        if (scan->first[k] == 0xFF)
-            return 0;
-        const char *p = scan->block + scan->first[k] + 1;
-        if (!is_value_char(p[0]))
-            return 0;
-        /* leading_integer on the copied characters. */
-        int i = 0;
-        while (i < copied_max && p[i] == ' ')
-            i++;
-        bool negative = false;
-        if (i < copied_max && (p[i] == '+' || p[i] == '-'))
-            negative = p[i++] == '-';
-        int64_t v = 0;
-        for (; i < copied_max && p[i] >= '0' && p[i] <= '9'; i++) {
-            v = v * 10 + (p[i] - '0');
-            if (v > (int64_t)INT32_MAX + 1)
-                v = (int64_t)INT32_MAX + 1;
-        }
-        if (negative)
-            *number = (int32_t)(-v < INT32_MIN ? INT32_MIN : -v);
-        else
-            *number = (int32_t)(v > INT32_MAX ? INT32_MAX : v);
-        return 1;
+    int i = 0;
+    while (i < copied_max && p[i] == ' ')
+        i++;
+    bool negative = false;
+    if (i < copied_max && (p[i] == '+' || p[i] == '-'))
+        negative = p[i++] == '-';
+    int64_t v = 0;
+    for (; i < copied_max && p[i] >= '0' && p[i] <= '9'; i++) {
+        v = v * 10 + (p[i] - '0');
+        if (v > (int64_t)INT32_MAX + 1)
+            v = (int64_t)INT32_MAX + 1;
     }
-    return copied_integer(scan, letter, number);
+    if (negative)
+        return (int32_t)(-v < INT32_MIN ? INT32_MIN : -v);
+    return (int32_t)(v > INT32_MAX ? INT32_MAX : v);
+}
+
+void read_block_values(const char *block, uint32_t float_letters, uint32_t integer_letters,
+                       block_values *values)
+{
+    values->block = block;
+    values->occurs = 0;
+    values->has_value = 0;
+    if (block == nullptr)
+        return;
+    uint32_t wanted = float_letters | integer_letters;
+    uint32_t occurs = 0;
+    for (const char *c = block; *c != '\0'; c++) {
+        unsigned k = (unsigned)(unsigned char)*c - (unsigned)'A';
+        if (k >= 26u)
+            continue;
+        uint32_t bit = 1u << k;
+        if (occurs & bit)
+            continue;
+        occurs |= bit; /* the first occurrence is the word */
+        if (!(wanted & bit) || !is_value_char(c[1]))
+            continue;
+        values->has_value |= bit;
+        if (float_letters & bit)
+            values->number[k] = value_float_at(c + 1);
+        else
+            values->integer[k] = value_integer_at(c + 1);
+    }
+    values->occurs = occurs;
 }
 
 /* Replaces block[from, from + removed) by `insert` (insert_len characters)

@@ -49,18 +49,17 @@ static int word_present(const char *line, char letter, char value[word_value_siz
 }
 
 /* Hundredths of a millimetre in the text, mm as a single. */
-static float read_length(const block_scan *line, char letter, int *present)
+static float read_length(const block_values *line, char letter, int *present)
 {
-    float hundredths;
-    if (!scanned_float(line, letter, &hundredths))
+    if (!(line->has_value & letter_bit(letter)))
         return 0.0f;
     *present = 1;
-    return hundredths / 100.0f;
+    return line->number[letter - 'A'] / 100.0f;
 }
 
 /* Reads the move and, for a move only, the centre offsets.  Absent words are
  * 0; a move with any offset is an arc. */
-static void read_block_words(const block_scan *line, block_words *words)
+static void read_block_words(const block_values *line, block_words *words)
 {
     static const char axes[3] = {'X', 'Y', 'Z'};
     static const char centres[3] = {'I', 'J', 'K'};
@@ -75,6 +74,10 @@ static void read_block_words(const block_scan *line, block_words *words)
         words->offsets[axis] = read_length(line, centres[axis], &words->is_arc);
 }
 
+/* The letters whose values read_block_words takes. */
+constexpr uint32_t words_read = letter_bit('X') | letter_bit('Y') | letter_bit('Z') |
+                                letter_bit('I') | letter_bit('J') | letter_bit('K');
+
 static float squared_length(const block_words *words)
 {
     const float *m = words->move;
@@ -82,10 +85,11 @@ static float squared_length(const block_words *words)
 }
 
 /* The F value of a line: 1 and *feed when it has one. */
-static int read_feed(const block_scan *line, int32_t *feed)
+static int read_feed(const block_values *line, int32_t *feed)
 {
-    if (line->block == nullptr || !scanned_integer(line, 'F', feed))
+    if (line->block == nullptr || !(line->has_value & letter_bit('F')))
         return 0;
+    *feed = line->integer['F' - 'A'];
     return 1;
 }
 
@@ -99,12 +103,12 @@ static void put_plain_feed(char *line, int32_t feed)
 
 /* The codes are searched from the first G: none can start before it, and a
  * block without a G has none. */
-static void update_modal_codes(const block_scan *scan)
+static void update_modal_codes(const block_values *line)
 {
     converter_state *state = &valtor.state;
-    if (scan->whole && scan->first['G' - 'A'] == 0xFF)
+    if (!(line->occurs & letter_bit('G')))
         return;
-    const char *block = scan->whole ? scan->block + scan->first['G' - 'A'] : scan->block;
+    const char *block = strchr(line->block, 'G');
     if (strstr(block, "G01"))
         state->motion_mode = 1;
     else if (strstr(block, "G02"))
@@ -119,13 +123,13 @@ static void update_modal_codes(const block_scan *scan)
         state->active_plane = 19;
 }
 
-static void add_to_check_sums(const block_scan *block, const block_words *words)
+static void add_to_check_sums(const block_values *block, const block_words *words)
 {
-    if (scanned_present(block, 'X'))
+    if (block->has_value & letter_bit('X'))
         valtor.state.sum_x += words->move[0];
-    if (scanned_present(block, 'Y'))
+    if (block->has_value & letter_bit('Y'))
         valtor.state.sum_y += words->move[1];
-    if (scanned_present(block, 'Z'))
+    if (block->has_value & letter_bit('Z'))
         valtor.state.sum_z += words->move[2];
 }
 
@@ -205,10 +209,10 @@ static void look_ahead(int moves, next_block *next)
 {
     converter_state *state = &valtor.state;
     for (;;) {
-        block_scan scan;
-        scan_block(next->line, &scan);
-        read_block_words(&scan, &next->words);
-        next->states_feed = read_feed(&scan, &next->feed);
+        block_values values;
+        read_block_values(next->line, words_read, letter_bit('F'), &values);
+        read_block_words(&values, &next->words);
+        next->states_feed = read_feed(&values, &next->feed);
         if (next->states_feed) {
             if ((float)next->feed > valtor.settings.max_feed) {
                 next->feed = truncate_feed(valtor.settings.max_feed);
@@ -249,17 +253,17 @@ int limit_block_feed(char *block, char *next_line)
     const conversion_settings *settings = &valtor.settings;
 
     /* Everything is read before the block is edited. */
-    block_scan scan;
-    scan_block(block, &scan);
-    update_modal_codes(&scan);
+    block_values values;
+    read_block_values(block, words_read, letter_bit('F'), &values);
+    update_modal_codes(&values);
 
     block_words words;
-    read_block_words(&scan, &words);
-    add_to_check_sums(&scan, &words);
+    read_block_words(&values, &words);
+    add_to_check_sums(&values, &words);
     float q = squared_length(&words);
 
     int32_t stated_feed;
-    int states_feed = read_feed(&scan, &stated_feed);
+    int states_feed = read_feed(&values, &stated_feed);
     if (states_feed) {
         state->modal_feed = stated_feed;
         if (state->last_index == 0 && (float)state->modal_feed > settings->max_feed) {

@@ -48,17 +48,19 @@ void read_time_block(const char *line)
     static const char axes[3] = {'X', 'Y', 'Z'};
     float coordinate[3] = {0.0f, 0.0f, 0.0f};
     int has_coordinates = 0;
-    block_scan scan;
-    scan_block(line, &scan);
+    block_values values;
+    read_block_values(line, letter_bit('X') | letter_bit('Y') | letter_bit('Z'), letter_bit('F'),
+                      &values);
 
     for (int axis = 0; axis < 3; axis++) {
-        if (scanned_float(&scan, axes[axis], &coordinate[axis]))
+        if (values.has_value & letter_bit(axes[axis])) {
+            coordinate[axis] = values.number[axes[axis] - 'A'];
             has_coordinates = 1;
+        }
     }
 
-    int32_t stated;
-    if (scanned_integer(&scan, 'F', &stated)) {
-        int32_t feed = decode_feed(stated);
+    if (values.has_value & letter_bit('F')) {
+        int32_t feed = decode_feed(values.integer['F' - 'A']);
         s->modal_feed = feed;
         record->feed = feed;
     } else if (s->last_index == 0) {

@@ -93,26 +93,25 @@ int get_word(const char *block, char letter, char value[word_value_size]);
  * block_text_max characters, always terminated. */
 void copy_block_text(char destination[block_text_size], const char *text);
 
-/* Where each upper-case letter first occurs in a block, found in one pass,
- * so that several words of one unchanged block are read without searching
- * it again.  Blocks longer than block_scan_reach characters are not
- * scanned; scanned_word then searches them as get_word does. */
-constexpr int block_scan_reach = 255;
-struct block_scan {
+/* The words of one block read in a single pass: for each upper-case letter,
+ * whether it occurs and whether get_word finds a value for it, and for the
+ * letters asked for, the number that value_to_float (float_letters) or
+ * leading_integer (integer_letters) reads from get_word's copy of the value.
+ * Bits and indices are letter - 'A'; number[] and integer[] hold a letter's
+ * entry only when its has_value bit is set. */
+constexpr uint32_t letter_bit(char letter)
+{
+    return 1u << (letter - 'A');
+}
+struct block_values {
     const char *block;
-    int whole;                   /* 1: first[] covers the whole block */
-    unsigned char first[26];     /* offset of 'A' + i, 0xFF: absent */
+    uint32_t occurs;
+    uint32_t has_value;
+    float number[26];
+    int32_t integer[26];
 };
-void scan_block(const char *block, block_scan *scan);
-/* get_word(scan->block, letter, value) of the block as it was scanned. */
-int scanned_word(const block_scan *scan, char letter, char value[word_value_size]);
-/* 1 when scanned_word finds a value for the letter, else 0. */
-int scanned_present(const block_scan *scan, char letter);
-/* 1 and value_to_float of the word's value, or 0 when scanned_word finds no
- * value (*number then unchanged). */
-int scanned_float(const block_scan *scan, char letter, float *number);
-/* 1 and leading_integer of the word's value, or 0 as scanned_float. */
-int scanned_integer(const block_scan *scan, char letter, int32_t *number);
+void read_block_values(const char *block, uint32_t float_letters, uint32_t integer_letters,
+                       block_values *values);
 
 /* Replaces or inserts the word `letter` `value` in the block.  Returns 0, or
  * -1 when the edited block would be longer than block_text_max characters:

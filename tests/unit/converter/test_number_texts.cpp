@@ -296,8 +296,9 @@ TEST(NumberTexts, GetWordAsReference)
         block[length] = '\0';
         static const char letters[] = {'N', 'G', 'X', 'Y', 'Z', 'I', 'J', 'K', 'F', 'M',
                                        'S', 'L', 'A', 'Z', '0', ' ', '\n', '\0', 'x', '['};
-        block_scan scan;
-        scan_block(block, &scan);
+        block_values values;
+        uint32_t all_letters = (1u << 26) - 1;
+        read_block_values(block, all_letters & 0x2AAAAAAu, all_letters & 0x1555555u, &values);
         for (char letter : letters) {
             char expected[word_value_size], got[word_value_size];
             std::memset(expected, '#', sizeof expected);
@@ -306,27 +307,30 @@ TEST(NumberTexts, GetWordAsReference)
             int got_n = get_word(block, letter, got);
             ASSERT_EQ(expected_n, got_n) << "[" << block << "] " << letter;
             ASSERT_EQ(0, std::memcmp(expected, got, sizeof got)) << "[" << block << "] " << letter;
-            std::memset(got, '#', sizeof got);
-            ASSERT_EQ(expected_n, scanned_word(&scan, letter, got)) << "[" << block << "] " << letter;
-            ASSERT_EQ(0, std::memcmp(expected, got, sizeof got)) << "[" << block << "] " << letter;
-            ASSERT_EQ(expected_n > 0, scanned_present(&scan, letter) == 1) << "[" << block << "]";
-            float number = 12345.0f;
-            ASSERT_EQ(expected_n > 0, scanned_float(&scan, letter, &number) == 1);
-            float expected_number = expected_n > 0 ? value_to_float(expected) : 12345.0f;
-            ASSERT_EQ(bits_of(expected_number), bits_of(number)) << "[" << block << "] " << letter;
-            int32_t integer = 777;
-            ASSERT_EQ(expected_n > 0, scanned_integer(&scan, letter, &integer) == 1);
-            ASSERT_EQ(expected_n > 0 ? leading_integer(expected) : 777, integer)
-                << "[" << block << "] " << letter;
+            if (letter < 'A' || letter > 'Z')
+                continue;
+            /* Odd letters are read as floats, even ones as integers. */
+            uint32_t bit = letter_bit(letter);
+            ASSERT_EQ(std::strchr(block, letter) != nullptr, (values.occurs & bit) != 0);
+            ASSERT_EQ(expected_n > 0, (values.has_value & bit) != 0) << "[" << block << "] " << letter;
+            if (expected_n == 0)
+                continue;
+            if ((letter - 'A') % 2 == 1) {
+                ASSERT_EQ(bits_of(value_to_float(expected)), bits_of(values.number[letter - 'A']))
+                    << "[" << block << "] " << letter;
+            } else {
+                ASSERT_EQ(leading_integer(expected), values.integer[letter - 'A'])
+                    << "[" << block << "] " << letter;
+            }
         }
     }
     char value[word_value_size] = "kept";
     EXPECT_EQ(0, get_word(nullptr, 'X', value));
     EXPECT_STREQ("kept", value);
-    block_scan scan;
-    scan_block(nullptr, &scan);
-    EXPECT_EQ(0, scanned_word(&scan, 'X', value));
-    EXPECT_STREQ("kept", value);
+    block_values values;
+    read_block_values(nullptr, letter_bit('X'), letter_bit('F'), &values);
+    EXPECT_EQ(0u, values.occurs);
+    EXPECT_EQ(0u, values.has_value);
 }
 
 TEST(NumberTexts, CopyBlockTextAsSnprintf)
@@ -365,43 +369,44 @@ TEST(NumberTexts, ScannedNumbersAsCopiedValues)
         block += r.pick(0, 1) ? "\n" : "";
         if (block.size() > (size_t)block_text_max)
             block.resize((size_t)block_text_max);
-        block_scan scan;
-        scan_block(block.c_str(), &scan);
+        uint32_t letter_set = 0;
+        for (int l = 0; l < 9; l++)
+            letter_set |= letter_bit(letters[l]);
+        block_values as_floats, as_integers;
+        read_block_values(block.c_str(), letter_set, 0, &as_floats);
+        read_block_values(block.c_str(), 0, letter_set, &as_integers);
         for (int l = 0; l < 9; l++) {
             char value[word_value_size];
             int found = get_word(block.c_str(), letters[l], value);
-            float number = -1.0f;
-            int32_t integer = -1;
-            ASSERT_EQ(found > 0, scanned_float(&scan, letters[l], &number) == 1) << block;
-            ASSERT_EQ(found > 0, scanned_integer(&scan, letters[l], &integer) == 1) << block;
+            uint32_t bit = letter_bit(letters[l]);
+            ASSERT_EQ(found > 0, (as_floats.has_value & bit) != 0) << block;
+            ASSERT_EQ(found > 0, (as_integers.has_value & bit) != 0) << block;
             if (found > 0) {
-                ASSERT_EQ(bits_of(value_to_float(value)), bits_of(number)) << block << " " << letters[l];
-                ASSERT_EQ(leading_integer(value), integer) << block << " " << letters[l];
+                ASSERT_EQ(bits_of(value_to_float(value)), bits_of(as_floats.number[letters[l] - 'A']))
+                    << block << " " << letters[l];
+                ASSERT_EQ(leading_integer(value), as_integers.integer[letters[l] - 'A'])
+                    << block << " " << letters[l];
             }
         }
     }
 }
 
-/* Texts longer than the scan reaches: letters first seen beyond it are
- * still found. */
-TEST(NumberTexts, ScannedWordBeyondScanReach)
+/* Long texts: a letter first seen far into the text is still read. */
+TEST(NumberTexts, BlockValuesOfLongTexts)
 {
-    for (int length : {block_scan_reach - 2, block_scan_reach - 1, block_scan_reach,
-                       block_scan_reach + 1, 600}) {
+    for (int length : {30, 254, 255, 256, 600}) {
         for (int at : {0, length / 2, length - 4, length - 2}) {
             std::string text(length, '1');
             text[at] = 'X';
             text[length - 1] = 'Y';
-            block_scan scan;
-            scan_block(text.c_str(), &scan);
+            block_values values;
+            read_block_values(text.c_str(), letter_bit('X') | letter_bit('Y'), letter_bit('Z'), &values);
             for (char letter : {'X', 'Y', 'Z'}) {
-                char expected[word_value_size] = "", got[word_value_size] = "";
+                char expected[word_value_size] = "";
                 int expected_n = get_word(text.c_str(), letter, expected);
-                EXPECT_EQ(expected_n, scanned_word(&scan, letter, got)) << length << " " << at;
-                EXPECT_STREQ(expected, got);
-                float number = 0.5f;
-                EXPECT_EQ(expected_n > 0, scanned_float(&scan, letter, &number) == 1);
-                EXPECT_EQ(expected_n > 0 ? value_to_float(expected) : 0.5f, number);
+                EXPECT_EQ(expected_n > 0, (values.has_value & letter_bit(letter)) != 0) << length << " " << at;
+                if (expected_n > 0)
+                    EXPECT_EQ(value_to_float(expected), values.number[letter - 'A']);
             }
         }
     }
