@@ -7,6 +7,10 @@ ASAN_BUILD ?= build-asan
 WIN_BUILD  ?= build-win
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_CXX   ?= $(shell command -v clang++-14 2>/dev/null || command -v clang++ 2>/dev/null || echo clang++)
+MEMCHECK_BUILD ?= build-memcheck
 
 .PHONY: all run test test-linux test-asan test-windows windows bench fuzz memcheck clean
 
@@ -59,6 +63,32 @@ bench:
 	$(BENCH_BUILD)/cmake/bin/h33bench --runs $(BENCH_RUNS) --h33host $(BENCH_BUILD)/cmake/bin/h33host \
 	  --work $(BENCH_BUILD) $(BENCH_BUILD)/program_10k.src $(BENCH_BUILD)/program_1m.src \
 	  $(wildcard $(BENCH_REAL))
+
+# libFuzzer targets (clang only, a CMake project of its own under fuzz/),
+# each run for FUZZ_SECONDS; findings land in $(FUZZ_BUILD)/findings/.
+fuzz:
+	CXX=$(FUZZ_CXX) cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The end-to-end tests with h33host under valgrind: in the memcheck build
+# bin/h33host is a wrapper (fuzz/memcheck_h33host.sh) around the real one.
+# A memory error or a definite leak fails the test; the reports are in
+# $(MEMCHECK_BUILD)/memcheck-logs/.
+memcheck:
+	@command -v valgrind >/dev/null || { echo "make memcheck: valgrind is not installed"; exit 2; }
+	cmake -S . -B $(MEMCHECK_BUILD) -DCMAKE_BUILD_TYPE=Debug $(CMAKE_ARGS)
+	rm -f $(MEMCHECK_BUILD)/bin/h33host
+	cmake --build $(MEMCHECK_BUILD) -j $(JOBS)
+	mv $(MEMCHECK_BUILD)/bin/h33host $(MEMCHECK_BUILD)/bin/h33host.real
+	cp fuzz/memcheck_h33host.sh $(MEMCHECK_BUILD)/bin/h33host
+	rm -rf $(MEMCHECK_BUILD)/memcheck-logs
+	cd $(MEMCHECK_BUILD) && H33_MEMCHECK=1 H33_MEMCHECK_LOGS=$(abspath $(MEMCHECK_BUILD))/memcheck-logs \
+	  H33_MEMCHECK_REAL=$(abspath $(MEMCHECK_BUILD))/bin/h33host.real H33_MEMCHECK_SUPP=$(abspath fuzz/memcheck.supp) \
+	  ctest --output-on-failure -j $(JOBS) -R '^e2e\.' || { grep -l . memcheck-logs/* 2>/dev/null; exit 1; }
+	@if grep -q . $(MEMCHECK_BUILD)/memcheck-logs/* 2>/dev/null; then \
+	  echo "make memcheck: valgrind reports in:"; grep -l . $(MEMCHECK_BUILD)/memcheck-logs/*; exit 1; \
+	else echo "make memcheck: clean"; fi
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD)

@@ -148,7 +148,7 @@ void interactive_time_figures(float seconds, float *minutes, int32_t *hours, flo
     /* Only the last product is formed in double and rounded back. */
     *minutes = seconds / 60.0f;
     float in_hours = *minutes / 60.0f;
-    *hours = (int32_t)in_hours;
+    *hours = truncate_feed(in_hours); /* saturated: a time can be infinite */
     float fraction = in_hours - (float)*hours;
     *rest = (float)((double)fraction * 60.0);
 }

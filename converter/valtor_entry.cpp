@@ -230,10 +230,11 @@ static void report_settings(void)
 
 void post_time_figures(float seconds, float *minutes, int32_t *hours, float *rest)
 {
-    /* Minutes in double rounded to single, hours truncated from single,
-     * the remainder in double rounded to single. */
+    /* Minutes in double rounded to single, hours truncated from single
+     * (saturated like a feed limit: a time can be infinite), the remainder
+     * in double rounded to single. */
     *minutes = (float)((double)seconds / 60.0);
-    *hours = (int32_t)(*minutes / 60.0f);
+    *hours = truncate_feed(*minutes / 60.0f);
     *rest = (float)(((double)*minutes / 60.0 - *hours) * 60.0);
 }
 
