@@ -405,8 +405,9 @@ TEST(NumberTexts, BlockValuesOfLongTexts)
                 char expected[word_value_size] = "";
                 int expected_n = get_word(text.c_str(), letter, expected);
                 EXPECT_EQ(expected_n > 0, (values.has_value & letter_bit(letter)) != 0) << length << " " << at;
-                if (expected_n > 0)
+                if (expected_n > 0) {
                     EXPECT_EQ(value_to_float(expected), values.number[letter - 'A']);
+                }
             }
         }
     }
