@@ -121,6 +121,13 @@ check_dll() {
     fail "dll.$name.imports" "$image was not built"
     return
   fi
+  # A 64-bit Windows DLL.
+  if "$OBJDUMP" -f "$image" | grep -q 'file format pei-x86-64' &&
+     "$OBJDUMP" -p "$image" | sed -n '/^Characteristics/,/^$/p' | grep -q '^[[:space:]]*DLL$'; then
+    pass "dll.$name.format"
+  else
+    fail "dll.$name.format" "not a 64-bit Windows DLL: $("$OBJDUMP" -f "$image" | sed -n 's/.*file format //p')"
+  fi
   local got want
   got=$(exports_of "$image" | tr '\n' ' ')
   want=$(printf '%s\n' $exports | sort | tr '\n' ' ')
