@@ -85,7 +85,7 @@ void copy_block_text(char destination[block_text_size], const char *text)
  * the direct path does not take is copied and read by value_to_float. */
 constexpr int copied_max = word_value_size - 1;
 
-static float value_float_at(const char *p)
+static float value_float_at(const char *p, int *consumed)
 {
     int i = 0;
     while (i < copied_max && p[i] == ' ')
@@ -116,15 +116,17 @@ static float value_float_at(const char *p)
         float f = (float)mantissa;
         if (decimals > 0)
             f = f / exact_float_tens[decimals];
+        *consumed = i;
         return negative ? -f : f;
     }
     char value[word_value_size];
     copy_value(p, value);
+    *consumed = 0;
     return value_to_float(value);
 }
 
 /* leading_integer of the value at p, read in place as value_float_at. */
-static int32_t value_integer_at(const char *p)
+static int32_t value_integer_at(const char *p, int *consumed)
 {
     int i = 0;
     while (i < copied_max && p[i] == ' ')
@@ -138,6 +140,7 @@ static int32_t value_integer_at(const char *p)
         if (v > (int64_t)INT32_MAX + 1)
             v = (int64_t)INT32_MAX + 1;
     }
+    *consumed = i;
     if (negative)
         return (int32_t)(-v < INT32_MIN ? INT32_MIN : -v);
     return (int32_t)(v > INT32_MAX ? INT32_MAX : v);
@@ -164,10 +167,14 @@ void read_block_values(const char *block, uint32_t float_letters, uint32_t integ
         if (!(wanted & bit) || !is_value_char(c[1]))
             continue;
         values->has_value |= bit;
+        /* The characters a number took are value characters, no letter
+         * among them: the search goes on after them. */
+        int consumed;
         if (float_letters & bit)
-            values->number[k] = value_float_at(c + 1);
+            values->number[k] = value_float_at(c + 1, &consumed);
         else
-            values->integer[k] = value_integer_at(c + 1);
+            values->integer[k] = value_integer_at(c + 1, &consumed);
+        c += consumed;
     }
     values->occurs = occurs;
 }
