@@ -167,5 +167,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (c->acceleration == 0.0f)
         FUZZ_CHECK(valtor.state.program_time == 0.0f, "acceleration 0, yet a time of %g s",
                    (double)valtor.state.program_time);
+
+    /* The figures both entries show for the time; any float time, infinite
+     * ones included, gives whole hours of the same sign. */
+    float minutes, rest;
+    int32_t hours;
+    float t = valtor.state.program_time;
+    post_time_figures(t, &minutes, &hours, &rest);
+    FUZZ_CHECK(!(t >= 0.0f) || hours >= 0, "post run: %g s shown as %d hours", (double)t, (int)hours);
+    interactive_time_figures(t, &minutes, &hours, &rest);
+    FUZZ_CHECK(!(t >= 0.0f) || hours >= 0, "interactive: %g s shown as %d hours", (double)t, (int)hours);
     return 0;
 }

@@ -48,11 +48,9 @@ static void check_items(int dialog_id)
         if (item.kind == STYLER_REAL)
             FUZZ_CHECK(std::isfinite(item.real_value), "real %s holds %g", item.id.c_str(), item.real_value);
         (void)styler_item_reachable(dialog, item);  /* must end */
-        /* An id holding a NUL byte cannot be named by a plug-in
-         * (tests/unit/options/test_regression_styler_template.cpp); the
-         * value checks below name items by their text. */
-        if (item.id.find('\0') != std::string::npos)
-            continue;
+        /* An id holding a NUL byte could not be named by a plug-in
+         * (tests/unit/options/test_regression_styler_template.cpp). */
+        FUZZ_CHECK(item.id.find('\0') == std::string::npos, "item id with a NUL byte");
 
         for (int attribute = 0; attribute <= 3; attribute++) {
             UF_STYLER_item_value_t value;

@@ -243,6 +243,12 @@ bool styler_read_template(const char *path, std::vector<styler_item> &items,
     int number = 0;
     while (std::getline(stream, line)) {
         number++;
+        /* Ids and texts are C texts for the plug-ins: an item whose id held
+         * a NUL byte could never be named. */
+        if (line.find('\0') != std::string::npos) {
+            problem = "line " + std::to_string(number) + ": a NUL byte";
+            return false;
+        }
         std::vector<std::string> words;
         std::string reason;
         size_t first = line.find_first_not_of(" \t\r");
