@@ -38,7 +38,7 @@ static void reset_conversion_state(void)
 /* One piece of the source, at most block_text_max characters. */
 static void read_source_line(text_line *line)
 {
-    line->text = fgets(line->buffer, block_text_size, valtor.state.source_file);
+    line->text = read_source_piece(line->buffer);
 }
 
 static int is_header_line(const char *line)
@@ -180,6 +180,7 @@ int Ptp_to_up(const char *source_path, const char *output_path)
     state->source_file = fopen(source_path, "r");
     if (state->source_file == nullptr)
         return -1;
+    start_source_reading(state->source_file);
     if (names_same_file(source_path, output_path)) {
         fclose(state->source_file);
         state->source_file = nullptr;

@@ -151,7 +151,7 @@ static char *read_following_line(void)
 {
     text_line *line = &valtor.state.next_line;
     FILE *source = valtor.state.source_file;
-    if (source != nullptr && fgets(line->buffer, block_text_size, source) != nullptr)
+    if (source != nullptr && read_source_piece(line->buffer) != nullptr)
         return line->buffer;
     strcpy(line->buffer, "END");
     return nullptr;

@@ -35,7 +35,7 @@ static void read_time_line(text_line *line)
         return;
     }
     line->buffer[0] = '\0';
-    if (fgets(line->buffer, block_text_size, valtor.state.source_file) == NULL)
+    if (read_source_piece(line->buffer) == NULL)
         line->text = NULL;
     else
         line->text = line->buffer;
@@ -170,6 +170,7 @@ int Time_cnt(const char *path)
     s->source_file = fopen(path, "r");
     if (s->source_file == NULL)
         return -1;
+    start_source_reading(s->source_file);
 
     /* The first line is only the previous block of the second. */
     read_time_line(&s->first_line);

@@ -41,6 +41,14 @@ struct text_line {
     char *text;
 };
 
+/* The fixed read buffer of source_file (line_reader.cpp). */
+constexpr int source_buffer_size = 32768;
+struct source_reader {
+    FILE *file;                  /* the stream the buffer holds, NULL: none */
+    size_t position, length;     /* unread characters are buffer[position, length) */
+    char buffer[source_buffer_size];
+};
+
 struct converter_state {
     block_record block_window[window_size];
     int32_t last_index;          /* newest record of block_window, -1 when empty */
@@ -53,6 +61,7 @@ struct converter_state {
     int32_t brake_state;         /* 0 to 3, see feed_limit.cpp */
     float sum_x, sum_y, sum_z;   /* check sums, mm */
     FILE *source_file;
+    source_reader reader;        /* read buffer of source_file */
     FILE *output_file;
     text_line first_line;        /* time estimate only */
     text_line current_line;
@@ -167,6 +176,14 @@ int32_t truncate_feed(float limit);
  * reported as a counted error (code -70) that quotes the block.  0, or -1
  * when the block was left unchanged. */
 int edit_block_word(char block[block_text_size], char letter, const char *value);
+
+/* ---- line_reader.cpp ---------------------------------------------------
+ * fgets(line, block_text_size, valtor.state.source_file) from the reader's
+ * buffer: line, or NULL when no piece could be read (NULL too without a
+ * source).  start_source_reading empties the buffer for a stream just
+ * opened. */
+void start_source_reading(FILE *file);
+char *read_source_piece(char line[block_text_size]);
 
 /* ---- conversion_driver.cpp ---------------------------------------------- */
 int Ptp_to_up(const char *source_path, const char *output_path);

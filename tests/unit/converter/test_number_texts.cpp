@@ -391,6 +391,55 @@ TEST(NumberTexts, ScannedNumbersAsCopiedValues)
     }
 }
 
+/* The source reader gives the pieces fgets gives, for random files of short,
+ * long and empty lines, embedded NULs and carriage returns, with and without
+ * a last line end. */
+TEST(NumberTexts, SourcePiecesAsFgets)
+{
+    random_source r{8080};
+    for (int file_number = 0; file_number < 60; file_number++) {
+        std::string content;
+        long lines = r.pick(0, 3000);
+        for (long l = 0; l < lines; l++) {
+            long length = r.pick(0, 9) == 0 ? r.pick(90, 260) : r.pick(0, 30);
+            for (long i = 0; i < length; i++) {
+                long k = r.pick(0, 99);
+                content += k == 0 ? '\0' : k == 1 ? '\r' : (char)r.pick(' ', '~');
+            }
+            if (l + 1 < lines || r.pick(0, 1))
+                content += '\n';
+        }
+        FILE *a = tmpfile();
+        FILE *b = tmpfile();
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        std::fwrite(content.data(), 1, content.size(), a);
+        std::fwrite(content.data(), 1, content.size(), b);
+        rewind(a);
+        rewind(b);
+        valtor.state.source_file = b;
+        start_source_reading(b);
+        for (long piece = 0;; piece++) {
+            char expected[block_text_size], got[block_text_size];
+            std::memset(expected, '#', sizeof expected);
+            std::memset(got, '#', sizeof got);
+            char *e = std::fgets(expected, block_text_size, a);
+            char *g = read_source_piece(got);
+            ASSERT_EQ(e == nullptr, g == nullptr) << "file " << file_number << " piece " << piece;
+            if (e == nullptr)
+                break;
+            ASSERT_EQ(got, g);
+            ASSERT_EQ(0, std::memcmp(expected, got, sizeof got)) << "file " << file_number << " piece " << piece;
+        }
+        valtor.state.source_file = nullptr;
+        std::fclose(a);
+        std::fclose(b);
+    }
+    char line[block_text_size] = "kept";
+    EXPECT_EQ(nullptr, read_source_piece(line)); /* no source */
+    EXPECT_STREQ("kept", line);
+}
+
 /* Long texts: a letter first seen far into the text is still read. */
 TEST(NumberTexts, BlockValuesOfLongTexts)
 {
