@@ -4,15 +4,24 @@
 #   bash tests/windows/run.sh BUILD_DIR
 #
 # BUILD_DIR is the result of `make windows` (build-win).  The script
-#   a. checks the export and import tables of the four DLLs (objdump -p);
-#   b. converts every end-to-end fixture with h33host.exe and compares the
-#      program byte for byte with the Linux result written with CR LF line
-#      ends, and the MOM results (time, check sums) with the Linux run's;
-#   c. converts a CR LF copy of each source: same program as from the LF one;
-#   d. checks that "n33.log" is appended with CR LF line ends;
-#   e. drives kesvan through action files against wine's registry.
-# The Linux reference is the h33host in $H33_LINUX_BIN (a bin/ directory)
-# when that is set, else a Linux build made here in BUILD_DIR/linux-ref.
+#   a. checks the format, export and import tables of the plug-in DLLs and
+#      that no image needs the compiler's run-time DLLs (objdump -p);
+#   b. converts every end-to-end fixture, robustness source, line-end case
+#      of tests/windows/data, real program (../shared/realdata) and
+#      generated program (h33gen) with h33host.exe and compares the program
+#      byte for byte with the Linux result written with CR LF line ends,
+#      the exit status, the MOM results (times, check sums) and the listing
+#      with the Linux run's; failed conversions and the interactive
+#      conversion likewise;
+#   c. converts a CR LF copy of each fixture: the same as from the LF one;
+#   d. checks that "n33.log" is appended with CR LF line ends and otherwise
+#      holds the Linux log's texts;
+#   e. drives kesvan through action files against wine's registry, and
+#      compares its sessions with the Linux ones (file-backed store).
+# The Linux reference is the h33host (and h33gen) in $H33_LINUX_BIN (a bin/
+# directory) when that is set, else a Linux build made here in
+# BUILD_DIR/linux-ref.  H33_REALDATA names the real programs' folder,
+# H33_WIN_CASES the number of generated programs (200).
 #
 # One line per check, "PASS name" or "FAIL name: why", then "N passed,
 # M failed"; the exit status is 1 when anything failed, 2 on bad usage.
@@ -49,7 +58,7 @@ check() {
   if "$@"; then pass "$name"; else fail "$name" "$why"; fi
 }
 
-for tool in wine "$OBJDUMP" cmp od; do
+for tool in wine wineboot wineserver "$OBJDUMP" cmp perl cmake; do
   command -v "$tool" >/dev/null || { echo "Windows tests SKIPPED: $tool is not installed"; exit 0; }
 done
 
