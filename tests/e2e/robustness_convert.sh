@@ -186,6 +186,20 @@ expect_failed 'Ошибка создания выходной программы
 run output_dev_full 3 source.ptp /dev/full
 grep -q 'Ошибка создания выходной программы' out.txt || fail "the full disk is not reported"
 [ -c /dev/full ] || fail "/dev/full was removed"
+# A regular file that fills up: a file size limit of 32 kB makes the
+# writes fail (EFBIG; SIGXFSZ ignored) long before the program is written.
+# The incomplete output is removed.
+{ printf '%%\nN001G01X1000F1500\n'; awk 'BEGIN { for (i = 0; i < 100000; i++) print "N002M08" }'; printf 'N003M30\n'; } > big.ptp
+cp big.ptp big.copy
+case_name=output_disk_full
+set +e
+( trap '' XFSZ; ulimit -f 64; exec "$H33HOST" convert big.ptp full.up --temp-dir "$H33_WORK/logs" ) 2>err.txt | cat > out.txt
+status=${PIPESTATUS[0]}
+set -e
+[ "$status" = 3 ] || fail "exit status $status, expected 3"
+cmp -s big.ptp big.copy || fail "the source changed"
+expect_failed 'Ошибка создания выходной программы' full.up
+rm -f big.ptp big.copy
 run output_is_source 3 source.ptp source.ptp
 grep -q 'Ошибка создания выходной программы' out.txt || fail "not refused"
 run output_is_source_by_other_name 3 source.ptp "../case_outputs/./source.ptp"
