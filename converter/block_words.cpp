@@ -179,6 +179,22 @@ void read_block_values(const char *block, uint32_t float_letters, uint32_t integ
     values->occurs = occurs;
 }
 
+int renumber_block(char block[block_text_size], const char *number)
+{
+    const char *p = std::strchr(block, 'N');
+    if (p == nullptr)
+        return 0;
+    int old_len = value_length(p);
+    if (old_len == 0)
+        return 0;
+    size_t number_len = std::strlen(number);
+    if ((size_t)old_len == number_len) {
+        std::memcpy(block + (p - block) + 1, number, number_len);
+        return 1;
+    }
+    return edit_block_word(block, 'N', number) == 0 ? 1 : -1;
+}
+
 /* Replaces block[from, from + removed) by `insert` (insert_len characters)
  * if the result fits a block; -1 and no change otherwise. */
 static int splice(char *block, size_t from, size_t removed, const char *insert, size_t insert_len)
@@ -246,6 +262,17 @@ int put_word(char block[block_text_size], char letter, const char *value)
 
 int format_zero_padded(char *text, int32_t value, int width)
 {
+    /* The common case, a value that fills the width exactly with its
+     * zero-padded digits (block numbers, feed codes). */
+    static const int32_t width_limit[] = {1, 10, 100, 1000, 10000, 100000};
+    if (value >= 0 && width >= 1 && width <= 5 && value < width_limit[width]) {
+        for (int i = width - 1; i >= 0; i--) {
+            text[i] = (char)('0' + value % 10);
+            value /= 10;
+        }
+        text[width] = '\0';
+        return width;
+    }
     char digits[12];
     int count = 0;
     uint32_t magnitude = value < 0 ? 0u - (uint32_t)value : (uint32_t)value;

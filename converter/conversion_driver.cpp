@@ -51,18 +51,18 @@ static int is_header_line(const char *line)
 static int write_block(block_record *record)
 {
     converter_state *state = &valtor.state;
-    char value[word_value_size];
-    if (get_word(record->text, 'N', value) > 0) {
-        char number[word_value_size];
-        int32_t wrap_at;
-        if (valtor.settings.five_digit_numbering != 0) {
-            format_zero_padded(number, state->next_block_number, 5); /* "%05ld" */
-            wrap_at = 30000;
-        } else {
-            format_zero_padded(number, state->next_block_number, 3); /* "%03d" */
-            wrap_at = 1000;
-        }
-        edit_block_word(record->text, 'N', number);
+    char number[word_value_size];
+    int32_t wrap_at;
+    if (valtor.settings.five_digit_numbering != 0) {
+        format_zero_padded(number, state->next_block_number, 5); /* "%05ld" */
+        wrap_at = 30000;
+    } else {
+        format_zero_padded(number, state->next_block_number, 3); /* "%03d" */
+        wrap_at = 1000;
+    }
+    /* A block without an N value keeps no number and uses none; a refused
+     * edit (reported) still uses its number. */
+    if (renumber_block(record->text, number) != 0) {
         state->next_block_number++;
         if (state->next_block_number >= wrap_at)
             state->next_block_number = 1;

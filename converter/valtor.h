@@ -185,6 +185,12 @@ int edit_block_word(char block[block_text_size], char letter, const char *value)
 void start_source_reading(FILE *file);
 char *read_source_piece(char line[block_text_size]);
 
+/* ---- block_words.cpp (renumbering) -------------------------------------
+ * When the block has a value for N: replaces it by `number` as
+ * edit_block_word(block, 'N', number) does and returns 1 (-1 when that edit
+ * was refused); 0 when there is no N value, the block unchanged. */
+int renumber_block(char block[block_text_size], const char *number);
+
 /* ---- conversion_driver.cpp ---------------------------------------------- */
 int Ptp_to_up(const char *source_path, const char *output_path);
 

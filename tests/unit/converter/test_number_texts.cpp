@@ -162,6 +162,40 @@ TEST(NumberTexts, FormatZeroPaddedAsSnprintf)
     }
 }
 
+/* renumber_block against get_word + edit_block_word on random blocks with
+ * N values of every length, blanks and signs, and blocks without N. */
+TEST(NumberTexts, RenumberBlockAsWordEdit)
+{
+    random_source r{3131};
+    static const char *const numbers[] = {"001", "999", "00001", "29999", "1", "123456"};
+    for (int n = 0; n < 50000; n++) {
+        char block[block_text_size];
+        std::string text;
+        long words = r.pick(0, 4);
+        for (long w = 0; w < words; w++) {
+            text += "NGXF<"[r.pick(0, 4)];
+            long length = r.pick(0, 6);
+            for (long i = 0; i < length; i++)
+                text += "0123456789 -+."[r.pick(0, 13)];
+        }
+        if (r.pick(0, 3))
+            text += "\n";
+        if (text.size() > (size_t)block_text_max)
+            text.resize((size_t)block_text_max);
+        std::snprintf(block, sizeof block, "%s", text.c_str());
+        char expected[block_text_size];
+        std::memcpy(expected, block, sizeof block);
+        const char *number = numbers[r.pick(0, 5)];
+        char value[word_value_size];
+        int has_number = get_word(expected, 'N', value) > 0;
+        if (has_number)
+            edit_block_word(expected, 'N', number);
+        int result = renumber_block(block, number);
+        ASSERT_EQ(has_number, result != 0) << text;
+        ASSERT_STREQ(expected, block) << text;
+    }
+}
+
 /* encode_feed as written with snprintf "%1d%1d%2.2d" / "%d". */
 void reference_encode(int32_t feed, int32_t leading, int coding, char text[word_value_size])
 {
