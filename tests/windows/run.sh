@@ -254,6 +254,18 @@ fi
 # Windows-1251 header bytes.
 while IFS= read -r f; do sources+=("$f"); done < <(find "$DATA/robustness" -maxdepth 1 -name "*.ptp" 2>/dev/null | sort)
 while IFS= read -r f; do sources+=("$f"); done < <(find "$SRC/tests/windows/data" -maxdepth 1 -name "*.ptp" 2>/dev/null | sort)
+# Two long sources made here, so that CR LF pairs fall on every position of
+# the read buffers (on disk and in the reader) in their CR LF copies: 6000
+# blocks of 23 characters (25 bytes with CR LF, prime to any power of two),
+# and 6000 blocks of lengths 5 to 99 in a fixed pseudo-random order.
+mkdir -p "$WORK/made"
+perl -e 'print "LINE ENDS: MANY EQUAL BLOCKS\n%\n"; for $i (1..6000) { printf "N%03dG01X%04dY-%04dF1500\n", $i % 1000, $i % 9973, ($i * 7) % 9973 }' \
+  > "$WORK/made/lines_many_equal.ptp"
+perl -e 'print "LINE ENDS: MANY VARIED BLOCKS\n%\n"; $r = 12345;
+  for $i (1..6000) { $r = ($r * 1103515245 + 12345) % 2147483648; $n = 5 + ($r >> 8) % 95;
+    $b = sprintf "N%03dG01X%d", $i % 1000, 1 + $i % 97; $b .= "Y" . (($i * 13) % 89 + 1) while length($b) < $n; print substr($b, 0, $n), "\n" }' \
+  > "$WORK/made/lines_many_varied.ptp"
+sources+=("$WORK/made/lines_many_equal.ptp" "$WORK/made/lines_many_varied.ptp")
 
 # compare_conversion NAME SOURCE DIR ARGS...: converts SOURCE with both
 # programs into DIR/lin and DIR/win (convert options ARGS) and checks the
