@@ -183,14 +183,16 @@ if [ -z "$LINUX_BIN" ]; then
   echo "Linux reference build in $BUILD/linux-ref"
   if ! { cmake -S "$SRC" -B "$BUILD/linux-ref" -DH33_TESTS=OFF -DCMAKE_BUILD_TYPE=Release &&
          cmake --build "$BUILD/linux-ref" -j "$(nproc 2>/dev/null || echo 2)"; } > "$WORK/linux-ref.log" 2>&1; then
-    echo "Linux reference build failed (see $WORK/linux-ref.log)"
+    # An older h33host left in linux-ref/bin is no reference.
+    rm -f "$LINUX_BIN/h33host"
+    fail linux.reference "the Linux reference build failed (see $WORK/linux-ref.log)"
   fi
 fi
 LINUX_HOST=$LINUX_BIN/h33host
 WIN_HOST=$BIN/h33host.exe
 
 have_hosts=1
-if [ ! -x "$LINUX_HOST" ]; then fail linux.reference "no Linux h33host at $LINUX_HOST"; have_hosts=0; fi
+if [ ! -x "$LINUX_HOST" ]; then fail linux.host "no Linux h33host at $LINUX_HOST"; have_hosts=0; fi
 if [ ! -f "$WIN_HOST" ]; then fail windows.h33host "$WIN_HOST was not built"; have_hosts=0; fi
 
 # ------------------------------------------------------- b, c, d. conversion
