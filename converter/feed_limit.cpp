@@ -202,6 +202,32 @@ struct next_block {
     int states_feed;
 };
 
+/* The driver passes the look-ahead's line as the next block.  Its words are
+ * kept with a copy of its text and taken again when the block's text is the
+ * same (an edit of the line in between makes it differ): the words of a
+ * text are the same whenever they are read. */
+static void remember_words(const char *line, const block_values *values)
+{
+    read_words_memo *memo = &valtor.state.next_words;
+    if (line == nullptr) {
+        memo->values.block = nullptr;
+        return;
+    }
+    copy_block_text(memo->text, line);
+    memo->values = *values;
+}
+
+static void recall_words(const char *block, block_values *values)
+{
+    const read_words_memo *memo = &valtor.state.next_words;
+    if (memo->values.block != nullptr && strcmp(memo->text, block) == 0) {
+        *values = memo->values;
+        values->block = block;
+        return;
+    }
+    read_block_values(block, words_read, letter_bit('F'), values);
+}
+
 /* Step past lines without a move that only restate a feed, so that their
  * feed does not cut a run of moves.  `moves` tells whether the current block
  * has a move. */
@@ -211,6 +237,7 @@ static void look_ahead(int moves, next_block *next)
     for (;;) {
         block_values values;
         read_block_values(next->line, words_read, letter_bit('F'), &values);
+        remember_words(next->line, &values);
         read_block_words(&values, &next->words);
         next->states_feed = read_feed(&values, &next->feed);
         if (next->states_feed) {
@@ -254,7 +281,7 @@ int limit_block_feed(char *block, char *next_line)
 
     /* Everything is read before the block is edited. */
     block_values values;
-    read_block_values(block, words_read, letter_bit('F'), &values);
+    recall_words(block, &values);
     update_modal_codes(&values);
 
     block_words words;

@@ -41,6 +41,30 @@ struct text_line {
     char *text;
 };
 
+/* The words of one block read in a single pass: for each upper-case letter,
+ * whether it occurs and whether get_word finds a value for it, and for the
+ * letters asked for, the number that value_to_float (float_letters) or
+ * leading_integer (integer_letters) reads from get_word's copy of the value.
+ * Bits and indices are letter - 'A'; number[] and integer[] hold a letter's
+ * entry only when its has_value bit is set. */
+constexpr uint32_t letter_bit(char letter)
+{
+    return 1u << (letter - 'A');
+}
+struct block_values {
+    const char *block;
+    uint32_t occurs;
+    uint32_t has_value;
+    float number[26];
+    int32_t integer[26];
+};
+/* The words of the line that the feed limiting's look-ahead read last,
+ * with a copy of its text (feed_limit.cpp). */
+struct read_words_memo {
+    char text[block_text_size];
+    block_values values;         /* values.block NULL: nothing kept */
+};
+
 /* The fixed read buffer of source_file (line_reader.cpp). */
 constexpr int source_buffer_size = 32768;
 struct source_reader {
@@ -62,6 +86,7 @@ struct converter_state {
     float sum_x, sum_y, sum_z;   /* check sums, mm */
     FILE *source_file;
     source_reader reader;        /* read buffer of source_file */
+    read_words_memo next_words;  /* words of the look-ahead's last line */
     FILE *output_file;
     text_line first_line;        /* time estimate only */
     text_line current_line;
@@ -102,23 +127,6 @@ int get_word(const char *block, char letter, char value[word_value_size]);
  * block_text_max characters, always terminated. */
 void copy_block_text(char destination[block_text_size], const char *text);
 
-/* The words of one block read in a single pass: for each upper-case letter,
- * whether it occurs and whether get_word finds a value for it, and for the
- * letters asked for, the number that value_to_float (float_letters) or
- * leading_integer (integer_letters) reads from get_word's copy of the value.
- * Bits and indices are letter - 'A'; number[] and integer[] hold a letter's
- * entry only when its has_value bit is set. */
-constexpr uint32_t letter_bit(char letter)
-{
-    return 1u << (letter - 'A');
-}
-struct block_values {
-    const char *block;
-    uint32_t occurs;
-    uint32_t has_value;
-    float number[26];
-    int32_t integer[26];
-};
 void read_block_values(const char *block, uint32_t float_letters, uint32_t integer_letters,
                        block_values *values);
 
