@@ -70,11 +70,10 @@ int get_word(const char *block, char letter, char value[word_value_size])
 
 void copy_block_text(char destination[block_text_size], const char *text)
 {
-    int n = 0;
-    while (n < block_text_max && text[n] != '\0') {
-        destination[n] = text[n];
-        n++;
-    }
+    size_t n = std::strlen(text);
+    if (n > (size_t)block_text_max)
+        n = (size_t)block_text_max;
+    std::memcpy(destination, text, n);
     destination[n] = '\0';
 }
 
