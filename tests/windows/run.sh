@@ -96,6 +96,11 @@ if ! timeout 600 wineboot -i > "$WORK/wineboot.log" 2>&1; then
   fail wine.prefix "wineboot -i failed (see $WORK/wineboot.log)"
 fi
 wineserver -w >/dev/null 2>&1
+# One wine server for the whole run (started here, stopped at the end), so
+# that no program ever meets a server that is shutting down after an idle
+# moment.
+wineserver -p
+trap 'wineserver -k >/dev/null 2>&1' EXIT
 
 # ------------------------------------------------------- a. DLL tables
 
@@ -380,7 +385,7 @@ if [ $have_hosts -eq 1 ]; then
     (cd "$g/lin" && "$LINUX_HOST" --mom-out "$name.mom" --listing "$name.lst" \
       convert --temp-dir "tmp.$name" "${options[@]}" "$name.src" "$name.up" > /dev/null 2>&1)
     lrc=$?
-    (cd "$g/win" && win /dev/null /dev/null "$WIN_HOST" --mom-out "$name.mom" --listing "$name.lst" \
+    (cd "$g/win" && win /dev/null "$name.stderr" "$WIN_HOST" --mom-out "$name.mom" --listing "$name.lst" \
       convert --temp-dir "tmp.$name" "${options[@]}" "$name.src" "$name.up")
     wrc=$?
     why=""
