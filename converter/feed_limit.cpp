@@ -176,6 +176,15 @@ static int insert_record(const char *text, int32_t feed)
     converter_state *state = &valtor.state;
     if (state->last_index + 1 >= window_size)
         return -1;
+    /* The block before it may lack its line end (the source's last line):
+     * it gets one, so that the inserted block stands on a line of its own.
+     * A whole piece of a longer line has no room left and stays as it is. */
+    char *before = state->block_window[state->last_index].text;
+    size_t length = strlen(before);
+    if (length > 0 && length < (size_t)block_text_max && before[length - 1] != '\n') {
+        before[length] = '\n';
+        before[length + 1] = '\0';
+    }
     state->last_index++;
     block_record *record = &state->block_window[state->last_index];
     copy_block_text(record->text, text);

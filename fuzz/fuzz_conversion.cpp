@@ -71,11 +71,6 @@ static int count_error_prefixes(const std::string &listing)
  * rest of the line (its line end with it) is not part of the block. */
 static bool lines_fit(const std::string &text)
 {
-    /* A last line without a line end is left out here: the stop block
-     * after it is glued to it (tests/unit/converter/
-     * test_regression_robustness.cpp). */
-    if (!text.empty() && text.back() != '\n')
-        return false;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);

@@ -92,10 +92,11 @@ grep -q 'N00[0-9]X500F0' nul.up && grep -q 'M30$' nul.up || fail "blocks after t
 cd ..
 
 mkdir case_lines && cd case_lines
-# CR-only line ends: the file is one line, converted as one block.
+# CR-only line ends: the file is one line, converted as one block; it has
+# no line end, so it gets one before the stop block that follows it.
 run cr_only 0 "$data/cr_only.ptp" cr.up
 expect_clean cr.up
-expect_bytes cr.up '%%\rN001G01X1000F0712\rN002X500\rN003M30\rN002F0000\n'
+expect_bytes cr.up '%%\rN001G01X1000F0712\rN002X500\rN003M30\r\nN002F0000\n'
 # Only "%" lines: each is a block without a move, written as it is.
 run only_percent 0 "$data/only_percent.ptp" percent.up
 expect_clean percent.up
