@@ -143,16 +143,6 @@ static void list_and_show(const char *text)
     uc1601(text, 1);
 }
 
-void interactive_time_figures(float seconds, float *minutes, int32_t *hours, float *rest)
-{
-    /* Only the last product is formed in double and rounded back. */
-    *minutes = seconds / 60.0f;
-    float in_hours = *minutes / 60.0f;
-    *hours = truncate_feed(in_hours); /* saturated: a time can be infinite */
-    float fraction = in_hours - (float)*hours;
-    *rest = (float)((double)fraction * 60.0);
-}
-
 /* Converts and times the program, reporting each result. */
 static void convert_and_time(const char *source, const char *output)
 {
@@ -170,9 +160,7 @@ static void convert_and_time(const char *source, const char *output)
     }
     if (result != 0)
         return;
-    std::snprintf(text, sizeof text,
-                  "\n Контрольные суммы:\n SUMX =%10.2f mm\n SUMY =%10.2f mm\n SUMZ =%10.2f mm\n",
-                  s->sum_x, s->sum_y, s->sum_z);
+    compose_check_sums(text);
     list_and_show(text);
 
     if (Time_cnt(output) != 0) {
@@ -182,9 +170,7 @@ static void convert_and_time(const char *source, const char *output)
     float t = s->program_time, minutes, rest;
     int32_t hours;
     interactive_time_figures(t, &minutes, &hours, &rest);
-    std::snprintf(text, sizeof text,
-                  "\n Время выполнения программы -> \n %10.0f (сек ) = %.1f (мин) = %d (ч) %.1f (мин)\n",
-                  t, minutes, (int)hours, rest);
+    compose_time_line(text, t, minutes, hours, rest);
     list_and_show(text);
 }
 

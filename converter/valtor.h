@@ -209,14 +209,21 @@ float block_time(void);
 
 /* ---- interactive.cpp ------------------------------------------------------ */
 int run_interactive(void);
-/* Minutes, whole hours and remaining minutes of a time in seconds, as the
- * interactive listing shows them (single precision throughout). */
-void interactive_time_figures(float seconds, float *minutes, int32_t *hours, float *rest);
 
 /* ---- valtor_entry.cpp ----------------------------------------------------- */
 void report_status(int status);
-/* The same figures as the post run shows them (minutes and remainder
- * formed in double precision). */
+
+/* ---- run_report.cpp ------------------------------------------------------- */
+/* The listing's check-sum text of the sums in the state. */
+void compose_check_sums(char text[message_size]);
+/* The listing's time line of a time and its figures. */
+void compose_time_line(char text[message_size], float seconds, float minutes, int32_t hours,
+                       float rest);
+/* Minutes, whole hours and remaining minutes of a time in seconds, as the
+ * post run shows them (minutes and remainder formed in double precision). */
 void post_time_figures(float seconds, float *minutes, int32_t *hours, float *rest);
+/* The same figures as the interactive listing shows them (single precision
+ * but for the last product). */
+void interactive_time_figures(float seconds, float *minutes, int32_t *hours, float *rest);
 
 #endif

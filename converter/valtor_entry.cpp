@@ -228,25 +228,13 @@ static void report_settings(void)
     list_and_log(text);
 }
 
-void post_time_figures(float seconds, float *minutes, int32_t *hours, float *rest)
-{
-    /* Minutes in double rounded to single, hours truncated from single
-     * (saturated like a feed limit: a time can be infinite), the remainder
-     * in double rounded to single. */
-    *minutes = (float)((double)seconds / 60.0);
-    *hours = truncate_feed(*minutes / 60.0f);
-    *rest = (float)(((double)*minutes / 60.0 - *hours) * 60.0);
-}
-
 /* Sums and time of a converted program, to the listing, the log and, when
  * messages are on, the summary box.  Returns Time_cnt's result. */
 static int report_sums_and_time(const char *dest, int show_messages)
 {
     const converter_state *s = &valtor.state;
     char text[message_size];
-    std::snprintf(text, sizeof text,
-                  "\n Контрольные суммы:\n SUMX =%10.2f mm\n SUMY =%10.2f mm\n SUMZ =%10.2f mm\n",
-                  s->sum_x, s->sum_y, s->sum_z);
+    compose_check_sums(text);
     UF_UI_write_listing_window(text);
     std::snprintf(text, sizeof text, "\n SUMX= %10.2f ", s->sum_x);
     log_message(0, "%s", text);
@@ -267,9 +255,7 @@ static int report_sums_and_time(const char *dest, int show_messages)
     float t = s->program_time, minutes, rest;
     int32_t hours;
     post_time_figures(t, &minutes, &hours, &rest);
-    std::snprintf(text, sizeof text,
-                  "\n Время выполнения программы -> \n %10.0f (сек ) = %.1f (мин) = %d (ч) %.1f (мин)\n",
-                  t, minutes, (int)hours, rest);
+    compose_time_line(text, t, minutes, hours, rest);
     list_and_log(text);
     if (show_messages) {
         std::snprintf(text, sizeof text,
