@@ -3,22 +3,7 @@
 # the template path comes from the post or the post directory.
 set -euo pipefail
 
-work="$H33_WORK"
-rm -rf "$work"
-mkdir -p "$work/home"
-export HOME="$work/home"
-unset XDG_CONFIG_HOME
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-run() {
-    local name="$1" actions="$2"
-    shift 2
-    printf '%b' "$actions" > "$work/$name.act"
-    "$H33HOST" --env "UGII_CAM_POST_DIR=$H33_SRC/examples/" --dialog "$work/$name.act" \
-        --mom-out "$work/$name.mom" --transcript "$work/$name.log" "$@" kesvan 2>/dev/null \
-        || fail "$name: h33host exited with $?"
-}
+source "$(dirname "$0")/lib/kesvan_session.bash"
 
 button() {
     if [ "$2" = none ]; then
