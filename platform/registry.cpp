@@ -83,6 +83,18 @@ static LONG sub_key_directory(HKEY key, LPCSTR sub_key, fs::path &directory)
     }
 }
 
+/* The directory of an existing `sub_key` under `key`. */
+static LONG existing_key_directory(HKEY key, LPCSTR sub_key, fs::path &directory)
+{
+    LONG status = sub_key_directory(key, sub_key, directory);
+    if (status != ERROR_SUCCESS)
+        return status;
+    std::error_code error;
+    if (!fs::is_directory(directory, error))
+        return ERROR_FILE_NOT_FOUND;
+    return ERROR_SUCCESS;
+}
+
 static LONG new_key(const fs::path &directory, REGSAM access, PHKEY result)
 {
     registry_key *key = new (std::nothrow) registry_key;
@@ -144,12 +156,9 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access, PHKEY
     if (result == nullptr)
         return ERROR_INVALID_PARAMETER;
     fs::path directory;
-    LONG status = sub_key_directory(key, sub_key, directory);
+    LONG status = existing_key_directory(key, sub_key, directory);
     if (status != ERROR_SUCCESS)
         return status;
-    std::error_code error;
-    if (!fs::is_directory(directory, error))
-        return ERROR_FILE_NOT_FOUND;
     return new_key(directory, access, result);
 }
 
@@ -241,12 +250,10 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR sub_key)
     if (sub_key == nullptr || sub_key[0] == '\0')
         return ERROR_INVALID_PARAMETER;
     fs::path directory;
-    LONG status = sub_key_directory(key, sub_key, directory);
+    LONG status = existing_key_directory(key, sub_key, directory);
     if (status != ERROR_SUCCESS)
         return status;
     std::error_code error;
-    if (!fs::is_directory(directory, error))
-        return ERROR_FILE_NOT_FOUND;
     for (fs::directory_iterator entry(directory, error), end; !error && entry != end;
          entry.increment(error)) {
         if (entry->is_directory())
