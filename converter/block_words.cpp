@@ -84,18 +84,32 @@ void copy_block_text(char destination[block_text_size], const char *text)
  * the direct path does not take is copied and read by value_to_float. */
 constexpr int copied_max = word_value_size - 1;
 
-static float value_float_at(const char *p, int *consumed)
+/* Blanks and then one sign before the digits, within the copied characters:
+ * returns the index of the first digit position, *negative for a '-'. */
+static int value_prefix(const char *p, bool *negative)
 {
     int i = 0;
     while (i < copied_max && p[i] == ' ')
         i++;
-    bool negative = false;
+    *negative = false;
     if (i < copied_max && (p[i] == '+' || p[i] == '-'))
-        negative = p[i++] == '-';
+        *negative = p[i++] == '-';
+    return i;
+}
+
+static bool is_digit(char c)
+{
+    return (unsigned)(unsigned char)c - (unsigned)'0' < 10u;
+}
+
+static float value_float_at(const char *p, int *consumed)
+{
+    bool negative;
+    int i = value_prefix(p, &negative);
     uint32_t mantissa = 0;
     int digits = 0, decimals = 0;
     bool direct = true;
-    for (; i < copied_max && p[i] >= '0' && p[i] <= '9'; i++, digits++) {
+    for (; i < copied_max && is_digit(p[i]); i++, digits++) {
         mantissa = mantissa * 10u + (uint32_t)(p[i] - '0');
         if (mantissa > exact_float_integer) {
             direct = false;
@@ -103,7 +117,7 @@ static float value_float_at(const char *p, int *consumed)
         }
     }
     if (direct && i < copied_max && p[i] == '.') {
-        for (i++; i < copied_max && p[i] >= '0' && p[i] <= '9'; i++, digits++, decimals++) {
+        for (i++; i < copied_max && is_digit(p[i]); i++, digits++, decimals++) {
             mantissa = mantissa * 10u + (uint32_t)(p[i] - '0');
             if (mantissa > exact_float_integer || decimals >= 10) {
                 direct = false;
@@ -127,14 +141,10 @@ static float value_float_at(const char *p, int *consumed)
 /* leading_integer of the value at p, read in place as value_float_at. */
 static int32_t value_integer_at(const char *p, int *consumed)
 {
-    int i = 0;
-    while (i < copied_max && p[i] == ' ')
-        i++;
-    bool negative = false;
-    if (i < copied_max && (p[i] == '+' || p[i] == '-'))
-        negative = p[i++] == '-';
+    bool negative;
+    int i = value_prefix(p, &negative);
     int64_t v = 0;
-    for (; i < copied_max && p[i] >= '0' && p[i] <= '9'; i++) {
+    for (; i < copied_max && is_digit(p[i]); i++) {
         v = v * 10 + (p[i] - '0');
         if (v > (int64_t)INT32_MAX + 1)
             v = (int64_t)INT32_MAX + 1;
@@ -145,6 +155,22 @@ static int32_t value_integer_at(const char *p, int *consumed)
     return (int32_t)(v > INT32_MAX ? INT32_MAX : v);
 }
 
+/* Character classes of the letter scan: 1 an upper-case letter, 2 the
+ * terminator, 0 anything else, so that one table load per character
+ * decides whether the scan stops. */
+struct letter_class_table {
+    unsigned char of[256];
+};
+static constexpr letter_class_table make_letter_classes()
+{
+    letter_class_table t{};
+    for (int c = 'A'; c <= 'Z'; c++)
+        t.of[c] = 1;
+    t.of[0] = 2;
+    return t;
+}
+static constexpr letter_class_table letter_classes = make_letter_classes();
+
 void read_block_values(const char *block, uint32_t float_letters, uint32_t integer_letters,
                        block_values *values)
 {
@@ -153,29 +179,36 @@ void read_block_values(const char *block, uint32_t float_letters, uint32_t integ
     values->has_value = 0;
     if (block == nullptr)
         return;
-    uint32_t wanted = float_letters | integer_letters;
-    uint32_t occurs = 0;
-    for (const char *c = block; *c != '\0'; c++) {
+    /* A letter is looked at only on its first occurrence and when asked
+     * for: a bit of `skipped` set means neither holds. */
+    uint32_t skipped = ~(float_letters | integer_letters);
+    uint32_t occurs = 0, has_value = 0;
+    const char *c = block;
+    for (;;) {
+        unsigned cls;
+        while ((cls = letter_classes.of[(unsigned char)*c]) == 0)
+            c++;
+        if (cls == 2)
+            break;
         unsigned k = (unsigned)(unsigned char)*c - (unsigned)'A';
-        if (k >= 26u)
-            continue;
         uint32_t bit = 1u << k;
-        if (occurs & bit)
-            continue;
+        c++;
+        uint32_t before = occurs | skipped;
         occurs |= bit; /* the first occurrence is the word */
-        if (!(wanted & bit) || !is_value_char(c[1]))
+        if ((before & bit) || !is_value_char(*c))
             continue;
-        values->has_value |= bit;
+        has_value |= bit;
         /* The characters a number took are value characters, no letter
          * among them: the search goes on after them. */
         int consumed;
         if (float_letters & bit)
-            values->number[k] = value_float_at(c + 1, &consumed);
+            values->number[k] = value_float_at(c, &consumed);
         else
-            values->integer[k] = value_integer_at(c + 1, &consumed);
+            values->integer[k] = value_integer_at(c, &consumed);
         c += consumed;
     }
     values->occurs = occurs;
+    values->has_value = has_value;
 }
 
 int renumber_block(char block[block_text_size], const char *number)
