@@ -28,6 +28,7 @@ static void reset_conversion_state(void)
     state->feed_clamped = 0;
     state->modal_feed = 0;
     state->saved_feed = 0;
+    state->output.length = 0;
     for (int i = 0; i < window_size; i++) {
         state->block_window[i].text[0] = '\0';
         state->block_window[i].feed = 0;
@@ -44,6 +45,31 @@ static void read_source_line(text_line *line)
 static int is_header_line(const char *line)
 {
     return strchr(line, '%') == nullptr && strstr(line, "N00") == nullptr;
+}
+
+/* Writes what the output buffer holds.  0, or -1 when the write failed. */
+static int flush_output(void)
+{
+    output_buffer *out = &valtor.state.output;
+    size_t n = out->length;
+    out->length = 0;
+    if (n != 0 && fwrite(out->bytes, 1, n, valtor.state.output_file) != n)
+        return -1;
+    return 0;
+}
+
+/* fputs(text, output_file) through the output buffer: a text is at most
+ * block_text_max characters, so it always fits once the buffer is flushed.
+ * 0, or -1 when a write failed. */
+static int write_text(const char *text)
+{
+    output_buffer *out = &valtor.state.output;
+    size_t n = strlen(text);
+    if (n > sizeof out->bytes - out->length && flush_output() != 0)
+        return -1;
+    memcpy(out->bytes + out->length, text, n);
+    out->length += n;
+    return 0;
 }
 
 /* Renumbers a numbered block and writes it.  0, or -1 when the write
@@ -67,7 +93,7 @@ static int write_block(block_record *record)
         if (state->next_block_number >= wrap_at)
             state->next_block_number = 1;
     }
-    return fputs(record->text, state->output_file) == EOF ? -1 : 0;
+    return write_text(record->text);
 }
 
 static void shift_window(int32_t written)
@@ -134,7 +160,7 @@ static int copy_header(void)
     read_source_line(&state->current_line);
     while (state->current_line.text != nullptr && is_header_line(state->current_line.text)) {
         log_message(0, "\n COMMENT=%s ", state->current_line.text);
-        if (fputs(state->current_line.text, state->output_file) == EOF)
+        if (write_text(state->current_line.text) != 0)
             return -1;
         read_source_line(&state->current_line);
     }
@@ -197,7 +223,7 @@ int Ptp_to_up(const char *source_path, const char *output_path)
         return finish_conversion(output_path, -2);
     if (ferror(state->source_file))
         return finish_conversion(output_path, -1);
-    if (fflush(state->output_file) != 0 || ferror(state->output_file))
+    if (flush_output() != 0 || fflush(state->output_file) != 0 || ferror(state->output_file))
         return finish_conversion(output_path, -2);
     return finish_conversion(output_path, 0);
 }

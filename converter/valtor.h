@@ -73,6 +73,15 @@ struct source_reader {
     char buffer[source_buffer_size];
 };
 
+/* The converter's own output buffer (conversion_driver.cpp): blocks are
+ * collected here and written with one fwrite when it is full and at the
+ * end, instead of one locked stdio call per block. */
+constexpr int output_buffer_size = 32768;
+struct output_buffer {
+    size_t length;               /* bytes[0, length) not yet written */
+    char bytes[output_buffer_size];
+};
+
 struct converter_state {
     block_record block_window[window_size];
     int32_t last_index;          /* newest record of block_window, -1 when empty */
@@ -88,6 +97,7 @@ struct converter_state {
     source_reader reader;        /* read buffer of source_file */
     read_words_memo next_words;  /* words of the look-ahead's last line */
     FILE *output_file;
+    output_buffer output;        /* unwritten bytes of output_file */
     text_line first_line;        /* time estimate only */
     text_line current_line;
     text_line next_line;
