@@ -375,18 +375,6 @@ static double power_of_ten(int e)
     return std::pow(10.0, (double)e);
 }
 
-/* Truncation toward zero into 32 bits, saturating instead of overflowing. */
-static int32_t truncate_to_int32(double x)
-{
-    if (std::isnan(x))
-        return 0;
-    if (x >= 2147483647.0)
-        return INT32_MAX;
-    if (x <= -2147483648.0)
-        return INT32_MIN;
-    return (int32_t)x;
-}
-
 int32_t decode_feed(int32_t value)
 {
     if (valtor.settings.feed_coding == 0)
@@ -398,7 +386,7 @@ int32_t decode_feed(int32_t value)
     }
     int32_t e = k / 100;
     if (e != 4)
-        return truncate_to_int32(power_of_ten(e - 5) * (double)(k - 100 * e));
+        return truncate_feed(power_of_ten(e - 5) * (double)(k - 100 * e));
     int32_t feed = (k - 400) / 10;
     return feed == 0 ? 1 : feed;
 }

@@ -185,9 +185,10 @@ void arc_tangent(float a, float b, float *p, float *q, int mode);
 /* ---- feed_limit.cpp ------------------------------------------------------- */
 int limit_block_feed(char *block, char *next_line);
 void set_block_feed(int32_t index, int32_t feed);
-/* A computed feed limit applied as a feed: truncated toward zero, saturated
- * to 32 bits, 0 for a NaN. */
-int32_t truncate_feed(float limit);
+/* A computed feed (or time) applied as a whole number: truncated toward
+ * zero, saturated to 32 bits, 0 for a NaN.  A float argument converts to
+ * double exactly, so single and double results truncate alike. */
+int32_t truncate_feed(double x);
 
 /* ---- block_edit.cpp -------------------------------------------------------
  * put_word, with a refused edit (the block would outgrow block_text_max)
