@@ -176,18 +176,19 @@ static int insert_record(const char *text, int32_t feed)
     converter_state *state = &valtor.state;
     if (state->last_index + 1 >= window_size)
         return -1;
-    /* The block before it may lack its line end (the source's last line):
-     * it gets one, so that the inserted block stands on a line of its own.
-     * A whole piece of a longer line has no room left and stays as it is. */
-    char *before = state->block_window[state->last_index].text;
+    const char *before = state->block_window[state->last_index].text;
     size_t length = strlen(before);
-    if (length > 0 && length < (size_t)block_text_max && before[length - 1] != '\n') {
-        before[length] = '\n';
-        before[length + 1] = '\0';
-    }
+    int before_ends_line = length == 0 || before[length - 1] == '\n';
     state->last_index++;
     block_record *record = &state->block_window[state->last_index];
-    copy_block_text(record->text, text);
+    /* The block before it may have no line end (the source's last line, or
+     * a whole piece of a longer line): the inserted block then starts with
+     * one, so that it stands on a line of its own.  Inserted texts are
+     * short, so the line end always fits. */
+    if (before_ends_line)
+        copy_block_text(record->text, text);
+    else
+        snprintf(record->text, sizeof record->text, "\n%s", text);
     record->feed = feed;
     record->length = 0.0f;
     return 0;

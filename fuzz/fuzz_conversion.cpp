@@ -137,8 +137,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         while (start < program.size()) {
             size_t end = program.find('\n', start);
             size_t len = (end == std::string::npos ? program.size() : end + 1) - start;
-            FUZZ_CHECK(len <= (size_t)block_text_max, "an output line of %zu characters: \"%.*s\"",
-                       len, (int)len, program.c_str() + start);
+            /* The one exception: the source's last line without a line end,
+             * brought to the whole 99 characters by an edit, is followed by
+             * the stop block, which brings the line end (the last line). */
+            bool before_stop_block = end != std::string::npos && len == (size_t)block_text_size &&
+                                     program.find('\n', end + 1) == program.size() - 1;
+            FUZZ_CHECK(len <= (size_t)block_text_max || before_stop_block,
+                       "an output line of %zu characters: \"%.*s\"", len, (int)len, program.c_str() + start);
             if (end == std::string::npos)
                 break;
             start = end + 1;

@@ -112,4 +112,16 @@ TEST_F(RegressionDriver, BlockAfterALastLineWithoutLineEndStartsItsOwnLine)
     }
 }
 
+// The same with a last line of the whole 99 characters a block holds, so
+// that no line end fits into it.
+TEST_F(RegressionDriver, BlockAfterAFullLastLineStartsItsOwnLine)
+{
+    const std::string line = "N001G01X1000F1200(" + std::string(80, 'x') + ")";
+    ASSERT_EQ(line.size(), 99u);
+    std::string output;
+    ASSERT_EQ(convert("%\n" + line, &output), 0);
+    EXPECT_EQ(output, "%\n" + line + "\nN002F0000\n");
+    EXPECT_EQ(valtor.error_count, 0);
+}
+
 }  // namespace
