@@ -52,7 +52,7 @@ static int record_holds_m_or_s(const char *text)
 
 static void lower_record(int32_t index, int32_t feed)
 {
-    block_record *record = &valtor.state.block_window[index];
+    block_record *record = block_window(index);
     char code[word_value_size];
     record->feed = feed;
     encode_feed(feed, 0, code);
@@ -99,7 +99,7 @@ static void log_window_error(const char *older_text, const char *newer_text)
 
 int32_t brake_back(int32_t n)
 {
-    block_record *window = valtor.state.block_window;
+    block_record *window = block_window(0);
     if (n <= 0 || n >= window_size)
         return 0;
 

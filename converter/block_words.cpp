@@ -13,16 +13,44 @@
 
 #include "valtor.h"
 
-/* Characters of a word value: digits, blank, '+', '-', '.'.  All lie in
- * ' ' .. '9'; bit c - ' ' of the mask marks them. */
-constexpr uint32_t value_char_mask = (1u << (' ' - ' ')) | (1u << ('+' - ' ')) |
-                                     (1u << ('-' - ' ')) | (1u << ('.' - ' ')) |
-                                     (0x3FFu << ('0' - ' '));
+/* Character classes of the block scan, one table load per character:
+ * the low two bits stop the letter scan (1 an upper-case letter, 2 the
+ * terminator), value_class marks the characters of a word value and
+ * digit_class the digits among them. */
+constexpr unsigned char letter_class = 1, end_class = 2, value_class = 4, digit_class = 8;
+struct char_class_table {
+    unsigned char of[256];
+};
+static constexpr char_class_table make_char_classes()
+{
+    char_class_table t{};
+    for (int c = 'A'; c <= 'Z'; c++)
+        t.of[c] = letter_class;
+    t.of[0] = end_class;
+    for (int c = '0'; c <= '9'; c++)
+        t.of[c] = value_class | digit_class;
+    t.of[(unsigned char)' '] = value_class;
+    t.of[(unsigned char)'+'] = value_class;
+    t.of[(unsigned char)'-'] = value_class;
+    t.of[(unsigned char)'.'] = value_class;
+    return t;
+}
+static constexpr char_class_table char_classes = make_char_classes();
 
+static unsigned class_of(const char *c)
+{
+    return char_classes.of[(unsigned char)*c];
+}
+
+/* Characters of a word value: digits, blank, '+', '-', '.'. */
 static bool is_value_char(char c)
 {
-    unsigned offset = (unsigned)(unsigned char)c - (unsigned)' ';
-    return offset <= (unsigned)('9' - ' ') && ((value_char_mask >> offset) & 1u) != 0;
+    return (class_of(&c) & value_class) != 0;
+}
+
+static bool is_digit(char c)
+{
+    return (class_of(&c) & digit_class) != 0;
 }
 
 /* Powers of ten that a float holds exactly (5^10 < 2^24). */
@@ -97,10 +125,6 @@ static int value_prefix(const char *p, bool *negative)
     return i;
 }
 
-static bool is_digit(char c)
-{
-    return (unsigned)(unsigned char)c - (unsigned)'0' < 10u;
-}
 
 static float value_float_at(const char *p, int *consumed)
 {
@@ -155,21 +179,52 @@ static int32_t value_integer_at(const char *p, int *consumed)
     return (int32_t)(v > INT32_MAX ? INT32_MAX : v);
 }
 
-/* Character classes of the letter scan: 1 an upper-case letter, 2 the
- * terminator, 0 anything else, so that one table load per character
- * decides whether the scan stops. */
-struct letter_class_table {
-    unsigned char of[256];
-};
-static constexpr letter_class_table make_letter_classes()
+/* Digits of at most seven places make a mantissa below 2^24 and at most
+ * seven decimals: the number is one exact division of two floats. */
+constexpr int exact_float_digits = 7;
+/* Nine digits never reach the saturation of a 32-bit integer. */
+constexpr int exact_integer_digits = 9;
+
+/* The common value, digits with an optional sign and fraction, read at p,
+ * the first character after the letter.  Returns the end of the number, or
+ * NULL when the value needs the general reading (blanks first, more digits,
+ * or a number that reaches the end of get_word's copy). */
+static const char *read_plain_number(const char *p, bool as_float, float *number,
+                                     int32_t *integer)
 {
-    letter_class_table t{};
-    for (int c = 'A'; c <= 'Z'; c++)
-        t.of[c] = 1;
-    t.of[0] = 2;
-    return t;
+    const char *q = p;
+    bool negative = false;
+    if ((*q == '-' || *q == '+') && (class_of(q + 1) & digit_class))
+        negative = *q++ == '-';
+    if (!(class_of(q) & digit_class))
+        return nullptr;
+    const char *first_digit = q;
+    uint32_t mantissa = 0;
+    do
+        mantissa = mantissa * 10u + (uint32_t)(*q++ - '0');
+    while (class_of(q) & digit_class);
+    int digits = (int)(q - first_digit);
+    if (!as_float) {
+        if (digits > exact_integer_digits || q - p >= copied_max)
+            return nullptr;
+        *integer = negative ? -(int32_t)mantissa : (int32_t)mantissa;
+        return q;
+    }
+    int decimals = 0;
+    if (*q == '.') {
+        const char *fraction = ++q;
+        while (class_of(q) & digit_class)
+            mantissa = mantissa * 10u + (uint32_t)(*q++ - '0');
+        decimals = (int)(q - fraction);
+    }
+    if (digits + decimals > exact_float_digits || q - p >= copied_max)
+        return nullptr;
+    float f = (float)mantissa;
+    if (decimals > 0)
+        f = f / exact_float_tens[decimals];
+    *number = negative ? -f : f;
+    return q;
 }
-static constexpr letter_class_table letter_classes = make_letter_classes();
 
 void read_block_values(const char *block, uint32_t float_letters, uint32_t integer_letters,
                        block_values *values)
@@ -186,22 +241,28 @@ void read_block_values(const char *block, uint32_t float_letters, uint32_t integ
     const char *c = block;
     for (;;) {
         unsigned cls;
-        while ((cls = letter_classes.of[(unsigned char)*c]) == 0)
+        while (((cls = class_of(c)) & (letter_class | end_class)) == 0)
             c++;
-        if (cls == 2)
+        if (cls == end_class)
             break;
         unsigned k = (unsigned)(unsigned char)*c - (unsigned)'A';
         uint32_t bit = 1u << k;
         c++;
         uint32_t before = occurs | skipped;
         occurs |= bit; /* the first occurrence is the word */
-        if ((before & bit) || !is_value_char(*c))
+        if ((before & bit) || !(class_of(c) & value_class))
             continue;
         has_value |= bit;
         /* The characters a number took are value characters, no letter
          * among them: the search goes on after them. */
+        bool as_float = (float_letters & bit) != 0;
+        const char *end = read_plain_number(c, as_float, &values->number[k], &values->integer[k]);
+        if (end != nullptr) {
+            c = end;
+            continue;
+        }
         int consumed;
-        if (float_letters & bit)
+        if (as_float)
             values->number[k] = value_float_at(c, &consumed);
         else
             values->integer[k] = value_integer_at(c, &consumed);
@@ -353,6 +414,15 @@ void encode_feed(int32_t feed, int32_t leading_digit, char text[word_value_size]
     }
     if (valtor.settings.feed_coding != 1) {
         format_zero_padded(text, feed, 1);
+        return;
+    }
+    /* Every feed below 10000 with a one-digit leading digit: four digits. */
+    if (leading_digit >= 0 && leading_digit <= 9 && d <= 5 && m >= 10 && m <= 99) {
+        text[0] = (char)('0' + leading_digit);
+        text[1] = (char)('0' + d + 4);
+        text[2] = (char)('0' + m / 10);
+        text[3] = (char)('0' + m % 10);
+        text[4] = '\0';
         return;
     }
     /* "%1d%1d%2.2d": m is positive here, so "%2.2d" pads as "%02d" does. */

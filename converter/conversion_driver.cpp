@@ -29,10 +29,11 @@ static void reset_conversion_state(void)
     state->modal_feed = 0;
     state->saved_feed = 0;
     state->output.length = 0;
+    state->window_start = 0;
     for (int i = 0; i < window_size; i++) {
-        state->block_window[i].text[0] = '\0';
-        state->block_window[i].feed = 0;
-        state->block_window[i].length = 0.0f;
+        block_window(i)->text[0] = '\0';
+        block_window(i)->feed = 0;
+        block_window(i)->length = 0.0f;
     }
 }
 
@@ -96,12 +97,25 @@ static int write_block(block_record *record)
     return write_text(record->text);
 }
 
+/* Drops the `written` oldest records: record i becomes what record
+ * i + written was, for i = 0 .. kept_after_flush, and the records after
+ * those keep what they held, as in a window of fixed place (a slot that a
+ * later block does not fully assign keeps its old value). */
 static void shift_window(int32_t written)
 {
-    block_record *window = valtor.state.block_window;
-    /* window[i] = window[i + written] for i = 0 .. kept_after_flush, in one move. */
-    memmove(&window[0], &window[written], (size_t)(kept_after_flush + 1) * sizeof window[0]);
-    valtor.state.last_index = kept_after_flush;
+    converter_state *state = &valtor.state;
+    const int32_t moved = kept_after_flush + 1;
+    const block_record *tail = block_window(moved);
+    int32_t start = state->window_start + written;
+    if (start + window_size > window_store_size) {
+        /* Back to the front of the store; the tail lies far behind. */
+        memmove(&state->window_store[0], &state->window_store[start],
+                (size_t)moved * sizeof(block_record));
+        start = 0;
+    }
+    state->window_start = start;
+    memmove(block_window(moved), tail, (size_t)(window_size - moved) * sizeof(block_record));
+    state->last_index = kept_after_flush;
 }
 
 /* Writes the records that the window can no longer hold back. */
@@ -116,7 +130,7 @@ static int flush_window(void)
     else
         return 0;
     for (int32_t i = 0; i < written; i++)
-        if (write_block(&state->block_window[i]) != 0)
+        if (write_block(block_window(i)) != 0)
             return -1;
     shift_window(written);
     return 0;
@@ -193,7 +207,7 @@ static int convert_blocks(void)
         read_source_line(&state->next_line);
     }
     for (int32_t i = 0; i <= state->last_index; i++)
-        if (write_block(&state->block_window[i]) != 0)
+        if (write_block(block_window(i)) != 0)
             return -1;
     return 0;
 }

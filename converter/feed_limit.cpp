@@ -102,25 +102,33 @@ static void put_plain_feed(char *line, int32_t feed)
 }
 
 /* The codes are searched from the first G: none can start before it, and a
- * block without a G has none. */
+ * block without a G has none.  One pass notes which of the six codes occur
+ * anywhere after it; G01 goes before G02 before G03, G17 before G18 before
+ * G19, whatever their order in the block. */
 static void update_modal_codes(const block_values *line)
 {
     converter_state *state = &valtor.state;
     if (!(line->occurs & letter_bit('G')))
         return;
-    const char *block = strchr(line->block, 'G');
-    if (strstr(block, "G01"))
-        state->motion_mode = 1;
-    else if (strstr(block, "G02"))
-        state->motion_mode = 2;
-    else if (strstr(block, "G03"))
-        state->motion_mode = 3;
-    if (strstr(block, "G17"))
-        state->active_plane = 17;
-    else if (strstr(block, "G18"))
-        state->active_plane = 18;
-    else if (strstr(block, "G19"))
-        state->active_plane = 19;
+    unsigned motion_codes = 0, plane_codes = 0; /* bit 0: G01 or G17, ... */
+    for (const char *g = strchr(line->block, 'G'); g != nullptr; g = strchr(g + 1, 'G')) {
+        if (g[1] == '0' && g[2] >= '1' && g[2] <= '3')
+            motion_codes |= 1u << (g[2] - '1');
+        else if (g[1] == '1' && g[2] >= '7' && g[2] <= '9')
+            plane_codes |= 1u << (g[2] - '7');
+    }
+    for (int i = 0; i < 3; i++) {
+        if (motion_codes & (1u << i)) {
+            state->motion_mode = 1 + i;
+            break;
+        }
+    }
+    for (int i = 0; i < 3; i++) {
+        if (plane_codes & (1u << i)) {
+            state->active_plane = 17 + i;
+            break;
+        }
+    }
 }
 
 static void add_to_check_sums(const block_values *block, const block_words *words)
@@ -176,11 +184,11 @@ static int insert_record(const char *text, int32_t feed)
     converter_state *state = &valtor.state;
     if (state->last_index + 1 >= window_size)
         return -1;
-    const char *before = state->block_window[state->last_index].text;
+    const char *before = block_window(state->last_index)->text;
     size_t length = strlen(before);
     int before_ends_line = length == 0 || before[length - 1] == '\n';
     state->last_index++;
-    block_record *record = &state->block_window[state->last_index];
+    block_record *record = block_window(state->last_index);
     /* The block before it may have no line end (the source's last line, or
      * a whole piece of a longer line): the inserted block then starts with
      * one, so that it stands on a line of its own.  Inserted texts are
@@ -196,7 +204,7 @@ static int insert_record(const char *text, int32_t feed)
 
 void set_block_feed(int32_t index, int32_t feed)
 {
-    block_record *record = &valtor.state.block_window[index];
+    block_record *record = block_window(index);
     char code[word_value_size];
     record->feed = feed;
     encode_feed(feed, 0, code);
@@ -331,7 +339,7 @@ int limit_block_feed(char *block, char *next_line)
         }
     }
 
-    block_record *record = &state->block_window[state->last_index];
+    block_record *record = block_window(state->last_index);
     copy_block_text(record->text, block);
     if (states_feed)
         record->feed = feed;

@@ -41,23 +41,20 @@ static void read_time_line(text_line *line)
         line->text = line->buffer;
 }
 
+/* A coordinate of the block, 0 when the letter has no value. */
+static float coordinate_of(const block_values *values, char axis)
+{
+    return (values->has_value & letter_bit(axis)) ? values->number[axis - 'A'] : 0.0f;
+}
+
 void read_time_block(const char *line)
 {
     converter_state *s = &valtor.state;
-    block_record *record = &s->block_window[s->last_index];
-    static const char axes[3] = {'X', 'Y', 'Z'};
-    float coordinate[3] = {0.0f, 0.0f, 0.0f};
-    int has_coordinates = 0;
+    block_record *record = block_window(s->last_index);
+    const uint32_t axes = letter_bit('X') | letter_bit('Y') | letter_bit('Z');
     block_values values;
-    read_block_values(line, letter_bit('X') | letter_bit('Y') | letter_bit('Z'), letter_bit('F'),
-                      &values);
-
-    for (int axis = 0; axis < 3; axis++) {
-        if (values.has_value & letter_bit(axes[axis])) {
-            coordinate[axis] = values.number[axes[axis] - 'A'];
-            has_coordinates = 1;
-        }
-    }
+    read_block_values(line, axes, letter_bit('F'), &values);
+    int has_coordinates = (values.has_value & axes) != 0;
 
     if (values.has_value & letter_bit('F')) {
         int32_t feed = decode_feed(values.integer['F' - 'A']);
@@ -73,7 +70,9 @@ void read_time_block(const char *line)
 
     record->length = 0.0f;
     if (has_coordinates) {
-        float x = coordinate[0], y = coordinate[1], z = coordinate[2];
+        float x = coordinate_of(&values, 'X');
+        float y = coordinate_of(&values, 'Y');
+        float z = coordinate_of(&values, 'Z');
         float squares = y * y + x * x;
         squares = squares + z * z;
         record->length = (float)(std::sqrt((double)squares) / 100.0);
@@ -100,10 +99,10 @@ float block_time(void)
 {
     const converter_state *s = &valtor.state;
     int i = s->last_index;
-    double vp = s->block_window[i - 2].feed * speed_per_feed;
-    double v = s->block_window[i - 1].feed * speed_per_feed;
-    double vn = s->block_window[i].feed * speed_per_feed;
-    double length = s->block_window[i - 1].length;
+    double vp = block_window(i - 2)->feed * speed_per_feed;
+    double v = block_window(i - 1)->feed * speed_per_feed;
+    double vn = block_window(i)->feed * speed_per_feed;
+    double length = block_window(i - 1)->length;
     double a = valtor.settings.acceleration;
     double a2 = 2.0 * a;
 
@@ -145,7 +144,7 @@ float block_time(void)
  * keeps its own, which a line without F or coordinates then inherits. */
 static void slide_time_window(void)
 {
-    block_record *w = valtor.state.block_window;
+    block_record *w = block_window(0);
     for (int i = 0; i < 2; i++) {
         w[i].feed = w[i + 1].feed;
         w[i].length = w[i + 1].length;
@@ -156,10 +155,11 @@ int Time_cnt(const char *path)
 {
     converter_state *s = &valtor.state;
 
+    s->window_start = 0;
     for (int i = 0; i < window_size; i++) {
-        s->block_window[i].text[0] = '\0';
-        s->block_window[i].feed = 0;
-        s->block_window[i].length = 0.0f;
+        block_window(i)->text[0] = '\0';
+        block_window(i)->feed = 0;
+        block_window(i)->length = 0.0f;
     }
     s->modal_feed = initial_time_feed;
     s->rapid_code_seen = 0;

@@ -14,6 +14,7 @@
 constexpr int block_text_size = 100;  /* a block: 99 characters and a terminator */
 constexpr int block_text_max = block_text_size - 1;
 constexpr int window_size = 20;       /* records of block_window */
+constexpr int window_store_size = 256; /* records block_window slides through */
 constexpr int word_value_size = 24;   /* an address word's value text */
 constexpr int message_size = 256;     /* a composed message */
 
@@ -83,7 +84,11 @@ struct output_buffer {
 };
 
 struct converter_state {
-    block_record block_window[window_size];
+    /* block_window is the window_size records of window_store from
+     * window_start on: a flush advances the start instead of moving the
+     * kept records, which go back to the front only at the store's end. */
+    block_record window_store[window_store_size];
+    int32_t window_start;
     int32_t last_index;          /* newest record of block_window, -1 when empty */
     int32_t next_block_number;
     int32_t modal_feed;          /* mm/min */
@@ -115,6 +120,13 @@ struct valtor_module {
 };
 
 extern valtor_module valtor;
+
+/* Record `index` of block_window, 0 the oldest.  The records are
+ * contiguous: block_window(0)[i] is record i. */
+inline block_record *block_window(int32_t index)
+{
+    return &valtor.state.window_store[valtor.state.window_start + index];
+}
 
 /* ---- run_log.cpp ---------------------------------------------------------
  * code 0: a note, to the run log only; any other code: a counted error, to

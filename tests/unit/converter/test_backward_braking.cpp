@@ -94,8 +94,8 @@ TEST_F(BrakeBack, LowersEarlierFeedsExactly)
         int32_t n = (int32_t)c.records.size() - 1;
         EXPECT_EQ(brake_back(n), c.result);
         for (size_t i = 0; i < c.records.size(); i++) {
-            EXPECT_EQ(valtor.state.block_window[i].feed, c.feeds[i]) << "record " << i;
-            EXPECT_EQ(f_word(valtor.state.block_window[i].text), c.f_words[i]) << "record " << i;
+            EXPECT_EQ(block_window(i)->feed, c.feeds[i]) << "record " << i;
+            EXPECT_EQ(f_word(block_window(i)->text), c.f_words[i]) << "record " << i;
         }
         EXPECT_EQ(valtor.error_count, 0);
     }
@@ -155,7 +155,7 @@ TEST_F(BrakeBack, FailuresLogOneErrorWithItsExactText)
         EXPECT_EQ(valtor.error_count, 1);
         EXPECT_EQ(listing(), c.expected_listing);
         for (size_t i = 0; i < c.records.size(); i++)
-            EXPECT_EQ(valtor.state.block_window[i].feed, c.feeds[i]) << "record " << i;
+            EXPECT_EQ(block_window(i)->feed, c.feeds[i]) << "record " << i;
     }
 }
 

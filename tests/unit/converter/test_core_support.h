@@ -26,7 +26,7 @@ protected:
 
     static void set_record(int index, const char *text, int32_t feed, float length)
     {
-        block_record *record = &valtor.state.block_window[index];
+        block_record *record = block_window(index);
         snprintf(record->text, sizeof record->text, "%s", text);
         record->feed = feed;
         record->length = length;
@@ -41,7 +41,7 @@ protected:
 
     static std::string record_text(int index)
     {
-        return valtor.state.block_window[index].text;
+        return block_window(index)->text;
     }
 
     static std::string f_word(const char *text)

@@ -130,15 +130,15 @@ TEST_F(FeedLimit, OneBlockAgainstItsNextLine)
         source_rest(c.rest);
         EXPECT_EQ(call(1, c.block, c.next), 0);
         EXPECT_EQ(record_text(1), c.stored);
-        EXPECT_EQ(valtor.state.block_window[1].feed, c.stored_feed);
+        EXPECT_EQ(block_window(1)->feed, c.stored_feed);
         if (c.next) {
             EXPECT_EQ(next_buffer(), c.next_after);
         }
         if (c.inserted) {
             EXPECT_EQ(valtor.state.last_index, 2);
             EXPECT_EQ(record_text(2), c.inserted);
-            EXPECT_EQ(valtor.state.block_window[2].feed, c.inserted_feed);
-            EXPECT_EQ(valtor.state.block_window[2].length, 0.0f);
+            EXPECT_EQ(block_window(2)->feed, c.inserted_feed);
+            EXPECT_EQ(block_window(2)->length, 0.0f);
         } else {
             EXPECT_EQ(valtor.state.last_index, 1);
         }
@@ -194,7 +194,7 @@ TEST_F(FeedLimit, CheckSumsAndLengths)
     EXPECT_EQ(valtor.state.sum_y, -2.5f);
     EXPECT_EQ(valtor.state.sum_z, 0.05f);
     float q = (-2.5f * -2.5f + 10.0f * 10.0f) + 0.05f * 0.05f;
-    EXPECT_EQ(valtor.state.block_window[1].length, (float)std::sqrt((double)q));
+    EXPECT_EQ(block_window(1)->length, (float)std::sqrt((double)q));
 }
 
 // The clamp is restored at the next move without an F word, dropped at a
@@ -217,7 +217,7 @@ TEST_F(FeedLimit, ShortMoveClampLifecycle)
     call(4, "N004G01X1000F500\n", "N005G01X1000\n");
     EXPECT_EQ(valtor.state.modal_feed, 500);
     EXPECT_EQ(record_text(4), "N004G01X1000F500\n");
-    EXPECT_EQ(valtor.state.block_window[4].feed, 500);
+    EXPECT_EQ(block_window(4)->feed, 500);
 }
 
 TEST_F(FeedLimit, FeedOnlyLineAfterABlockWithoutMoveSetsTheFeed)
@@ -230,7 +230,7 @@ TEST_F(FeedLimit, FeedOnlyLineAfterABlockWithoutMoveSetsTheFeed)
     // The move after it states the feed in force.
     call(3, "N004G01X500\n", "N005G01X500\n");
     EXPECT_EQ(record_text(3), "N004G01X500F300\n");
-    EXPECT_EQ(valtor.state.block_window[3].feed, 300);
+    EXPECT_EQ(block_window(3)->feed, 300);
 }
 
 TEST_F(FeedLimit, CentripetalLimitStaysInForceAfterTheArc)
@@ -240,9 +240,9 @@ TEST_F(FeedLimit, CentripetalLimitStaysInForceAfterTheArc)
     EXPECT_EQ(next_buffer(), "N003G02X1000Y1000I500F670\n");
     call(2, "N003G02X1000Y1000I500F670\n", "N004G01X1000\n");
     EXPECT_EQ(valtor.state.modal_feed, 670);
-    EXPECT_EQ(valtor.state.block_window[2].feed, 670);
+    EXPECT_EQ(block_window(2)->feed, 670);
     call(3, "N004G01X1000\n", "N005G01X1000\n");
-    EXPECT_EQ(valtor.state.block_window[3].feed, 670);
+    EXPECT_EQ(block_window(3)->feed, 670);
 }
 
 // A braking block after a corner makes the next move state its feed.
@@ -314,7 +314,7 @@ TEST_F(FeedLimit, SetBlockFeedWritesFeedAndWord)
         valtor.settings.feed_coding = c.coding;
         set_record(1, c.text, 1000, 1.0f);
         set_block_feed(1, c.feed);
-        EXPECT_EQ(valtor.state.block_window[1].feed, c.feed);
+        EXPECT_EQ(block_window(1)->feed, c.feed);
         EXPECT_EQ(record_text(1), c.result);
     }
 }

@@ -58,7 +58,7 @@ protected:
     /* Times record 1 between records 0 and 2. */
     float time_of(int32_t previous, int32_t own, int32_t next, float length)
     {
-        block_record *w = valtor.state.block_window;
+        block_record *w = block_window(0);
         w[0].feed = previous;
         w[1].feed = own;
         w[1].length = length;
@@ -201,10 +201,10 @@ TEST_F(TimeEstimate, ReadsLinesIntoRecords)
         valtor.settings.feed_coding = c.coding;
         valtor.state.modal_feed = c.modal;
         valtor.state.last_index = c.index;
-        valtor.state.block_window[c.index].feed = c.inherited;
-        valtor.state.block_window[c.index].length = 99.0f;
+        block_window(c.index)->feed = c.inherited;
+        block_window(c.index)->length = 99.0f;
         read_time_block(c.line);
-        const block_record &r = valtor.state.block_window[c.index];
+        const block_record &r = *block_window(c.index);
         EXPECT_EQ(r.feed, c.feed) << c.what;
         EXPECT_EQ(valtor.state.modal_feed, c.modal_after) << c.what;
         EXPECT_EQ(r.length, c.length) << c.what;
@@ -216,15 +216,15 @@ TEST_F(TimeEstimate, LengthIsRoundedOnlyAtTheEnd)
     /* X1 Y1 Z1: sqrt(3) / 100 in double, then single. */
     valtor.state.last_index = 1;
     read_time_block("X1Y1Z1\n");
-    EXPECT_EQ(valtor.state.block_window[1].length, (float)(std::sqrt(3.0) / 100.0));
+    EXPECT_EQ(block_window(1)->length, (float)(std::sqrt(3.0) / 100.0));
     read_time_block("X12.5Y-7\n");
     float sq = (float)(-7.0f * -7.0f) + 12.5f * 12.5f;
-    EXPECT_EQ(valtor.state.block_window[1].length, (float)(std::sqrt((double)sq) / 100.0));
+    EXPECT_EQ(block_window(1)->length, (float)(std::sqrt((double)sq) / 100.0));
     /* Large words whose squares round in single precision: the float sum
      * (Y^2 + X^2, then + Z^2) gives 7547.0547, whereas a double sum, the
      * other order or a float root would all give 7547.0542. */
     read_time_block("X318105Y297963Z616123\n");
-    EXPECT_EQ(valtor.state.block_window[1].length, 7547.0546875f);
+    EXPECT_EQ(block_window(1)->length, 7547.0546875f);
 }
 
 TEST_F(TimeEstimate, FileTotals)
