@@ -359,9 +359,10 @@ int format_zero_padded(char *text, int32_t value, int width)
      * zero-padded digits (block numbers, feed codes). */
     static const int32_t width_limit[] = {1, 10, 100, 1000, 10000, 100000};
     if (value >= 0 && width >= 1 && width <= 5 && value < width_limit[width]) {
+        uint32_t rest = (uint32_t)value;
         for (int i = width - 1; i >= 0; i--) {
-            text[i] = (char)('0' + value % 10);
-            value /= 10;
+            text[i] = (char)('0' + rest % 10u);
+            rest /= 10u;
         }
         text[width] = '\0';
         return width;

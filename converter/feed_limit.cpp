@@ -48,12 +48,12 @@ static int word_present(const char *line, char letter, char value[word_value_siz
     return get_word(line, letter, value) > 0;
 }
 
-/* Hundredths of a millimetre in the text, mm as a single. */
-static float read_length(const block_values *line, char letter, int *present)
+/* Hundredths of a millimetre in the text, mm as a single; 0 without a
+ * value. */
+static float read_length(const block_values *line, char letter)
 {
     if (!(line->has_value & letter_bit(letter)))
         return 0.0f;
-    *present = 1;
     return line->number[letter - 'A'] / 100.0f;
 }
 
@@ -61,17 +61,21 @@ static float read_length(const block_values *line, char letter, int *present)
  * 0; a move with any offset is an arc. */
 static void read_block_words(const block_values *line, block_words *words)
 {
-    static const char axes[3] = {'X', 'Y', 'Z'};
-    static const char centres[3] = {'I', 'J', 'K'};
-    memset(words, 0, sizeof *words);
-    if (line->block == nullptr)
+    const uint32_t axes = letter_bit('X') | letter_bit('Y') | letter_bit('Z');
+    const uint32_t centres = letter_bit('I') | letter_bit('J') | letter_bit('K');
+    *words = block_words{};
+    if (line->block == nullptr || !(line->has_value & axes))
         return;
-    for (int axis = 0; axis < 3; axis++)
-        words->move[axis] = read_length(line, axes[axis], &words->has_move);
-    if (!words->has_move)
+    words->has_move = 1;
+    words->move[0] = read_length(line, 'X');
+    words->move[1] = read_length(line, 'Y');
+    words->move[2] = read_length(line, 'Z');
+    if (!(line->has_value & centres))
         return;
-    for (int axis = 0; axis < 3; axis++)
-        words->offsets[axis] = read_length(line, centres[axis], &words->is_arc);
+    words->is_arc = 1;
+    words->offsets[0] = read_length(line, 'I');
+    words->offsets[1] = read_length(line, 'J');
+    words->offsets[2] = read_length(line, 'K');
 }
 
 /* The letters whose values read_block_words takes. */

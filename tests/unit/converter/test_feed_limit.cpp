@@ -159,6 +159,8 @@ TEST_F(FeedLimit, ModalCodesTakeTheFirstMatchInOrder)
     const std::vector<modal_case> cases = {
         {"N002G01G02\n", 1, 17}, {"N002G02\n", 2, 17}, {"N002G03G02\n", 2, 17}, {"N002G03\n", 3, 17},
         {"N002G18G19\n", 3, 18}, {"N002G19\n", 3, 19}, {"N002G17G19\n", 3, 17}, {"N002M08\n", 3, 17},
+        /* "G017" holds G01 but no G17; a G at the very end is no code. */
+        {"N002G18G017G\n", 1, 18},
     };
     valtor.state.motion_mode = 3;
     for (const modal_case &c : cases) {
