@@ -227,27 +227,27 @@ struct next_block {
 /* The driver passes the look-ahead's line as the next block.  Its words are
  * kept with a copy of its text and taken again when the block's text is the
  * same (an edit of the line in between makes it differ): the words of a
- * text are the same whenever they are read. */
-static void remember_words(const char *line, const block_values *values)
+ * text are the same whenever they are read.  The kept words name the copy
+ * as their block. */
+static const block_values *read_remembered_words(const char *line)
 {
     read_words_memo *memo = &valtor.state.next_words;
-    if (line == nullptr) {
-        memo->values.block = nullptr;
-        return;
+    read_block_values(line, words_read, letter_bit('F'), &memo->values);
+    if (line != nullptr) {
+        copy_block_text(memo->text, line);
+        memo->values.block = memo->text;
     }
-    copy_block_text(memo->text, line);
-    memo->values = *values;
+    return &memo->values;
 }
 
-static void recall_words(const char *block, block_values *values)
+/* The words of the block: those kept, or those read into *read. */
+static const block_values *recall_words(const char *block, block_values *read)
 {
     const read_words_memo *memo = &valtor.state.next_words;
-    if (memo->values.block != nullptr && strcmp(memo->text, block) == 0) {
-        *values = memo->values;
-        values->block = block;
-        return;
-    }
-    read_block_values(block, words_read, letter_bit('F'), values);
+    if (memo->values.block != nullptr && strcmp(memo->text, block) == 0)
+        return &memo->values;
+    read_block_values(block, words_read, letter_bit('F'), read);
+    return read;
 }
 
 /* Step past lines without a move that only restate a feed, so that their
@@ -257,11 +257,9 @@ static void look_ahead(int moves, next_block *next)
 {
     converter_state *state = &valtor.state;
     for (;;) {
-        block_values values;
-        read_block_values(next->line, words_read, letter_bit('F'), &values);
-        remember_words(next->line, &values);
-        read_block_words(&values, &next->words);
-        next->states_feed = read_feed(&values, &next->feed);
+        const block_values *values = read_remembered_words(next->line);
+        read_block_words(values, &next->words);
+        next->states_feed = read_feed(values, &next->feed);
         if (next->states_feed) {
             if ((float)next->feed > valtor.settings.max_feed) {
                 next->feed = truncate_feed(valtor.settings.max_feed);
@@ -302,17 +300,17 @@ int limit_block_feed(char *block, char *next_line)
     const conversion_settings *settings = &valtor.settings;
 
     /* Everything is read before the block is edited. */
-    block_values values;
-    recall_words(block, &values);
-    update_modal_codes(&values);
+    block_values read;
+    const block_values *values = recall_words(block, &read);
+    update_modal_codes(values);
 
     block_words words;
-    read_block_words(&values, &words);
-    add_to_check_sums(&values, &words);
+    read_block_words(values, &words);
+    add_to_check_sums(values, &words);
     float q = squared_length(&words);
 
     int32_t stated_feed;
-    int states_feed = read_feed(&values, &stated_feed);
+    int states_feed = read_feed(values, &stated_feed);
     if (states_feed) {
         state->modal_feed = stated_feed;
         if (state->last_index == 0 && (float)state->modal_feed > settings->max_feed) {
