@@ -71,7 +71,7 @@ struct program_writer {
 std::string block_number(program_writer *w)
 {
     w->number = w->number >= 999 ? 1 : w->number + 1;
-    char text[16];
+    char text[24]; /* "N" and any long */
     std::snprintf(text, sizeof text, "N%03ld", w->number);
     return text;
 }

@@ -112,6 +112,34 @@ void copy_block_text(char destination[block_text_size], const char *text)
  * the direct path does not take is copied and read by value_to_float. */
 constexpr int copied_max = word_value_size - 1;
 
+/* One more decimal digit of a magnitude that saturates just above the
+ * int32 range: further digits change nothing. */
+static int64_t add_saturating_digit(int64_t magnitude, char digit)
+{
+    int64_t v = magnitude * 10 + (digit - '0');
+    return v > (int64_t)INT32_MAX + 1 ? (int64_t)INT32_MAX + 1 : v;
+}
+
+/* The signed magnitude, clamped to the int32 range. */
+static int32_t saturated_int32(int64_t magnitude, bool negative)
+{
+    if (negative)
+        return (int32_t)(-magnitude < INT32_MIN ? INT32_MIN : -magnitude);
+    return (int32_t)(magnitude > INT32_MAX ? INT32_MAX : magnitude);
+}
+
+/* White space and then one sign, as scanf skips and takes them before a
+ * number: the first character after them, *negative for a '-'. */
+static const char *skip_space_and_sign(const char *p, bool *negative)
+{
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        p++;
+    *negative = false;
+    if (*p == '+' || *p == '-')
+        *negative = *p++ == '-';
+    return p;
+}
+
 /* Blanks and then one sign before the digits, within the copied characters:
  * returns the index of the first digit position, *negative for a '-'. */
 static int value_prefix(const char *p, bool *negative)
@@ -168,15 +196,10 @@ static int32_t value_integer_at(const char *p, int *consumed)
     bool negative;
     int i = value_prefix(p, &negative);
     int64_t v = 0;
-    for (; i < copied_max && is_digit(p[i]); i++) {
-        v = v * 10 + (p[i] - '0');
-        if (v > (int64_t)INT32_MAX + 1)
-            v = (int64_t)INT32_MAX + 1;
-    }
+    for (; i < copied_max && is_digit(p[i]); i++)
+        v = add_saturating_digit(v, p[i]);
     *consumed = i;
-    if (negative)
-        return (int32_t)(-v < INT32_MIN ? INT32_MIN : -v);
-    return (int32_t)(v > INT32_MAX ? INT32_MAX : v);
+    return saturated_int32(v, negative);
 }
 
 /* Digits of at most seven places make a mantissa below 2^24 and at most
@@ -506,12 +529,8 @@ static float value_by_sscanf(const char *value)
  * a letter, which might continue it ("1e5", "0x1p3"). */
 float value_to_float(const char *value)
 {
-    const char *p = value;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
-        p++;
-    bool negative = false;
-    if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
+    bool negative;
+    const char *p = skip_space_and_sign(value, &negative);
     uint32_t mantissa = 0;
     int digits = 0;
     int decimals = 0;
@@ -552,19 +571,10 @@ float rounded_to_thousandths(float x)
 
 int32_t leading_integer(const char *text)
 {
-    const char *p = text;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
-        p++;
-    bool negative = false;
-    if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
+    bool negative;
+    const char *p = skip_space_and_sign(text, &negative);
     int64_t n = 0;
-    for (; *p >= '0' && *p <= '9'; p++) {
-        n = n * 10 + (*p - '0');
-        if (n > (int64_t)INT32_MAX + 1)
-            n = (int64_t)INT32_MAX + 1; /* saturated; more digits change nothing */
-    }
-    if (negative)
-        return (int32_t)(-n < INT32_MIN ? INT32_MIN : -n);
-    return (int32_t)(n > INT32_MAX ? INT32_MAX : n);
+    for (; *p >= '0' && *p <= '9'; p++)
+        n = add_saturating_digit(n, *p);
+    return saturated_int32(n, negative);
 }

@@ -108,10 +108,8 @@ static void list_text(const char *format, ...)
     char text[message_size];
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(text, sizeof text, format, args);
+    format_message(text, sizeof text, format, args);
     va_end(args);
-    if (n < 0)
-        text[0] = '\0';
     UF_UI_write_listing_window(text);
 }
 

@@ -15,15 +15,19 @@
  * a longer text is cut here rather than written past the buffer. */
 constexpr int log_text_size = 2048;
 
+void format_message(char *text, size_t size, const char *format, va_list args)
+{
+    if (std::vsnprintf(text, size, format, args) < 0)
+        text[0] = '\0';
+}
+
 int log_message(int code, const char *format, ...)
 {
     char text[log_text_size];
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(text, sizeof text, format, args);
+    format_message(text, sizeof text, format, args);
     va_end(args);
-    if (n < 0)
-        text[0] = '\0';
 
     if (code != 0) {
         valtor.error_count++;

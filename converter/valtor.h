@@ -7,6 +7,7 @@
 #ifndef H33_VALTOR_H
 #define H33_VALTOR_H
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 
@@ -137,6 +138,9 @@ int log_message(int code, const char *format, ...)
     __attribute__((format(printf, 2, 3)))
 #endif
     ;
+/* vsnprintf into text[size], cut when too long; an encoding failure gives
+ * the empty text. */
+void format_message(char *text, size_t size, const char *format, va_list args);
 
 /* ---- block_words.cpp ----------------------------------------------------- */
 

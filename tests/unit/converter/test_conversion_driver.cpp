@@ -1,31 +1,10 @@
 // Ptp_to_up: header, window flushing, renumbering, the END rule, the
 // fixtures of tests/data converted byte for byte, and the file faults.
-#include "test_core_support.h"
+#include "test_conversion_support.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
-#include <unistd.h>
-
-namespace fs = std::filesystem;
-
 namespace {
-
-std::string read_all(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_all(const fs::path &path, const std::string &text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 
 std::vector<std::string> lines_of(const std::string &text)
 {
@@ -37,43 +16,8 @@ std::vector<std::string> lines_of(const std::string &text)
     return lines;
 }
 
-class Driver : public ConverterCore {
+class Driver : public ConversionTest {
 protected:
-    fs::path dir;
-
-    void SetUp() override
-    {
-        ConverterCore::SetUp();
-        const char *base = getenv("H33_TEST_TMP");
-        fs::path root = base ? fs::path(base) : fs::temp_directory_path();
-        const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = root / ("driver-" + std::to_string(getpid())) / info->name();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        conversion_settings &s = valtor.settings;
-        s.reverse_feed_limit = 100.0f;
-        s.max_feed = 1200.0f;
-        s.acceleration = 50.0f;
-        s.centripetal_acceleration = 5.0f;
-        s.arc_brake_distance = 1.0f;
-    }
-    void TearDown() override
-    {
-        std::error_code error;
-        fs::remove_all(dir, error);
-        fs::remove(dir.parent_path(), error);  // only once it is empty
-    }
-
-    // Converts `source` text; the output text in *output.
-    int convert(const std::string &source, std::string *output)
-    {
-        fs::path in = dir / "source.ptp", out = dir / "output.up";
-        write_all(in, source);
-        int result = Ptp_to_up(in.c_str(), out.c_str());
-        *output = fs::exists(out) ? read_all(out) : std::string("<none>");
-        return result;
-    }
-
     // Numbered blocks without a move: nothing is ever inserted after them.
     static std::string plain_blocks(int count)
     {

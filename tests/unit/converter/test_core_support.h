@@ -24,6 +24,17 @@ protected:
         valtor.state.motion_mode = 1;
     }
 
+    // The settings most core tests run with: a short arc is one below 1 mm.
+    static void use_core_settings()
+    {
+        conversion_settings &s = valtor.settings;
+        s.reverse_feed_limit = 100.0f;
+        s.max_feed = 1200.0f;
+        s.acceleration = 50.0f;
+        s.centripetal_acceleration = 5.0f;
+        s.arc_brake_distance = 1.0f;
+    }
+
     static void set_record(int index, const char *text, int32_t feed, float length)
     {
         block_record *record = block_window(index);

@@ -13,12 +13,7 @@ protected:
     void SetUp() override
     {
         ConverterCore::SetUp();
-        conversion_settings &s = valtor.settings;
-        s.reverse_feed_limit = 100.0f;
-        s.max_feed = 1200.0f;
-        s.acceleration = 50.0f;
-        s.centripetal_acceleration = 5.0f;
-        s.arc_brake_distance = 1.0f;
+        use_core_settings();
         // Record 0: a slow block without a move, so braking never reaches
         // the end of the window.
         set_record(0, "N001M03\n", 0, 0.0f);

@@ -1,19 +1,12 @@
 // Faults found by the fuzz targets (fuzz/) and the bad-input catalogue
 // (tests/e2e/robustness_convert.sh), each kept as the smallest input that
 // shows it.
-#include "test_core_support.h"
+#include "test_conversion_support.h"
 
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <vector>
-
-#include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -47,48 +40,7 @@ TEST(RegressionTimeFigures, HoursSaturateInsteadOfOverflowing)
     }
 }
 
-class RegressionDriver : public ConverterCore {
-protected:
-    fs::path dir;
-
-    void SetUp() override
-    {
-        ConverterCore::SetUp();
-        const char *base = getenv("H33_TEST_TMP");
-        fs::path root = base ? fs::path(base) : fs::temp_directory_path();
-        const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = root / ("regression-" + std::to_string(getpid())) / info->name();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        conversion_settings &s = valtor.settings;
-        s.reverse_feed_limit = 100.0f;
-        s.max_feed = 1200.0f;
-        s.acceleration = 50.0f;
-        s.centripetal_acceleration = 5.0f;
-        s.arc_brake_distance = 1.0f;
-    }
-    void TearDown() override
-    {
-        std::error_code error;
-        fs::remove_all(dir, error);
-        fs::remove(dir.parent_path(), error);
-    }
-
-    int convert(const std::string &source, std::string *output)
-    {
-        fs::path in = dir / "source.ptp", out = dir / "output.up";
-        {
-            std::ofstream file(in, std::ios::binary);
-            file << source;
-        }
-        int result = Ptp_to_up(in.c_str(), out.c_str());
-        std::ifstream file(out, std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        *output = fs::exists(out) ? text.str() : std::string("<none>");
-        return result;
-    }
-};
+using RegressionDriver = ConversionTest;
 
 // The source's last line without a line end: a braking or stop block
 // written after it must start a line of its own, or the control reads the

@@ -1,0 +1,68 @@
+/* Shared fixture of the tests that run whole conversions: the converter
+ * core fixture with the settings of the core tests, a scratch folder of the
+ * test's own, and text-file helpers. */
+#ifndef H33_TEST_CONVERSION_SUPPORT_H
+#define H33_TEST_CONVERSION_SUPPORT_H
+
+#include "test_core_support.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+inline std::string read_all(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void write_all(const fs::path &path, const std::string &text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+class ConversionTest : public ConverterCore {
+protected:
+    fs::path dir;
+
+    void SetUp() override
+    {
+        ConverterCore::SetUp();
+        use_core_settings();
+        const char *base = getenv("H33_TEST_TMP");
+        fs::path root = base ? fs::path(base) : fs::temp_directory_path();
+        const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = root / ("conversion-" + std::to_string(getpid())) / info->test_suite_name() /
+              info->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        std::error_code error;
+        fs::remove_all(dir, error);
+        fs::remove(dir.parent_path(), error);  // each only once it is empty
+        fs::remove(dir.parent_path().parent_path(), error);
+    }
+
+    // Converts `source` text; the output text in *output, "<none>" when no
+    // output file is left.
+    int convert(const std::string &source, std::string *output)
+    {
+        fs::path in = dir / "source.ptp", out = dir / "output.up";
+        write_all(in, source);
+        int result = Ptp_to_up(in.c_str(), out.c_str());
+        *output = fs::exists(out) ? read_all(out) : std::string("<none>");
+        return result;
+    }
+};
+
+#endif
