@@ -102,6 +102,28 @@ protected:
         EXPECT_EQ(valtor.log_file, nullptr);
     }
 
+    /* A post run without the host variable UGII_TEMP_DIR and with the
+     * process environment's TEMP set to `temp` (unset when NULL); the
+     * environment is restored afterwards. */
+    void run_with_process_temp(const char *temp)
+    {
+        const char *saved_ugii = std::getenv("UGII_TEMP_DIR");
+        const char *saved_temp = std::getenv("TEMP");
+        std::string ugii = saved_ugii ? saved_ugii : "", old_temp = saved_temp ? saved_temp : "";
+        unsetenv("UGII_TEMP_DIR");
+        if (temp != nullptr)
+            setenv("TEMP", temp, 1);
+        else
+            unsetenv("TEMP");
+        run();
+        if (saved_ugii)
+            setenv("UGII_TEMP_DIR", ugii.c_str(), 1);
+        if (saved_temp)
+            setenv("TEMP", old_temp.c_str(), 1);
+        else
+            unsetenv("TEMP");
+    }
+
     static std::string listing()
     {
         size_t length = 0;
@@ -436,18 +458,7 @@ TEST_F(PostRun, LogFallsBackToTemp)
     sim_set_raw(1);
     set_param();
     set_file_names();
-    const char *saved_ugii = std::getenv("UGII_TEMP_DIR");
-    const char *saved_temp = std::getenv("TEMP");
-    std::string ugii = saved_ugii ? saved_ugii : "", temp = saved_temp ? saved_temp : "";
-    unsetenv("UGII_TEMP_DIR");
-    setenv("TEMP", dir.c_str(), 1);
-    run();
-    if (saved_ugii)
-        setenv("UGII_TEMP_DIR", ugii.c_str(), 1);
-    if (saved_temp)
-        setenv("TEMP", temp.c_str(), 1);
-    else
-        unsetenv("TEMP");
+    run_with_process_temp(dir.c_str());
     std::string text = log();
     EXPECT_NE(text.find("ENV(TEMP)= " + dir + " \n PATH= " + dir + "/n33.log "), std::string::npos)
         << text;
@@ -459,16 +470,7 @@ TEST_F(PostRun, WithoutTemporaryDirectoryRunsWithoutLog)
     sim_set_raw(1);
     set_param();
     set_file_names();
-    const char *saved_ugii = std::getenv("UGII_TEMP_DIR");
-    const char *saved_temp = std::getenv("TEMP");
-    std::string ugii = saved_ugii ? saved_ugii : "", temp = saved_temp ? saved_temp : "";
-    unsetenv("UGII_TEMP_DIR");
-    unsetenv("TEMP");
-    run();
-    if (saved_ugii)
-        setenv("UGII_TEMP_DIR", ugii.c_str(), 1);
-    if (saved_temp)
-        setenv("TEMP", temp.c_str(), 1);
+    run_with_process_temp(nullptr);
     EXPECT_EQ(mom("valtor_error"), "0");
     EXPECT_FALSE(std::filesystem::exists("n33.log"));
     EXPECT_FALSE(std::filesystem::exists("/n33.log"));
