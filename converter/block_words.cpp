@@ -207,11 +207,14 @@ static int32_t value_integer_at(const char *p, int *consumed)
 constexpr int exact_float_digits = 7;
 /* Nine digits never reach the saturation of a 32-bit integer. */
 constexpr int exact_integer_digits = 9;
+static_assert(1 + exact_integer_digits <= copied_max && 2 + exact_float_digits <= copied_max,
+              "a plainly read number fits get_word's copy");
 
 /* The common value, digits with an optional sign and fraction, read at p,
  * the first character after the letter.  Returns the end of the number, or
- * NULL when the value needs the general reading (blanks first, more digits,
- * or a number that reaches the end of get_word's copy). */
+ * NULL when the value needs the general reading (blanks first, or more
+ * digits).  A number taken here (a sign, digits, a point) lies wholly
+ * within get_word's copy of the value. */
 static const char *read_plain_number(const char *p, bool as_float, float *number,
                                      int32_t *integer)
 {
@@ -228,7 +231,7 @@ static const char *read_plain_number(const char *p, bool as_float, float *number
     while (class_of(q) & digit_class);
     int digits = (int)(q - first_digit);
     if (!as_float) {
-        if (digits > exact_integer_digits || q - p >= copied_max)
+        if (digits > exact_integer_digits)
             return nullptr;
         *integer = negative ? -(int32_t)mantissa : (int32_t)mantissa;
         return q;
@@ -240,7 +243,7 @@ static const char *read_plain_number(const char *p, bool as_float, float *number
             mantissa = mantissa * 10u + (uint32_t)(*q++ - '0');
         decimals = (int)(q - fraction);
     }
-    if (digits + decimals > exact_float_digits || q - p >= copied_max)
+    if (digits + decimals > exact_float_digits)
         return nullptr;
     float f = (float)mantissa;
     if (decimals > 0)
