@@ -4,7 +4,9 @@
 # For every source program among the fixtures in DATA_DIR (*.src, *.ptp),
 # every real program in REALDATA_DIR (when the folder exists) and the
 # generated programs case000 .. case(CASES-1) (default 200, each with its
-# own settings from h33gen --case), OUT_DIR receives
+# own settings from h33gen --case) and long0 .. long3 (3000 blocks each, so
+# that the conversion window runs many times through its whole record
+# store; long0 with the post's defaults), OUT_DIR receives
 #   NAME.up       the converted program
 #   NAME.lst      the raw listing bytes
 #   NAME.mom      the MOM variables after the run
@@ -54,5 +56,12 @@ fi
 for ((k = 0; k < cases; k++)); do
     name=$(printf 'case%03d' "$k")
     read -r -a options < <("$h33gen" --case "$k" --out "$name.src")
+    run_case "$name" "${options[@]}"
+done
+
+for ((k = 0; k < 4; k++)); do
+    name="long$k"
+    read -r -a options < <("$h33gen" --case "$((k * 7))" --out /dev/null)
+    "$h33gen" --blocks 3000 --seed "$((500 + k))" --varied --out "$name.src"
     run_case "$name" "${options[@]}"
 done

@@ -3,7 +3,8 @@
 # manifest was recorded: converted programs, listings, MOM results, run logs
 # (time stamps aside) and exit statuses of every source fixture, of 200
 # programs that h33gen regenerates from fixed seeds with varied settings,
-# and of the real programs when ../shared/realdata is there.  After a
+# of four generated programs of 3000 blocks, and of the real programs when
+# ../shared/realdata is there.  After a
 # deliberate change of behaviour, re-record with bench/record_golden.sh.
 set -euo pipefail
 golden=$H33_DATA/golden
