@@ -153,7 +153,6 @@ static int value_prefix(const char *p, bool *negative)
     return i;
 }
 
-
 static float value_float_at(const char *p, int *consumed)
 {
     bool negative;
