@@ -13,11 +13,21 @@
 
 #include "valtor.h"
 
+/* The block scan is instantiated twice (read_block_values and
+ * read_line_values); both copies keep their number reading inline. */
+#if defined(__GNUC__)
+#define ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define ALWAYS_INLINE inline
+#endif
+
 /* Character classes of the block scan, one table load per character:
- * the low two bits stop the letter scan (1 an upper-case letter, 2 the
- * terminator), value_class marks the characters of a word value and
- * digit_class the digits among them. */
-constexpr unsigned char letter_class = 1, end_class = 2, value_class = 4, digit_class = 8;
+ * letter_class and end_class (the terminator) stop the letter scan,
+ * value_class marks the characters of a word value and digit_class the
+ * digits among them; line_end_class, the line feed, stops the scan of a
+ * line read in place (read_line_values). */
+constexpr unsigned char letter_class = 1, end_class = 2, value_class = 4, digit_class = 8,
+                        line_end_class = 16;
 struct char_class_table {
     unsigned char of[256];
 };
@@ -33,6 +43,7 @@ static constexpr char_class_table make_char_classes()
     t.of[(unsigned char)'+'] = value_class;
     t.of[(unsigned char)'-'] = value_class;
     t.of[(unsigned char)'.'] = value_class;
+    t.of[(unsigned char)'\n'] = line_end_class;
     return t;
 }
 static constexpr char_class_table char_classes = make_char_classes();
@@ -214,8 +225,8 @@ static_assert(1 + exact_integer_digits <= copied_max && 2 + exact_float_digits <
  * NULL when the value needs the general reading (blanks first, or more
  * digits).  A number taken here (a sign, digits, a point) lies wholly
  * within get_word's copy of the value. */
-static const char *read_plain_number(const char *p, bool as_float, float *number,
-                                     int32_t *integer)
+static ALWAYS_INLINE const char *read_plain_number(const char *p, bool as_float, float *number,
+                                                   int32_t *integer)
 {
     const char *q = p;
     bool negative = false;
@@ -251,14 +262,17 @@ static const char *read_plain_number(const char *p, bool as_float, float *number
     return q;
 }
 
-void read_block_values(const char *block, uint32_t float_letters, uint32_t integer_letters,
-                       block_values *values)
+/* The scan of read_block_values, ending at the terminator or at a character
+ * of `stop_classes`; returns where it ended (NULL for a NULL block). */
+template <unsigned stop_classes>
+static ALWAYS_INLINE const char *scan_block_values(const char *block, uint32_t float_letters,
+                                     uint32_t integer_letters, block_values *values)
 {
     values->block = block;
     values->occurs = 0;
     values->has_value = 0;
     if (block == nullptr)
-        return;
+        return nullptr;
     /* A letter is looked at only on its first occurrence and when asked
      * for: a bit of `skipped` set means neither holds. */
     uint32_t skipped = ~(float_letters | integer_letters);
@@ -266,9 +280,9 @@ void read_block_values(const char *block, uint32_t float_letters, uint32_t integ
     const char *c = block;
     for (;;) {
         unsigned cls;
-        while (((cls = class_of(c)) & (letter_class | end_class)) == 0)
+        while (((cls = class_of(c)) & (letter_class | stop_classes)) == 0)
             c++;
-        if (cls == end_class)
+        if (cls & stop_classes)
             break;
         unsigned k = (unsigned)(unsigned char)*c - (unsigned)'A';
         uint32_t bit = 1u << k;
@@ -295,6 +309,20 @@ void read_block_values(const char *block, uint32_t float_letters, uint32_t integ
     }
     values->occurs = occurs;
     values->has_value = has_value;
+    return c;
+}
+
+void read_block_values(const char *block, uint32_t float_letters, uint32_t integer_letters,
+                       block_values *values)
+{
+    scan_block_values<end_class>(block, float_letters, integer_letters, values);
+}
+
+const char *read_line_values(const char *line, uint32_t float_letters, uint32_t integer_letters,
+                             block_values *values)
+{
+    return scan_block_values<end_class | line_end_class>(line, float_letters, integer_letters,
+                                                         values);
 }
 
 int renumber_block(char block[block_text_size], const char *number)

@@ -20,26 +20,8 @@ static const double block_overhead = 0.33;
 static const int32_t initial_time_feed = 20;
 
 /* Stands in for the line after a feed code marked as rapid (above 4000):
- * no move, code 0624 = 240 mm/min.  Not const because a line's mark is a
- * plain char pointer; nothing ever writes through it. */
-static char rapid_substitute[] = "N000F0624";
-
-/* Reads the next line of source_file into `line` (at most 99 characters),
- * or takes the substitute when the previous block carried a rapid code.
- * The mark is NULL at end of file. */
-static void read_time_line(text_line *line)
-{
-    if (valtor.state.rapid_code_seen == 1) {
-        valtor.state.rapid_code_seen = 0;
-        line->text = rapid_substitute;
-        return;
-    }
-    line->buffer[0] = '\0';
-    if (read_source_piece(line->buffer) == NULL)
-        line->text = NULL;
-    else
-        line->text = line->buffer;
-}
+ * no move, code 0624 = 240 mm/min. */
+static const char rapid_substitute[] = "N000F0624";
 
 /* A coordinate of the block, 0 when the letter has no value. */
 static float coordinate_of(const block_values *values, char axis)
@@ -47,17 +29,19 @@ static float coordinate_of(const block_values *values, char axis)
     return (values->has_value & letter_bit(axis)) ? values->number[axis - 'A'] : 0.0f;
 }
 
-void read_time_block(const char *line)
+/* The letters a timed line is read for. */
+constexpr uint32_t time_axes = letter_bit('X') | letter_bit('Y') | letter_bit('Z');
+constexpr uint32_t time_feed = letter_bit('F');
+
+/* Record last_index from the words of its line. */
+static void time_record_from(const block_values *values)
 {
     converter_state *s = &valtor.state;
     block_record *record = block_window(s->last_index);
-    const uint32_t axes = letter_bit('X') | letter_bit('Y') | letter_bit('Z');
-    block_values values;
-    read_block_values(line, axes, letter_bit('F'), &values);
-    int has_coordinates = (values.has_value & axes) != 0;
+    int has_coordinates = (values->has_value & time_axes) != 0;
 
-    if (values.has_value & letter_bit('F')) {
-        int32_t feed = decode_feed(values.integer['F' - 'A']);
+    if (values->has_value & time_feed) {
+        int32_t feed = decode_feed(values->integer['F' - 'A']);
         s->modal_feed = feed;
         record->feed = feed;
     } else if (s->last_index == 0) {
@@ -70,13 +54,45 @@ void read_time_block(const char *line)
 
     record->length = 0.0f;
     if (has_coordinates) {
-        float x = coordinate_of(&values, 'X');
-        float y = coordinate_of(&values, 'Y');
-        float z = coordinate_of(&values, 'Z');
+        float x = coordinate_of(values, 'X');
+        float y = coordinate_of(values, 'Y');
+        float z = coordinate_of(values, 'Z');
         float squares = y * y + x * x;
         squares = squares + z * z;
         record->length = (float)(std::sqrt((double)squares) / 100.0);
     }
+}
+
+void read_time_block(const char *line)
+{
+    block_values values;
+    read_block_values(line, time_axes, time_feed, &values);
+    time_record_from(&values);
+}
+
+/* Reads the next line of source_file into record last_index, or takes the
+ * substitute when the previous line carried a rapid code.  0 at the end of
+ * the file, where the record is read as from an empty line; 1 otherwise.
+ * The words of a line that the read buffer holds whole are read where
+ * they lie, without a copy. */
+static int read_time_line(void)
+{
+    converter_state *s = &valtor.state;
+    if (s->rapid_code_seen == 1) {
+        s->rapid_code_seen = 0;
+        read_time_block(rapid_substitute);
+        return 1;
+    }
+    const char *piece = begin_piece_in_place();
+    if (piece != nullptr) {
+        block_values values;
+        end_piece_in_place(read_line_values(piece, time_axes, time_feed, &values));
+        time_record_from(&values);
+        return 1;
+    }
+    char *line = read_source_piece(s->next_line.buffer);
+    read_time_block(line);
+    return line != nullptr;
 }
 
 /* n / d, or 0 when the divisor is exactly 0. */
@@ -173,17 +189,14 @@ int Time_cnt(const char *path)
     start_source_reading(s->source_file);
 
     /* The first line is only the previous block of the second. */
-    read_time_line(&s->first_line);
     s->last_index = 0;
-    read_time_block(s->first_line.text);
-    read_time_line(&s->current_line);
+    int has_first = read_time_line();
     s->last_index = 1;
-    read_time_block(s->current_line.text);
-    read_time_line(&s->next_line);
+    read_time_line();
     s->last_index = 2;
-    read_time_block(s->next_line.text);
+    int has_next = read_time_line();
 
-    if (s->first_line.text != NULL) {
+    if (has_first) {
         for (;;) {
             float t = block_time();
             s->last_index = 2;
@@ -193,11 +206,10 @@ int Time_cnt(const char *path)
             slide_time_window();
             /* The pass after the read that met the end of the file times
              * the last line; then the estimate is complete. */
-            if (s->next_line.text == NULL)
+            if (!has_next)
                 break;
-            read_time_line(&s->next_line);
             s->last_index = 2;
-            read_time_block(s->next_line.text);
+            has_next = read_time_line();
         }
     }
 

@@ -72,6 +72,7 @@ constexpr int source_buffer_size = 32768;
 struct source_reader {
     FILE *file;                  /* the stream the buffer holds, NULL: none */
     size_t position, length;     /* unread characters are buffer[position, length) */
+    char covered;                /* the character begin_piece_in_place covered */
     char buffer[source_buffer_size];
 };
 
@@ -155,6 +156,12 @@ void copy_block_text(char destination[block_text_size], const char *text);
 
 void read_block_values(const char *block, uint32_t float_letters, uint32_t integer_letters,
                        block_values *values);
+/* read_block_values of a line that may be followed by more text: the scan
+ * also ends at the line feed.  For a text with its only line feed at its
+ * end (a piece as fgets reads it) the words are the same.  Returns where
+ * the scan ended, at the line feed or the terminator. */
+const char *read_line_values(const char *line, uint32_t float_letters, uint32_t integer_letters,
+                             block_values *values);
 
 /* Replaces or inserts the word `letter` `value` in the block.  Returns 0, or
  * -1 when the edited block would be longer than block_text_max characters:
@@ -219,6 +226,14 @@ int edit_block_word(char block[block_text_size], char letter, const char *value)
  * opened. */
 void start_source_reading(FILE *file);
 char *read_source_piece(char line[block_text_size]);
+/* The next piece read where it lies in the buffer, for a reader that does
+ * not keep it: begin_piece_in_place returns its start when the buffer holds
+ * more than block_text_max characters, with a terminator put after the
+ * longest piece there can be, and NULL otherwise (read_source_piece then).
+ * end_piece_in_place takes the piece, given where a scan of its text ended:
+ * at its line feed or at a terminator. */
+char *begin_piece_in_place(void);
+void end_piece_in_place(const char *scan_end);
 
 /* ---- block_words.cpp (renumbering) -------------------------------------
  * When the block has a value for N: replaces it by `number` as

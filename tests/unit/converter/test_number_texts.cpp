@@ -479,6 +479,79 @@ TEST(NumberTexts, SourcePiecesAsFgets)
     EXPECT_STREQ("kept", line);
 }
 
+/* Pieces read in place, as the time estimate reads them, are the pieces
+ * fgets gives, and their words are those read_block_values finds in the
+ * copied piece: random files of words, digits, blanks, signs, points, NULs
+ * and carriage returns, lines short and over 99 characters, read through
+ * several refills of the buffer. */
+TEST(NumberTexts, PiecesReadInPlaceAsFgets)
+{
+    static const char characters[] = "XYZFNGIJ0123456789012345678901234567.- +\r";
+    const uint32_t floats = letter_bit('X') | letter_bit('Y') | letter_bit('Z');
+    const uint32_t integers = letter_bit('F') | letter_bit('N');
+    random_source r{9090};
+    long in_place = 0;
+    for (int file_number = 0; file_number < 40; file_number++) {
+        std::string content;
+        long lines = r.pick(0, 4000);
+        for (long l = 0; l < lines; l++) {
+            long length = r.pick(0, 19) == 0 ? r.pick(90, 260) : r.pick(0, 30);
+            for (long i = 0; i < length; i++)
+                content += r.pick(0, 199) == 0 ? '\0' : characters[r.pick(0, sizeof characters - 2)];
+            if (l + 1 < lines || r.pick(0, 1))
+                content += '\n';
+        }
+        FILE *a = tmpfile();
+        FILE *b = tmpfile();
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        std::fwrite(content.data(), 1, content.size(), a);
+        std::fwrite(content.data(), 1, content.size(), b);
+        rewind(a);
+        rewind(b);
+        valtor.state.source_file = b;
+        start_source_reading(b);
+        for (long piece = 0;; piece++) {
+            char expected[block_text_size];
+            char *e = std::fgets(expected, block_text_size, a);
+            block_values want, got;
+            read_block_values(e, floats, integers, &want);
+            const char *start = begin_piece_in_place();
+            if (start != nullptr) {
+                ASSERT_NE(e, nullptr) << "file " << file_number << " piece " << piece;
+                end_piece_in_place(read_line_values(start, floats, integers, &got));
+                in_place++;
+            } else {
+                char copy[block_text_size];
+                char *g = read_source_piece(copy);
+                ASSERT_EQ(e == nullptr, g == nullptr) << "file " << file_number << " piece " << piece;
+                if (e == nullptr)
+                    break;
+                read_block_values(g, floats, integers, &got);
+            }
+            ASSERT_EQ(want.occurs, got.occurs) << "file " << file_number << " piece " << piece;
+            ASSERT_EQ(want.has_value, got.has_value) << "file " << file_number << " piece " << piece;
+            for (char letter : {'X', 'Y', 'Z'}) {
+                if (want.has_value & letter_bit(letter)) {
+                    ASSERT_EQ(bits_of(want.number[letter - 'A']), bits_of(got.number[letter - 'A']))
+                        << "file " << file_number << " piece " << piece << " " << letter;
+                }
+            }
+            for (char letter : {'F', 'N'}) {
+                if (want.has_value & letter_bit(letter)) {
+                    ASSERT_EQ(want.integer[letter - 'A'], got.integer[letter - 'A'])
+                        << "file " << file_number << " piece " << piece << " " << letter;
+                }
+            }
+        }
+        valtor.state.source_file = nullptr;
+        std::fclose(a);
+        std::fclose(b);
+    }
+    EXPECT_GT(in_place, 50000); /* most pieces were read where they lie */
+    EXPECT_EQ(nullptr, begin_piece_in_place()); /* no source */
+}
+
 /* Long texts: a letter first seen far into the text is still read. */
 TEST(NumberTexts, BlockValuesOfLongTexts)
 {
