@@ -32,16 +32,6 @@ struct block_words {
 static const char cannot_brake_format[] =
     " Невозможно затормозиться в %d предыдущих кадрах. Скорректируйте исходную программу.\n";
 
-int32_t truncate_feed(double x)
-{
-    if (std::isnan(x))
-        return 0;
-    if (x >= 2147483647.0)
-        return INT32_MAX;
-    if (x <= -2147483648.0)
-        return INT32_MIN;
-    return (int32_t)x;
-}
 
 static int word_present(const char *line, char letter, char value[word_value_size])
 {

@@ -23,6 +23,14 @@ static const int32_t initial_time_feed = 20;
  * no move, code 0624 = 240 mm/min. */
 static const char rapid_substitute[] = "N000F0624";
 
+/* Record i of the estimate's window, which is the front of the window
+ * store (Time_cnt puts it there): addressed directly, a record needs no
+ * reload of the window's start after every store into another. */
+static block_record *time_record(int32_t i)
+{
+    return &valtor.state.window_store[i];
+}
+
 /* A coordinate of the block, 0 when the letter has no value. */
 static float coordinate_of(const block_values *values, char axis)
 {
@@ -37,7 +45,7 @@ constexpr uint32_t time_feed = letter_bit('F');
 static void time_record_from(const block_values *values)
 {
     converter_state *s = &valtor.state;
-    block_record *record = block_window(s->last_index);
+    block_record *record = time_record(s->last_index);
     int has_coordinates = (values->has_value & time_axes) != 0;
 
     if (values->has_value & time_feed) {
@@ -115,10 +123,10 @@ float block_time(void)
 {
     const converter_state *s = &valtor.state;
     int i = s->last_index;
-    double vp = block_window(i - 2)->feed * speed_per_feed;
-    double v = block_window(i - 1)->feed * speed_per_feed;
-    double vn = block_window(i)->feed * speed_per_feed;
-    double length = block_window(i - 1)->length;
+    double vp = time_record(i - 2)->feed * speed_per_feed;
+    double v = time_record(i - 1)->feed * speed_per_feed;
+    double vn = time_record(i)->feed * speed_per_feed;
+    double length = time_record(i - 1)->length;
     double a = valtor.settings.acceleration;
     double a2 = 2.0 * a;
 
@@ -160,7 +168,7 @@ float block_time(void)
  * keeps its own, which a line without F or coordinates then inherits. */
 static void slide_time_window(void)
 {
-    block_record *w = block_window(0);
+    block_record *w = time_record(0);
     for (int i = 0; i < 2; i++) {
         w[i].feed = w[i + 1].feed;
         w[i].length = w[i + 1].length;
@@ -173,9 +181,9 @@ int Time_cnt(const char *path)
 
     s->window_start = 0;
     for (int i = 0; i < window_size; i++) {
-        block_window(i)->text[0] = '\0';
-        block_window(i)->feed = 0;
-        block_window(i)->length = 0.0f;
+        time_record(i)->text[0] = '\0';
+        time_record(i)->feed = 0;
+        time_record(i)->length = 0.0f;
     }
     s->modal_feed = initial_time_feed;
     s->rapid_code_seen = 0;

@@ -211,7 +211,16 @@ void set_block_feed(int32_t index, int32_t feed);
 /* A computed feed (or time) applied as a whole number: truncated toward
  * zero, saturated to 32 bits, 0 for a NaN.  A float argument converts to
  * double exactly, so single and double results truncate alike. */
-int32_t truncate_feed(double x);
+inline int32_t truncate_feed(double x)
+{
+    if (x != x) /* NaN */
+        return 0;
+    if (x >= 2147483647.0)
+        return INT32_MAX;
+    if (x <= -2147483648.0)
+        return INT32_MIN;
+    return (int32_t)x;
+}
 
 /* ---- block_edit.cpp -------------------------------------------------------
  * put_word, with a refused edit (the block would outgrow block_text_max)
