@@ -68,7 +68,7 @@ struct read_words_memo {
 };
 
 /* The fixed read buffer of source_file (line_reader.cpp). */
-constexpr int source_buffer_size = 32768;
+constexpr int source_buffer_size = 131072;
 struct source_reader {
     FILE *file;                  /* the stream the buffer holds, NULL: none */
     size_t position, length;     /* unread characters are buffer[position, length) */

@@ -438,7 +438,7 @@ TEST(NumberTexts, SourcePiecesAsFgets)
     random_source r{8080};
     for (int file_number = 0; file_number < 60; file_number++) {
         std::string content;
-        long lines = r.pick(0, 3000);
+        long lines = r.pick(0, 20000); /* up to about 500 KB: several refills */
         for (long l = 0; l < lines; l++) {
             long length = r.pick(0, 9) == 0 ? r.pick(90, 260) : r.pick(0, 30);
             for (long i = 0; i < length; i++) {
@@ -493,7 +493,7 @@ TEST(NumberTexts, PiecesReadInPlaceAsFgets)
     long in_place = 0;
     for (int file_number = 0; file_number < 40; file_number++) {
         std::string content;
-        long lines = r.pick(0, 4000);
+        long lines = r.pick(0, 20000); /* up to about 500 KB: several refills */
         for (long l = 0; l < lines; l++) {
             long length = r.pick(0, 19) == 0 ? r.pick(90, 260) : r.pick(0, 30);
             for (long i = 0; i < length; i++)
