@@ -430,6 +430,41 @@ TEST(NumberTexts, ScannedNumbersAsCopiedValues)
     }
 }
 
+/* A random text of up to 20 000 lines (at most about 500 KB, so that the
+ * reader refills its buffer several times): one line in `long_one_in` of 90
+ * to 260 characters, the others of 0 to 30, each character from
+ * `character`; the last line end is there or not. */
+template <class Character>
+std::string random_lines(random_source &r, long long_one_in, Character character)
+{
+    std::string content;
+    long lines = r.pick(0, 20000);
+    for (long l = 0; l < lines; l++) {
+        long length = r.pick(0, long_one_in - 1) == 0 ? r.pick(90, 260) : r.pick(0, 30);
+        for (long i = 0; i < length; i++)
+            content += character();
+        if (l + 1 < lines || r.pick(0, 1))
+            content += '\n';
+    }
+    return content;
+}
+
+/* `content` in two temporary files, both at their start: *reference for
+ * fgets, and *source, which becomes the converter's source. */
+void open_twice(const std::string &content, FILE **reference, FILE **source)
+{
+    *reference = tmpfile();
+    *source = tmpfile();
+    ASSERT_NE(*reference, nullptr);
+    ASSERT_NE(*source, nullptr);
+    std::fwrite(content.data(), 1, content.size(), *reference);
+    std::fwrite(content.data(), 1, content.size(), *source);
+    rewind(*reference);
+    rewind(*source);
+    valtor.state.source_file = *source;
+    start_source_reading(*source);
+}
+
 /* The source reader gives the pieces fgets gives, for random files of short,
  * long and empty lines, embedded NULs and carriage returns, with and without
  * a last line end. */
@@ -437,27 +472,12 @@ TEST(NumberTexts, SourcePiecesAsFgets)
 {
     random_source r{8080};
     for (int file_number = 0; file_number < 60; file_number++) {
-        std::string content;
-        long lines = r.pick(0, 20000); /* up to about 500 KB: several refills */
-        for (long l = 0; l < lines; l++) {
-            long length = r.pick(0, 9) == 0 ? r.pick(90, 260) : r.pick(0, 30);
-            for (long i = 0; i < length; i++) {
-                long k = r.pick(0, 99);
-                content += k == 0 ? '\0' : k == 1 ? '\r' : (char)r.pick(' ', '~');
-            }
-            if (l + 1 < lines || r.pick(0, 1))
-                content += '\n';
-        }
-        FILE *a = tmpfile();
-        FILE *b = tmpfile();
-        ASSERT_NE(a, nullptr);
-        ASSERT_NE(b, nullptr);
-        std::fwrite(content.data(), 1, content.size(), a);
-        std::fwrite(content.data(), 1, content.size(), b);
-        rewind(a);
-        rewind(b);
-        valtor.state.source_file = b;
-        start_source_reading(b);
+        std::string content = random_lines(r, 10, [&r]() {
+            long k = r.pick(0, 99);
+            return k == 0 ? '\0' : k == 1 ? '\r' : (char)r.pick(' ', '~');
+        });
+        FILE *a, *b;
+        ASSERT_NO_FATAL_FAILURE(open_twice(content, &a, &b));
         for (long piece = 0;; piece++) {
             char expected[block_text_size], got[block_text_size];
             std::memset(expected, '#', sizeof expected);
@@ -492,25 +512,11 @@ TEST(NumberTexts, PiecesReadInPlaceAsFgets)
     random_source r{9090};
     long in_place = 0;
     for (int file_number = 0; file_number < 40; file_number++) {
-        std::string content;
-        long lines = r.pick(0, 20000); /* up to about 500 KB: several refills */
-        for (long l = 0; l < lines; l++) {
-            long length = r.pick(0, 19) == 0 ? r.pick(90, 260) : r.pick(0, 30);
-            for (long i = 0; i < length; i++)
-                content += r.pick(0, 199) == 0 ? '\0' : characters[r.pick(0, sizeof characters - 2)];
-            if (l + 1 < lines || r.pick(0, 1))
-                content += '\n';
-        }
-        FILE *a = tmpfile();
-        FILE *b = tmpfile();
-        ASSERT_NE(a, nullptr);
-        ASSERT_NE(b, nullptr);
-        std::fwrite(content.data(), 1, content.size(), a);
-        std::fwrite(content.data(), 1, content.size(), b);
-        rewind(a);
-        rewind(b);
-        valtor.state.source_file = b;
-        start_source_reading(b);
+        std::string content = random_lines(r, 20, [&r]() {
+            return r.pick(0, 199) == 0 ? '\0' : characters[r.pick(0, sizeof characters - 2)];
+        });
+        FILE *a, *b;
+        ASSERT_NO_FATAL_FAILURE(open_twice(content, &a, &b));
         for (long piece = 0;; piece++) {
             char expected[block_text_size];
             char *e = std::fgets(expected, block_text_size, a);
