@@ -32,7 +32,6 @@ struct block_words {
 static const char cannot_brake_format[] =
     " Невозможно затормозиться в %d предыдущих кадрах. Скорректируйте исходную программу.\n";
 
-
 static int word_present(const char *line, char letter, char value[word_value_size])
 {
     return get_word(line, letter, value) > 0;
