@@ -61,34 +61,3 @@ char *read_source_piece(char line[block_text_size])
     line[n] = '\0';
     return line;
 }
-
-char *begin_piece_in_place(void)
-{
-    source_reader *reader = &valtor.state.reader;
-    FILE *file = valtor.state.source_file;
-    if (file == nullptr || reader->file != file ||
-        reader->length - reader->position <= (size_t)block_text_max)
-        return nullptr;
-    char *start = reader->buffer + reader->position;
-    reader->covered = start[block_text_max];
-    start[block_text_max] = '\0';
-    return start;
-}
-
-void end_piece_in_place(const char *scan_end)
-{
-    source_reader *reader = &valtor.state.reader;
-    char *start = reader->buffer + reader->position;
-    char *limit = start + block_text_max;
-    const char *end;
-    if (*scan_end == '\n') {
-        end = scan_end + 1;
-    } else {
-        /* A terminator: the covering one, or a NUL byte within the line,
-         * after which the piece goes on to its line feed. */
-        const char *line_end = (const char *)std::memchr(scan_end, '\n', (size_t)(limit - scan_end));
-        end = line_end != nullptr ? line_end + 1 : limit;
-    }
-    *limit = reader->covered;
-    reader->position += (size_t)(end - start);
-}

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "block_scan.h"
 #include "valtor.h"
 
 /* A feed in mm/min times this decimal constant is the speed in mm/s.  The
@@ -42,7 +43,7 @@ constexpr uint32_t time_axes = letter_bit('X') | letter_bit('Y') | letter_bit('Z
 constexpr uint32_t time_feed = letter_bit('F');
 
 /* Record last_index from the words of its line. */
-static void time_record_from(const block_values *values)
+static ALWAYS_INLINE void time_record_from(const block_values *values)
 {
     converter_state *s = &valtor.state;
     block_record *record = time_record(s->last_index);
@@ -67,7 +68,7 @@ static void time_record_from(const block_values *values)
         float z = coordinate_of(values, 'Z');
         float squares = y * y + x * x;
         squares = squares + z * z;
-        record->length = (float)(std::sqrt((double)squares) / 100.0);
+        record->length = (float)(std::sqrt((double)squares) * 0.01);
     }
 }
 
@@ -119,7 +120,8 @@ static float larger_time(double first, double second)
     return result;
 }
 
-float block_time(void)
+/* block_time, inline in the estimate's loop. */
+static ALWAYS_INLINE float time_of_block(void)
 {
     const converter_state *s = &valtor.state;
     int i = s->last_index;
@@ -164,6 +166,11 @@ float block_time(void)
     return (float)ratio(length, v);
 }
 
+float block_time(void)
+{
+    return time_of_block();
+}
+
 /* Records 0 and 1 take the feed and length of their successors; record 2
  * keeps its own, which a line without F or coordinates then inherits. */
 static void slide_time_window(void)
@@ -206,7 +213,7 @@ int Time_cnt(const char *path)
 
     if (has_first) {
         for (;;) {
-            float t = block_time();
+            float t = time_of_block();
             s->last_index = 2;
             s->program_time += t;
             float with_block = s->program_time2 + t;

@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 /* Capacities of the fixed buffers. */
 constexpr int block_text_size = 100;  /* a block: 99 characters and a terminator */
@@ -156,12 +157,8 @@ void copy_block_text(char destination[block_text_size], const char *text);
 
 void read_block_values(const char *block, uint32_t float_letters, uint32_t integer_letters,
                        block_values *values);
-/* read_block_values of a line that may be followed by more text: the scan
- * also ends at the line feed.  For a text with its only line feed at its
- * end (a piece as fgets reads it) the words are the same.  Returns where
- * the scan ended, at the line feed or the terminator. */
-const char *read_line_values(const char *line, uint32_t float_letters, uint32_t integer_letters,
-                             block_values *values);
+/* read_line_values, the same scan of a line read in place, is inline in
+ * block_scan.h. */
 
 /* Replaces or inserts the word `letter` `value` in the block.  Returns 0, or
  * -1 when the edited block would be longer than block_text_max characters:
@@ -240,9 +237,38 @@ char *read_source_piece(char line[block_text_size]);
  * more than block_text_max characters, with a terminator put after the
  * longest piece there can be, and NULL otherwise (read_source_piece then).
  * end_piece_in_place takes the piece, given where a scan of its text ended:
- * at its line feed or at a terminator. */
-char *begin_piece_in_place(void);
-void end_piece_in_place(const char *scan_end);
+ * at its line feed or at a terminator.  Both are inline: the time estimate
+ * reads every line through them. */
+inline char *begin_piece_in_place(void)
+{
+    source_reader *reader = &valtor.state.reader;
+    FILE *file = valtor.state.source_file;
+    if (file == nullptr || reader->file != file ||
+        reader->length - reader->position <= (size_t)block_text_max)
+        return nullptr;
+    char *start = reader->buffer + reader->position;
+    reader->covered = start[block_text_max];
+    start[block_text_max] = '\0';
+    return start;
+}
+inline void end_piece_in_place(const char *scan_end)
+{
+    source_reader *reader = &valtor.state.reader;
+    char *start = reader->buffer + reader->position;
+    char *limit = start + block_text_max;
+    const char *end;
+    if (*scan_end == '\n') {
+        end = scan_end + 1;
+    } else {
+        /* A terminator: the covering one, or a NUL byte within the line,
+         * after which the piece goes on to its line feed. */
+        const char *line_end =
+            (const char *)std::memchr(scan_end, '\n', (size_t)(limit - scan_end));
+        end = line_end != nullptr ? line_end + 1 : limit;
+    }
+    *limit = reader->covered;
+    reader->position += (size_t)(end - start);
+}
 
 /* ---- block_words.cpp (renumbering) -------------------------------------
  * When the block has a value for N: replaces it by `number` as

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "block_scan.h"
 #include "valtor.h"
 
 namespace {

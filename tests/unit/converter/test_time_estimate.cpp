@@ -3,11 +3,14 @@
  * model's formulas in double precision, independently of the code. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sim_control.h"
@@ -225,6 +228,43 @@ TEST_F(TimeEstimate, LengthIsRoundedOnlyAtTheEnd)
      * other order or a float root would all give 7547.0542. */
     read_time_block("X318105Y297963Z616123\n");
     EXPECT_EQ(block_window(1)->length, 7547.0546875f);
+}
+
+/* The estimate takes a move's length as sqrt(squares) * 0.01, which is
+ * quicker than the division by 100 of the model.  Both round to the same
+ * single-precision length for every sum of squares there can be: all
+ * non-negative floats up to +inf, checked one by one. */
+TEST(TimeEstimateLength, HundredthTimesRootRoundsAsTheDivisionForEveryFloat)
+{
+    const uint64_t end = 0x7f800001u; /* +inf included */
+    const unsigned parts = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<uint64_t> differing(parts, 0);
+    std::vector<uint32_t> example(parts, 0);
+    std::vector<std::thread> workers;
+    for (unsigned p = 0; p < parts; p++)
+        workers.emplace_back([&, p] {
+            for (uint64_t u = end * p / parts; u < end * (p + 1) / parts; u++) {
+                uint32_t bits = (uint32_t)u;
+                float squares;
+                std::memcpy(&squares, &bits, sizeof squares);
+                double root = std::sqrt((double)squares);
+                if ((float)(root / 100.0) != (float)(root * 0.01)) {
+                    if (differing[p]++ == 0)
+                        example[p] = bits;
+                }
+            }
+        });
+    for (std::thread &w : workers)
+        w.join();
+    for (unsigned p = 0; p < parts; p++)
+        EXPECT_EQ(differing[p], 0u) << "first at float bits 0x" << std::hex << example[p];
+    /* And the estimate itself gives the model's length. */
+    valtor = valtor_module{};
+    valtor.state.last_index = 1;
+    read_time_block("X0.3Y0.4Z1.7\n");
+    float sq = 0.4f * 0.4f + 0.3f * 0.3f;
+    sq = sq + 1.7f * 1.7f;
+    EXPECT_EQ(block_window(1)->length, (float)(std::sqrt((double)sq) / 100.0));
 }
 
 TEST_F(TimeEstimate, FileTotals)
