@@ -158,7 +158,8 @@ void read_block_values(const char *block, uint32_t float_letters, uint32_t integ
     scan_block_values<end_class>(block, float_letters, integer_letters, values);
 }
 
-int renumber_block(char block[block_text_size], const char *number)
+int renumber_block(char block[block_text_size], size_t *block_len, const char *number,
+                   size_t number_len)
 {
     const char *p = std::strchr(block, 'N');
     if (p == nullptr)
@@ -166,12 +167,13 @@ int renumber_block(char block[block_text_size], const char *number)
     int old_len = value_length(p);
     if (old_len == 0)
         return 0;
-    size_t number_len = std::strlen(number);
     if ((size_t)old_len == number_len) {
         std::memcpy(block + (p - block) + 1, number, number_len);
         return 1;
     }
-    return edit_block_word(block, 'N', number) == 0 ? 1 : -1;
+    int edited = edit_block_word(block, 'N', number);
+    *block_len = std::strlen(block);
+    return edited == 0 ? 1 : -1;
 }
 
 /* Replaces block[from, from + removed) by `insert` (insert_len characters)

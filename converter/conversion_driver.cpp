@@ -62,15 +62,19 @@ static int flush_output(void)
 /* fputs(text, output_file) through the output buffer: a text is at most
  * block_text_max characters, so it always fits once the buffer is flushed.
  * 0, or -1 when a write failed. */
-static int write_text(const char *text)
+static int write_text_of_length(const char *text, size_t n)
 {
     output_buffer *out = &valtor.state.output;
-    size_t n = strlen(text);
     if (n > sizeof out->bytes - out->length && flush_output() != 0)
         return -1;
     memcpy(out->bytes + out->length, text, n);
     out->length += n;
     return 0;
+}
+
+static int write_text(const char *text)
+{
+    return write_text_of_length(text, strlen(text));
 }
 
 /* Renumbers a numbered block and writes it.  0, or -1 when the write
@@ -79,22 +83,26 @@ static int write_block(block_record *record)
 {
     converter_state *state = &valtor.state;
     char number[word_value_size];
+    int number_len;
     int32_t wrap_at;
     if (valtor.settings.five_digit_numbering != 0) {
-        format_zero_padded(number, state->next_block_number, 5); /* "%05ld" */
+        number_len = format_zero_padded(number, state->next_block_number, 5); /* "%05ld" */
         wrap_at = 30000;
     } else {
-        format_zero_padded(number, state->next_block_number, 3); /* "%03d" */
+        number_len = format_zero_padded(number, state->next_block_number, 3); /* "%03d" */
         wrap_at = 1000;
     }
+    /* The length is taken before the new number is stored: a read of the
+     * whole text right after those narrow stores would wait for them. */
+    size_t length = strlen(record->text);
     /* A block without an N value keeps no number and uses none; a refused
      * edit (reported) still uses its number. */
-    if (renumber_block(record->text, number) != 0) {
+    if (renumber_block(record->text, &length, number, (size_t)number_len) != 0) {
         state->next_block_number++;
         if (state->next_block_number >= wrap_at)
             state->next_block_number = 1;
     }
-    return write_text(record->text);
+    return write_text_of_length(record->text, length);
 }
 
 /* Drops the `written` oldest records: record i becomes what record
@@ -185,7 +193,9 @@ static int copy_header(void)
  * "END" that the look-ahead leaves at the end of the source. */
 static int ends_program(const text_line *line)
 {
-    return line->text == nullptr || strcmp(line->text, "END") == 0;
+    /* The text is a line buffer: its first four bytes can be compared
+     * whole, terminator included. */
+    return line->text == nullptr || memcmp(line->text, "END", sizeof "END") == 0;
 }
 
 static int convert_blocks(void)

@@ -223,7 +223,7 @@ static const block_values *read_remembered_words(const char *line)
     read_words_memo *memo = &valtor.state.next_words;
     read_block_values(line, words_read, letter_bit('F'), &memo->values);
     if (line != nullptr) {
-        copy_block_text(memo->text, line);
+        copy_block_buffer(memo->text, line);
         memo->values.block = memo->text;
     }
     return &memo->values;
@@ -331,7 +331,7 @@ int limit_block_feed(char *block, char *next_line)
     }
 
     block_record *record = block_window(state->last_index);
-    copy_block_text(record->text, block);
+    copy_block_buffer(record->text, block);
     if (states_feed)
         record->feed = feed;
     else if (state->last_index == 0)

@@ -154,6 +154,15 @@ int get_word(const char *block, char letter, char value[word_value_size]);
 /* snprintf(destination, block_text_size, "%s", text): at most
  * block_text_max characters, always terminated. */
 void copy_block_text(char destination[block_text_size], const char *text);
+/* copy_block_text of a text that is itself a whole block buffer (a block
+ * of at most block_text_max characters, terminated within it): the buffer
+ * is copied whole, in one fixed-size copy that needs no search for the end
+ * of the text.  The converter copies every block this way. */
+inline void copy_block_buffer(char destination[block_text_size],
+                              const char source[block_text_size])
+{
+    std::memcpy(destination, source, block_text_size);
+}
 
 void read_block_values(const char *block, uint32_t float_letters, uint32_t integer_letters,
                        block_values *values);
@@ -271,10 +280,13 @@ inline void end_piece_in_place(const char *scan_end)
 }
 
 /* ---- block_words.cpp (renumbering) -------------------------------------
- * When the block has a value for N: replaces it by `number` as
- * edit_block_word(block, 'N', number) does and returns 1 (-1 when that edit
- * was refused); 0 when there is no N value, the block unchanged. */
-int renumber_block(char block[block_text_size], const char *number);
+ * When the block has a value for N: replaces it by `number` (number_len
+ * characters) as edit_block_word(block, 'N', number) does and returns 1
+ * (-1 when that edit was refused); 0 when there is no N value, the block
+ * unchanged.  *block_len is the block's length, set anew when the edit
+ * changes it. */
+int renumber_block(char block[block_text_size], size_t *block_len, const char *number,
+                   size_t number_len);
 
 /* ---- conversion_driver.cpp ---------------------------------------------- */
 int Ptp_to_up(const char *source_path, const char *output_path);

@@ -191,9 +191,11 @@ TEST(NumberTexts, RenumberBlockAsWordEdit)
         int has_number = get_word(expected, 'N', value) > 0;
         if (has_number)
             edit_block_word(expected, 'N', number);
-        int result = renumber_block(block, number);
+        size_t length = std::strlen(block);
+        int result = renumber_block(block, &length, number, std::strlen(number));
         ASSERT_EQ(has_number, result != 0) << text;
         ASSERT_STREQ(expected, block) << text;
+        ASSERT_EQ(std::strlen(block), length) << text;
     }
 }
 
