@@ -211,7 +211,9 @@ int corner_feed(const float move[3], const float offsets[3], int is_arc,
                 float *corner);
 void arc_tangent(float a, float b, float *p, float *q, int mode);
 
-/* ---- feed_limit.cpp ------------------------------------------------------- */
+/* ---- feed_limit.cpp -------------------------------------------------------
+ * block and next_line (NULL: none) are whole line buffers of
+ * block_text_size characters: both are edited in place and copied whole. */
 int limit_block_feed(char *block, char *next_line);
 void set_block_feed(int32_t index, int32_t feed);
 /* A computed feed (or time) applied as a whole number: truncated toward
