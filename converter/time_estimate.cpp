@@ -68,6 +68,9 @@ static ALWAYS_INLINE void time_record_from(const block_values *values)
         float z = coordinate_of(values, 'Z');
         float squares = y * y + x * x;
         squares = squares + z * z;
+        /* The model's length is sqrt / 100 in double, rounded to single.
+         * Times 0.01 rounds to the same float for every sum of squares
+         * there can be (the tests check them all), and waits less. */
         record->length = (float)(std::sqrt((double)squares) * 0.01);
     }
 }
