@@ -9,14 +9,27 @@
 #include "settings_store.h"
 #include "uf_core.h"
 
-int create_cb(int dialog_id, void *, const UF_STYLER_event_t *)
+/* Runs `action` on the dialog within a session of the host (nothing when
+ * the session cannot start); the dialog stays open. */
+static int in_session(int dialog_id, int (*action)(int dialog_id))
 {
     if (UF_initialize() != 0)
         return UF_UI_CB_CONTINUE_DIALOG;
-    fill_from_store(dialog_id);
-    set_method_layout(dialog_id);
+    if (action != nullptr)
+        action(dialog_id);
     UF_terminate();
     return UF_UI_CB_CONTINUE_DIALOG;
+}
+
+static int fill_and_lay_out(int dialog_id)
+{
+    fill_from_store(dialog_id);
+    return set_method_layout(dialog_id);
+}
+
+int create_cb(int dialog_id, void *, const UF_STYLER_event_t *)
+{
+    return in_session(dialog_id, fill_and_lay_out);
 }
 
 /* option_values as the store keeps them: the spindle switches and choice
@@ -69,69 +82,62 @@ int close_cb(int, void *, const UF_STYLER_event_t *)
 
 int option_drive_cb(int dialog_id, void *, const UF_STYLER_event_t *)
 {
-    if (UF_initialize() != 0)
-        return UF_UI_CB_CONTINUE_DIALOG;
-    set_method_layout(dialog_id);
-    UF_terminate();
-    return UF_UI_CB_CONTINUE_DIALOG;
+    return in_session(dialog_id, set_method_layout);
 }
 
 int machine_cb(int dialog_id, void *, const UF_STYLER_event_t *)
 {
-    if (UF_initialize() != 0)
-        return UF_UI_CB_CONTINUE_DIALOG;
-    apply_machine_preset(dialog_id);
-    UF_terminate();
-    return UF_UI_CB_CONTINUE_DIALOG;
+    return in_session(dialog_id, apply_machine_preset);
 }
 
 /* The sensitivity of `dependent` follows the value of `toggle`. */
-static void follow_toggle(int dialog_id, const char *toggle, const char *dependent)
+static int follow_toggle(int dialog_id, const char *toggle, const char *dependent)
 {
     int value = 0;
-    if (ask_integer(dialog_id, toggle, UF_STYLER_VALUE, &value) == 0)
-        set_integer(dialog_id, dependent, UF_STYLER_SENSITIVITY, value);
+    if (ask_integer(dialog_id, toggle, UF_STYLER_VALUE, &value) != 0)
+        return -1;
+    return set_integer(dialog_id, dependent, UF_STYLER_SENSITIVITY, value);
+}
+
+static int symmetry_follows_toggle(int dialog_id)
+{
+    return follow_toggle(dialog_id, "TOGGLE_SYM", "RADIO_SYM");
+}
+
+static int spindle_follows_toggle(int dialog_id)
+{
+    return follow_toggle(dialog_id, "TOGGLE_SPINDLE", "OPTION_SPINDLE");
+}
+
+/* Only quadrant arcs keep the minimum radius and length in use. */
+static int arc_limits_follow_circle(int dialog_id)
+{
+    int entry = 0;
+    if (ask_integer(dialog_id, "OPTION_CIRCLE", UF_STYLER_VALUE, &entry) != 0)
+        return -1;
+    int sensitive = entry == 0 ? 1 : 0;
+    set_integer(dialog_id, "MIN_ARC_RADIUS", UF_STYLER_SENSITIVITY, sensitive);
+    return set_integer(dialog_id, "MIN_ARC_LENGTH", UF_STYLER_SENSITIVITY, sensitive);
 }
 
 int toggle_sym_cb(int dialog_id, void *, const UF_STYLER_event_t *)
 {
-    if (UF_initialize() != 0)
-        return UF_UI_CB_CONTINUE_DIALOG;
-    follow_toggle(dialog_id, "TOGGLE_SYM", "RADIO_SYM");
-    UF_terminate();
-    return UF_UI_CB_CONTINUE_DIALOG;
+    return in_session(dialog_id, symmetry_follows_toggle);
 }
 
 int toggle_spindle_cb(int dialog_id, void *, const UF_STYLER_event_t *)
 {
-    if (UF_initialize() != 0)
-        return UF_UI_CB_CONTINUE_DIALOG;
-    follow_toggle(dialog_id, "TOGGLE_SPINDLE", "OPTION_SPINDLE");
-    UF_terminate();
-    return UF_UI_CB_CONTINUE_DIALOG;
+    return in_session(dialog_id, spindle_follows_toggle);
 }
 
 int option_circle_cb(int dialog_id, void *, const UF_STYLER_event_t *)
 {
-    if (UF_initialize() != 0)
-        return UF_UI_CB_CONTINUE_DIALOG;
-    int entry = 0;
-    if (ask_integer(dialog_id, "OPTION_CIRCLE", UF_STYLER_VALUE, &entry) == 0) {
-        /* Only quadrant arcs keep the minimum radius and length in use. */
-        int sensitive = entry == 0 ? 1 : 0;
-        set_integer(dialog_id, "MIN_ARC_RADIUS", UF_STYLER_SENSITIVITY, sensitive);
-        set_integer(dialog_id, "MIN_ARC_LENGTH", UF_STYLER_SENSITIVITY, sensitive);
-    }
-    UF_terminate();
-    return UF_UI_CB_CONTINUE_DIALOG;
+    return in_session(dialog_id, arc_limits_follow_circle);
 }
 
-int noop_cb(int, void *, const UF_STYLER_event_t *)
+int noop_cb(int dialog_id, void *, const UF_STYLER_event_t *)
 {
-    if (UF_initialize() != 0)
-        return UF_UI_CB_CONTINUE_DIALOG;
-    UF_terminate();
-    return UF_UI_CB_CONTINUE_DIALOG;
+    return in_session(dialog_id, nullptr);
 }
 
 const UF_STYLER_callback_t callback_table[CALLBACK_TABLE_SIZE] = {

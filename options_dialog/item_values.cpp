@@ -23,29 +23,31 @@ int ask_integer(int dialog_id, const char *item_id, int attribute, int *value)
     return status;
 }
 
+/* Sets the value the record carries and releases the record. */
+static int set_and_free(int dialog_id, UF_STYLER_item_value_t *record)
+{
+    int status = UF_STYLER_set_value(dialog_id, record);
+    UF_STYLER_free_value(record);
+    return status;
+}
+
 int set_integer(int dialog_id, const char *item_id, int attribute, int value)
 {
     UF_STYLER_item_value_t record = item_record(item_id, attribute);
     record.integer_value = value;
-    int status = UF_STYLER_set_value(dialog_id, &record);
-    UF_STYLER_free_value(&record);
-    return status;
+    return set_and_free(dialog_id, &record);
 }
 
 int set_real(int dialog_id, const char *item_id, double value)
 {
     UF_STYLER_item_value_t record = item_record(item_id, UF_STYLER_VALUE);
     record.real_value = value;
-    int status = UF_STYLER_set_value(dialog_id, &record);
-    UF_STYLER_free_value(&record);
-    return status;
+    return set_and_free(dialog_id, &record);
 }
 
 int select_entry(int dialog_id, const char *item_id, int entry)
 {
     UF_STYLER_item_value_t record = item_record(item_id, UF_STYLER_VALUE);
     record.subitem_index = entry;
-    int status = UF_STYLER_set_value(dialog_id, &record);
-    UF_STYLER_free_value(&record);
-    return status;
+    return set_and_free(dialog_id, &record);
 }

@@ -38,28 +38,42 @@ static int lookup_text(UF_MOM_id_t mom, const char *name, const char *const *tab
     return index;
 }
 
-/* The MOM text `name` as a double (a text that is no number gives 0). */
-static double read_double(UF_MOM_id_t mom, const char *name, double default_value)
+static double real_of(const char *text)
+{
+    return strtod(text, NULL);
+}
+
+static double integer_of(const char *text)
+{
+    return (double)strtol(text, NULL, 10);
+}
+
+/* The MOM text `name` as a number read by number_of, or default_value when
+ * there is no such text. */
+static double read_number(UF_MOM_id_t mom, const char *name, double (*number_of)(const char *),
+                          double default_value)
 {
     char *text = NULL;
     UF_MOM_ask_string(mom, name, &text);
     if (text == NULL)
         return default_value;
-    double value = strtod(text, NULL);
+    double value = number_of(text);
     UF_free(text);
     return value;
 }
 
+/* The MOM text `name` as a double (a text that is no number gives 0). */
+static double read_double(UF_MOM_id_t mom, const char *name, double default_value)
+{
+    return read_number(mom, name, real_of, default_value);
+}
+
 /* The MOM text `name` as a whole number; a number that does not fit 32
- * bits saturates. */
+ * bits saturates.  Every long is on the right side of the int32 limits
+ * also as a double, and every int32 is exact in one. */
 static int32_t read_integer(UF_MOM_id_t mom, const char *name, int32_t default_value)
 {
-    char *text = NULL;
-    UF_MOM_ask_string(mom, name, &text);
-    if (text == NULL)
-        return default_value;
-    long value = strtol(text, NULL, 10);
-    UF_free(text);
+    double value = read_number(mom, name, integer_of, default_value);
     if (value > INT32_MAX)
         return INT32_MAX;
     if (value < INT32_MIN)

@@ -127,6 +127,17 @@ static LONG value_file(HKEY key, LPCSTR name, REGSAM needed, fs::path &file)
     return ERROR_SUCCESS;
 }
 
+/* value_file of a value that is stored: ERROR_FILE_NOT_FOUND when the key
+ * holds no such value. */
+static LONG stored_value_file(HKEY key, LPCSTR name, REGSAM needed, fs::path &file)
+{
+    LONG status = value_file(key, name, needed, file);
+    if (status != ERROR_SUCCESS)
+        return status;
+    std::error_code error;
+    return fs::is_regular_file(file, error) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
 LONG RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class,
                      DWORD options, REGSAM access, LPSECURITY_ATTRIBUTES security,
                      PHKEY result, LPDWORD disposition)
@@ -206,12 +217,10 @@ LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type,
     if (reserved != nullptr || (data != nullptr && size == nullptr))
         return ERROR_INVALID_PARAMETER;
     fs::path file;
-    LONG status = value_file(key, name, KEY_QUERY_VALUE, file);
+    LONG status = stored_value_file(key, name, KEY_QUERY_VALUE, file);
     if (status != ERROR_SUCCESS)
         return status;
     std::error_code error;
-    if (!fs::is_regular_file(file, error))
-        return ERROR_FILE_NOT_FOUND;
     std::FILE *stream = std::fopen(file.c_str(), "rb");
     if (stream == nullptr)
         return ERROR_FILE_NOT_FOUND;
@@ -236,12 +245,10 @@ LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type,
 LONG RegDeleteValueA(HKEY key, LPCSTR name)
 {
     fs::path file;
-    LONG status = value_file(key, name, KEY_SET_VALUE, file);
+    LONG status = stored_value_file(key, name, KEY_SET_VALUE, file);
     if (status != ERROR_SUCCESS)
         return status;
     std::error_code error;
-    if (!fs::is_regular_file(file, error))
-        return ERROR_FILE_NOT_FOUND;
     return fs::remove(file, error) && !error ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 

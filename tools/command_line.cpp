@@ -144,6 +144,19 @@ bool apply_convert_option(const std::string &option, const std::string &value, c
     return true;
 }
 
+/* An option's NAME=TEXT value added to `assignments`; `form` names the
+ * form for the error. */
+static bool add_assignment(const std::string &option, const std::string &value, const char *form,
+                           std::vector<std::pair<std::string, std::string>> *assignments,
+                           std::string *error)
+{
+    std::string name, text;
+    if (!split_assignment(value, &name, &text))
+        return bad_value(option, value, form, error);
+    assignments->emplace_back(name, text);
+    return true;
+}
+
 bool apply_host_option(const std::string &option, const std::string &value, host_options *options,
                        std::string *error)
 {
@@ -152,12 +165,8 @@ bool apply_host_option(const std::string &option, const std::string &value, host
         options->has_module = true;
         return parse_int(value, &options->module) || bad_value(option, value, "a whole number", error);
     }
-    if (option == "--set") {
-        if (!split_assignment(value, &name, &text))
-            return bad_value(option, value, "NAME=TEXT", error);
-        options->texts.emplace_back(name, text);
-        return true;
-    }
+    if (option == "--set")
+        return add_assignment(option, value, "NAME=TEXT", &options->texts, error);
     if (option == "--set-array") {
         std::vector<double> values;
         if (!split_assignment(value, &name, &text) || !parse_list(text, &values))
@@ -165,12 +174,8 @@ bool apply_host_option(const std::string &option, const std::string &value, host
         options->arrays.emplace_back(name, values);
         return true;
     }
-    if (option == "--env") {
-        if (!split_assignment(value, &name, &text))
-            return bad_value(option, value, "NAME=VALUE", error);
-        options->environment.emplace_back(name, text);
-        return true;
-    }
+    if (option == "--env")
+        return add_assignment(option, value, "NAME=VALUE", &options->environment, error);
     if (option == "--filebox") {
         options->has_filebox = true;
         options->filebox = value;

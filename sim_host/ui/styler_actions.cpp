@@ -56,6 +56,22 @@ static styler_item *reachable_item(styler_dialog &dialog, const std::string &lin
     return item;
 }
 
+/* reachable_item of one of two kinds (the same kind twice for one);
+ * `wanted` names them for the complaint. */
+static styler_item *item_to_set(styler_dialog &dialog, const std::string &line,
+                                const std::string &id, styler_kind kind, styler_kind other_kind,
+                                const char *wanted)
+{
+    styler_item *item = reachable_item(dialog, line, id);
+    if (item == nullptr)
+        return nullptr;
+    if (item->kind != kind && item->kind != other_kind) {
+        complain(line, "\"" + id + "\" is a " + styler_kind_name(item->kind) + ", not " + wanted);
+        return nullptr;
+    }
+    return item;
+}
+
 static bool whole_number(const std::string &text, long &value)
 {
     if (text.empty())
@@ -69,13 +85,9 @@ static bool whole_number(const std::string &text, long &value)
 static void set_real(styler_dialog &dialog, const std::string &line, const std::string &id,
                      const std::string &text)
 {
-    styler_item *item = reachable_item(dialog, line, id);
+    styler_item *item = item_to_set(dialog, line, id, STYLER_REAL, STYLER_REAL, "a real");
     if (item == nullptr)
         return;
-    if (item->kind != STYLER_REAL) {
-        complain(line, "\"" + id + "\" is a " + styler_kind_name(item->kind) + ", not a real");
-        return;
-    }
     char *end = nullptr;
     errno = 0;
     double value = std::strtod(text.c_str(), &end);
@@ -90,13 +102,9 @@ static void set_real(styler_dialog &dialog, const std::string &line, const std::
 static void set_toggle(styler_dialog &dialog, const std::string &line, const std::string &id,
                        const std::string &text)
 {
-    styler_item *item = reachable_item(dialog, line, id);
+    styler_item *item = item_to_set(dialog, line, id, STYLER_TOGGLE, STYLER_TOGGLE, "a toggle");
     if (item == nullptr)
         return;
-    if (item->kind != STYLER_TOGGLE) {
-        complain(line, "\"" + id + "\" is a " + styler_kind_name(item->kind) + ", not a toggle");
-        return;
-    }
     if (text != "0" && text != "1") {
         complain(line, "a toggle is set to 0 or 1");
         return;
@@ -108,14 +116,10 @@ static void set_toggle(styler_dialog &dialog, const std::string &line, const std
 static void select_entry(styler_dialog &dialog, const std::string &line, const std::string &id,
                          const std::string &text)
 {
-    styler_item *item = reachable_item(dialog, line, id);
+    styler_item *item = item_to_set(dialog, line, id, STYLER_OPTION, STYLER_RADIO,
+                                    "an option menu or radio box");
     if (item == nullptr)
         return;
-    if (item->kind != STYLER_OPTION && item->kind != STYLER_RADIO) {
-        complain(line, "\"" + id + "\" is a " + styler_kind_name(item->kind)
-                           + ", not an option menu or radio box");
-        return;
-    }
     long entry = 0;
     if (!whole_number(text, entry) || entry < 0 || entry >= (long)item->entries.size()) {
         complain(line, "\"" + id + "\" has entries 0 to " + std::to_string(item->entries.size() - 1));
