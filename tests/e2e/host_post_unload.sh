@@ -3,12 +3,7 @@
 # call, so its call counter starts from zero both times; the plug-in's
 # results are the script's variables, numbers usable by expr.
 set -euo pipefail
-if [ "${H33_WITH_TCL:-OFF}" != "ON" ]; then
-    echo "SKIP: h33host was built without Tcl"
-    exit 0
-fi
-mkdir -p "$H33_WORK"
-cd "$H33_WORK"
+source "$(dirname "$0")/lib/tcl_post.bash"
 cat > post.tcl <<'TCL'
 set mom_test_in "a {b} \$c"
 set mom_test_array(0) 1.5

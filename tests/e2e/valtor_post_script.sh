@@ -2,12 +2,7 @@
 # The example post script examples/post/post_end.tcl: options dialog (when
 # installed), then valtor on a temporary copy, then the results read back.
 set -euo pipefail
-if [ "${H33_WITH_TCL:-OFF}" != "ON" ]; then
-    echo "SKIP: h33host was built without Tcl"
-    exit 0
-fi
-mkdir -p "$H33_WORK"
-cd "$H33_WORK"
+source "$(dirname "$0")/lib/tcl_post.bash"
 rm -rf config lonely ./*.up n33.log
 export XDG_CONFIG_HOME="$H33_WORK/config" # kesvan's settings store stays here
 script="$H33_SRC/examples/post/post_end.tcl"

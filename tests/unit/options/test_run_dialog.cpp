@@ -34,6 +34,17 @@ protected:
         option_values = option_values_record();
     }
 
+    /* A cancelled call from a fresh state with the MOM text `name` set to
+     * `given` (left unset when NULL); returns "name=given" for messages. */
+    std::string cancel_with_text(const char *name, const char *given)
+    {
+        SetUp();
+        if (given != nullptr)
+            sim_mom_set_text(name, given);
+        call("cancel\n");
+        return std::string(name) + "=" + (given ? given : "<none>");
+    }
+
     static UF_MOM_id_t mom()
     {
         UF_MOM_id_t id = nullptr;
@@ -97,11 +108,7 @@ TEST_F(RunDialogTest, TextVariablesAreLookedUpExactlyAndWrittenBackNormalised)
         {"sys_rewind_stop_code", nullptr, "\n mom_sys_rewind_stop_code=$ (1)", "$"},
     };
     for (const auto &c : cases) {
-        SetUp();
-        if (c.given != nullptr)
-            sim_mom_set_text(c.name, c.given);
-        call("cancel\n");
-        std::string label = std::string(c.name) + "=" + (c.given ? c.given : "<none>");
+        std::string label = cancel_with_text(c.name, c.given);
         EXPECT_TRUE(logged(c.read_log)) << label << "\n" << transcript();
         EXPECT_EQ(text(c.name), c.written) << label;
         EXPECT_EQ(text("case_button"), "UF_UI_CANCEL") << label;
@@ -132,11 +139,7 @@ TEST_F(RunDialogTest, NumbersAreReadWithTheirDefaults)
         {"valtor_seqno", nullptr, "\n mom_valtor_seqno=0\n", 0, "\n mom_valtor_seqno=0 \n"},
     };
     for (const auto &c : cases) {
-        SetUp();
-        if (c.given != nullptr)
-            sim_mom_set_text(c.name, c.given);
-        call("cancel\n");
-        std::string label = std::string(c.name) + "=" + (c.given ? c.given : "<none>");
+        std::string label = cancel_with_text(c.name, c.given);
         EXPECT_TRUE(logged(c.read_log)) << label;
         EXPECT_DOUBLE_EQ(number(c.name), c.written) << label;
         if (c.write_log != nullptr) {
