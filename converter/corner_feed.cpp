@@ -26,7 +26,7 @@ void arc_tangent(float a, float b, float *p, float *q, int mode)
         } else if (d <= 0.0f) {
             g = -g;
         }
-        if (valtor.state.motion_mode == 3) {
+        if (valtor.state.motion_mode == motion_arc_ccw) {
             f = -f;
             g = -g;
         }
@@ -42,11 +42,11 @@ void arc_tangent(float a, float b, float *p, float *q, int mode)
 static void plane_axes(int plane, int *first, int *second)
 {
     switch (plane) {
-    case 18:
+    case plane_zx:
         *first = 0;
         *second = 2;
         break;
-    case 19:
+    case plane_yz:
         *first = 1;
         *second = 2;
         break;
