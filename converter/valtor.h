@@ -228,7 +228,15 @@ float rounded_to_thousandths(float x);
  * blanks, one optional sign), 0 without a digit, saturated to 32 bits. */
 int32_t leading_integer(const char *text);
 
-/* ---- backward_braking.cpp ------------------------------------------------ */
+/* ---- backward_braking.cpp ------------------------------------------------
+ * The backward pass from record n of block_window (the newest, 1 to
+ * window_size - 1; any other n does nothing): lowers the feeds of records
+ * n - 1, n - 2, ... until the machine can brake from each to the one after
+ * it, stopping at a record that already can, or that holds an M or S word.
+ * Returns 0 when it could, and 1 (unlike the converter's other results)
+ * when it could not: a short arc between two standstills or braked to 0,
+ * or record 0 would have to be lowered; the error has then been reported
+ * (log_error_braking). */
 int32_t brake_back(int32_t n);
 
 /* ---- corner_feed.cpp -------------------------------------------------------
@@ -238,11 +246,27 @@ int32_t brake_back(int32_t n);
 int corner_feed(const float move[3], const float offsets[3], int is_arc,
                 const float next_move[3], const float next_offsets[3], int next_is_arc,
                 float *corner);
-void arc_tangent(float a, float b, float *p, float *q, int mode);
+/* The direction of an arc at one of its ends, in the plane's two axes.
+ * In: offset_first, offset_second, the centre offsets (their magnitudes
+ * count); *first, *second, the arc's chord in mm.  Out: *first, *second,
+ * the tangent (not of unit length).  arc_tangent_at_start gives the
+ * tangent where the arc begins (an arc that follows a junction);
+ * arc_tangent_at_end the tangent where it ends (an arc that leads into
+ * one), with valtor.state.motion_mode's sense of rotation. */
+constexpr int arc_tangent_at_start = 1;
+constexpr int arc_tangent_at_end = 2;
+void arc_tangent(float offset_first, float offset_second, float *first, float *second, int mode);
 
 /* ---- feed_limit.cpp -------------------------------------------------------
- * block and next_line (NULL: none) are whole line buffers of
- * block_text_size characters: both are edited in place and copied whole. */
+ * Stores `block` as record last_index of block_window (the caller advances
+ * last_index first) with its feed limited against the line after it,
+ * next_line (NULL: none); inserts a braking or stop block after it when
+ * the junction needs one (last_index then one more) and runs the backward
+ * pass.  The look-ahead may read further source lines into
+ * valtor.state.next_line.  block and next_line are whole line buffers of
+ * block_text_size characters: both are edited in place and copied whole.
+ * 0, or -1 when braking failed (a counted error, already reported) or
+ * the window had no room for an inserted block. */
 int limit_block_feed(char *block, char *next_line);
 /* A computed feed (or time) applied as a whole number: truncated toward
  * zero, saturated to 32 bits, 0 for a NaN.  A float argument converts to
@@ -329,12 +353,20 @@ constexpr int convert_done = 0;
 constexpr int convert_source_failed = -1;  /* the source not opened, or a read failed */
 constexpr int convert_output_failed = -2;  /* the output names the source, or was not
                                             * created, written or closed whole */
+/* Converts the program at source_path into the H33 program at
+ * output_path: the header lines copied, then every block feed-limited,
+ * braked and renumbered; the check sums are left in valtor.state.
+ * convert_done, else convert_source_failed or convert_output_failed, and
+ * then no output file is left behind. */
 int Ptp_to_up(const char *source_path, const char *output_path);
 
 /* ---- time_estimate.cpp ----------------------------------------------------- */
 /* Results of Time_cnt. */
 constexpr int time_done = 0;
 constexpr int time_source_failed = -1;     /* the program to time not opened */
+/* The machining time of the converted program at `path` into
+ * valtor.state.program_time and program_time2 (s; both 0 when it fails),
+ * with valtor.settings.acceleration.  time_done or time_source_failed. */
 int Time_cnt(const char *path);
 void read_time_block(const char *line);
 float block_time(void);
