@@ -9,7 +9,10 @@
 # store; long0 with the post's defaults), OUT_DIR receives
 #   NAME.up       the converted program
 #   NAME.lst      the raw listing bytes
-#   NAME.mom      the MOM variables after the run
+#   NAME.mom      the MOM variables after the run, but for the error count
+#   NAME.count    the MOM error count (valtor_error_count), kept apart so
+#                 that the MOM results recorded before the count existed
+#                 still guard every other variable
 #   NAME.log      the run log, its two time stamps replaced by "<time>"
 #   NAME.status   the exit status of h33host and the options of the run
 # Inputs are linked into OUT_DIR under short names, so no absolute path
@@ -31,6 +34,11 @@ run_case() { # NAME OPTIONS...
     "$h33host" convert "$name.src" "$name.up" --temp-dir tmp "$@" \
         --listing "$name.lst" --mom-out "$name.mom" >/dev/null 2>&1 || status=$?
     printf 'status %s\noptions %s\n' "$status" "$*" >"$name.status"
+    if [ -f "$name.mom" ]; then
+        grep -E '^set mom_valtor_error_count[ (]' "$name.mom" >"$name.count" || true
+        grep -v -E '^set mom_valtor_error_count[ (]' "$name.mom" >"$name.mom.rest" || true
+        mv "$name.mom.rest" "$name.mom"
+    fi
     if [ -f tmp/n33.log ]; then
         LC_ALL=C sed "s/$stamp/<time>/g" tmp/n33.log >"$name.log"
     fi
