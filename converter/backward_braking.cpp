@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "number_reader.h"
 #include "valtor.h"
 
 /* A record's text names an arc when it holds any centre offset word. */

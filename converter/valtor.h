@@ -216,17 +216,11 @@ void drop_feed_words(char *block);
 float sign_of(float x);
 int is_zero(float x);
 
-/* The number of a value text as sscanf "%f" reads it, 0 when it reads
- * nothing. */
-float value_to_float(const char *value);
 /* `value` written as snprintf "%0*d" writes it with `width`; returns the
  * number of characters (at most 11 plus the padding), terminator written. */
 int format_zero_padded(char *text, int32_t value, int width);
 /* x printed with "%.3f", read back as a double and rounded to single. */
 float rounded_to_thousandths(float x);
-/* The leading decimal integer of a text as sscanf "%d" reads it (leading
- * blanks, one optional sign), 0 without a digit, saturated to 32 bits. */
-int32_t leading_integer(const char *text);
 
 /* ---- backward_braking.cpp ------------------------------------------------
  * The backward pass from record n of block_window (the newest, 1 to

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "number_reader.h"
 #include "uf_core.h"
 #include "uf_ui.h"
 #include "valtor.h"
