@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "plugin_session.h"
 #include "uf_core.h"
 #include "uf_ui.h"
 #include "valtor.h"

@@ -368,9 +368,6 @@ float block_time(void);
 /* ---- interactive.cpp ------------------------------------------------------ */
 int run_interactive(void);
 
-/* ---- valtor_entry.cpp ----------------------------------------------------- */
-void report_status(int status);
-
 /* ---- run_report.cpp ------------------------------------------------------- */
 /* The listing's check-sum text of the sums in the state. */
 void compose_check_sums(char text[message_size]);

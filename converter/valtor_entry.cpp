@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "number_reader.h"
+#include "plugin_session.h"
 #include "uf_core.h"
 #include "uf_ui.h"
 #include "valtor.h"
@@ -27,18 +28,6 @@ constexpr int time_text_size = 40;
 static const char log_name[] = "/n33.log";
 static const char star_line[] =
     "#********************************************************************";
-
-void report_status(int status)
-{
-    if (status == 0)
-        return;
-    char text[UF_FAIL_MESSAGE_SIZE];
-    text[0] = '\0';
-    UF_get_fail_message(status, text);
-    text[UF_FAIL_MESSAGE_SIZE - 1] = '\0';
-    UF_UI_set_status(text);
-    std::fprintf(stderr, "%s\n", text);
-}
 
 /* The local time as ctime writes it, "Www Mmm dd hh:mm:ss yyyy\n", with
  * English names whatever the locale. */
@@ -325,28 +314,15 @@ static void write_results(UF_MOM_id_t mom, int result)
 /* The post run, from the MOM handle to the result variables. */
 static void run_post(char *param)
 {
-    void *interp = NULL;
-    int status = UF_MOM_ask_interp_from_param(param, &interp);
-    if (status != 0) {
-        static const char message[] =
-            "Don't get the TCL interpreter id from the ufusr param\nDLL terminated...";
-        report_status(status);
-        log_message(log_note, "%s", message);
-        uc1601(message, 1);
-        return;
-    }
     UF_MOM_id_t mom = NULL;
-    status = UF_MOM_ask_mom(param, &mom);
-    if (status != 0) {
-        static const char message[] = "Don't get the MOM id from the ufusr param\nDLL terminated...";
-        report_status(status);
-        log_message(log_note, "%s", message);
-        uc1601(message, 1);
+    const char *failure = NULL;
+    if (ask_mom_session(param, &mom, &failure) != 0) {
+        log_message(log_note, "%s", failure);
         return;
     }
 
     char *text = NULL;
-    status = read_text(mom, "valtor_output_mes", &text);
+    int status = read_text(mom, "valtor_output_mes", &text);
     int show_messages = switch_is_on(text);
     if (status != 0 || text == NULL) {
         report_status(status);
