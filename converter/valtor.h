@@ -152,6 +152,9 @@ inline block_record *block_window(int32_t index)
 {
     return &valtor.state.window_store[valtor.state.window_start + index];
 }
+/* Puts block_window at the front of the store with its window_size
+ * records empty: no text, feed 0, length 0 (valtor_state.cpp). */
+void clear_block_window(void);
 
 /* ---- run_log.cpp ---------------------------------------------------------
  * code log_note: a note, to the run log only; any other code: a counted
@@ -276,6 +279,20 @@ inline int32_t truncate_feed(double x)
     return (int32_t)x;
 }
 
+/* The dot product of two {x, y, z} vectors in single precision, summed in
+ * the one order that every length and cosine of the converter uses,
+ * (y * y' + x * x') + z * z': another order can change the last bit of a
+ * feed limit, a braking decision or a time. */
+inline float dot_product(const float a[3], const float b[3])
+{
+    return (a[1] * b[1] + a[0] * b[0]) + a[2] * b[2];
+}
+/* The squared length of an {x, y, z} vector, in dot_product's order. */
+inline float squared_length(const float v[3])
+{
+    return dot_product(v, v);
+}
+
 /* ---- block_edit.cpp -------------------------------------------------------
  * put_word, with a refused edit (the block would outgrow block_text_max)
  * reported as a counted error (code -70) that quotes the block.  0, or -1
@@ -369,6 +386,8 @@ float block_time(void);
 int run_interactive(void);
 
 /* ---- run_report.cpp ------------------------------------------------------- */
+/* The six listing lines of valtor.settings, each passed to write_line. */
+void write_settings_lines(void (*write_line)(const char *text));
 /* The listing's check-sum text of the sums in the state. */
 void compose_check_sums(char text[message_size]);
 /* The listing's time line of a time and its figures. */

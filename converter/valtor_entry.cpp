@@ -193,31 +193,6 @@ static void close_run_log(void)
     }
 }
 
-static void report_settings(void)
-{
-    const conversion_settings *c = &valtor.settings;
-    char text[message_size];
-    std::snprintf(text, sizeof text,
-                  "\n\t Максимально допустимая подача при полном реверсе (мм/мин)= %.0f ",
-                  c->reverse_feed_limit);
-    list_and_log(text);
-    std::snprintf(text, sizeof text,
-                  "\n\t Максимально допустимая подача холостого хода (мм/мин)= %.0f ",
-                  c->max_feed);
-    list_and_log(text);
-    std::snprintf(text, sizeof text, "\n\t Ускорение (мм/(сек*сек))= %.0f ", c->acceleration);
-    list_and_log(text);
-    std::snprintf(text, sizeof text, "\n\t Центростремительное ускорение (мм/(сек*сек))= %.0f ",
-                  c->centripetal_acceleration);
-    list_and_log(text);
-    std::snprintf(text, sizeof text, "\n\t Дистанция для торможения на окружности (мм)= %.2f ",
-                  c->arc_brake_distance);
-    list_and_log(text);
-    std::snprintf(text, sizeof text, "\n\t Нумерация кадров = %d \n",
-                  (int)c->five_digit_numbering);
-    list_and_log(text);
-}
-
 /* Sums and time of a converted program, to the listing, the log and, when
  * messages are on, the summary box.  Returns Time_cnt's result. */
 static int report_sums_and_time(const char *dest, int show_messages)
@@ -377,7 +352,7 @@ static void run_post(char *param)
     valtor.error_count = 0;
 
     open_run_log();
-    report_settings();
+    write_settings_lines(list_and_log);
 
     char line[message_size];
     std::snprintf(line, sizeof line, "\n Part = %s ", part != NULL ? part : "");
