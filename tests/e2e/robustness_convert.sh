@@ -4,15 +4,15 @@
 # byte-identical afterwards, and a failed conversion leaves no output.
 # The table of cases is docs/robustness.md.
 set -euo pipefail
-mkdir -p "$H33_WORK"
-cd "$H33_WORK"
+source "$(dirname "$0")/lib/common.bash"
+enter_work
 rm -rf -- case_* logs
 mkdir logs
 data="$H33_DATA/robustness"
 is_root=0
 [ "$(id -u)" = 0 ] && is_root=1
 
-fail() { echo "FAIL [$case_name]: $*"; [ -f out.txt ] && head -c 2000 out.txt; [ -f err.txt ] && head -c 2000 err.txt; exit 1; }
+fail_show=(out.txt err.txt)
 
 # run NAME STATUS SOURCE DEST [convert options...]
 # Runs the conversion in a directory of its own, keeps a copy of the source
