@@ -12,7 +12,15 @@
 
 namespace {
 
-class PluginSessionTest : public HostTest {};
+/* Status lines reach standard error only with the host's verbose output. */
+class PluginSessionTest : public HostTest {
+protected:
+    void SetUp() override
+    {
+        HostTest::SetUp();
+        sim_set_verbose(1);
+    }
+};
 
 TEST_F(PluginSessionTest, ReportStatusShowsTheHostTextOnTheStatusLineAndStandardError)
 {
