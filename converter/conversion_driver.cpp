@@ -19,10 +19,10 @@ static void reset_conversion_state(void)
 {
     converter_state *state = &valtor.state;
     state->sum_x = state->sum_y = state->sum_z = 0.0f;
-    state->brake_state = 0;
-    state->active_plane = 17;
+    state->brake_state = brake_none;
+    state->active_plane = plane_xy;
     state->next_block_number = 1;
-    state->motion_mode = 1;
+    state->motion_mode = motion_line;
     state->feed_clamped = 0;
     state->modal_feed = 0;
     state->saved_feed = 0;
@@ -147,7 +147,7 @@ static int copy_header(void)
     converter_state *state = &valtor.state;
     read_source_line(&state->current_line);
     while (state->current_line.text != nullptr && is_header_line(state->current_line.text)) {
-        log_message(0, "\n COMMENT=%s ", state->current_line.text);
+        log_message(log_note, "\n COMMENT=%s ", state->current_line.text);
         if (write_text(state->current_line.text) != 0)
             return -1;
         read_source_line(&state->current_line);
@@ -171,6 +171,10 @@ static int convert_blocks(void)
     state->last_index = -1;
     while (state->current_line.text != nullptr) {
         state->last_index++;
+        /* A -1 here is a braking failure that limit_block_feed has already
+         * reported as a counted error (the window never fills: it is flushed
+         * at flush_one_at and flush_two_at).  The conversion goes on, so
+         * that the whole program is written and every error is listed. */
         limit_block_feed(state->current_line.text, state->next_line.text);
         if (flush_window() != 0)
             return -1;
@@ -193,21 +197,21 @@ int Ptp_to_up(const char *source_path, const char *output_path)
     reset_conversion_state();
 
     if (open_source(source_path) != 0)
-        return -1;
+        return convert_source_failed;
     /* An output that names the source itself would replace the source. */
     if (names_same_file(source_path, output_path) || begin_output(output_path) != 0) {
         close_source();
-        return -2;
+        return convert_output_failed;
     }
 
-    int status = 0;
+    int status = convert_done;
     if (copy_header() != 0 || convert_blocks() != 0 || flush_output() != 0)
-        status = -2;
-    if (close_source() != 0 && status == 0)
-        status = -1;
-    if (status != 0) {
+        status = convert_output_failed;
+    if (close_source() != 0 && status == convert_done)
+        status = convert_source_failed;
+    if (status != convert_done) {
         abandon_output();
         return status;
     }
-    return commit_output() == 0 ? 0 : -2;
+    return commit_output() == 0 ? convert_done : convert_output_failed;
 }

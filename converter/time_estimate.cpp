@@ -197,7 +197,7 @@ int Time_cnt(const char *path)
     s->program_time2 = 0.0f;
 
     if (open_source(path) != 0)
-        return -1;
+        return time_source_failed;
 
     /* The first line is only the previous block of the second. */
     s->last_index = 0;
@@ -228,7 +228,7 @@ int Time_cnt(const char *path)
     if (close_source() != 0) {
         s->program_time = 0.0f;
         s->program_time2 = 0.0f;
-        return -1;
+        return time_source_failed;
     }
-    return 0;
+    return time_done;
 }

@@ -5,12 +5,11 @@
 # writes, closes, renames and reads that fail (the fault-injection library
 # bin/h33fault.so, preloaded).  The table of cases is docs/robustness.md.
 set -euo pipefail
-mkdir -p "$H33_WORK"
-cd "$H33_WORK"
+source "$(dirname "$0")/lib/common.bash"
+enter_work
 rm -rf -- case_* logs
 mkdir logs
-
-fail() { echo "FAIL [$case_name]: $*"; [ -f out.txt ] && head -c 2000 out.txt; [ -f err.txt ] && head -c 2000 err.txt; exit 1; }
+fail_show=(out.txt err.txt)
 
 # A program of N numbered blocks without a move, after a header line.
 program() { # N
@@ -45,8 +44,9 @@ others() {
 mkdir case_fifo && cd case_fifo
 program 50 > source.ptp
 mkfifo a_fifo
-convert fifo_output 3 source.ptp a_fifo
-grep -q 'Ошибка создания выходной программы' out.txt || fail "not refused"
+# h33host itself refuses a FIFO as DEST (status 2); the converter's own
+# refusal is a unit test (ConversionFiles.PathsThatAreNotRegularFilesAreRefused).
+convert fifo_output 2 source.ptp a_fifo
 [ -p a_fifo ] || fail "the FIFO was replaced"
 convert fifo_source 3 a_fifo fifo.up
 grep -q 'Ошибка открытия исходной программы' out.txt || fail "not refused"
