@@ -168,9 +168,9 @@ protected:
      * `actions`; returns the response. */
     int run_option_dialog(const std::string &actions) const
     {
-        std::vector<UF_STYLER_callback_t> table(callback_table, callback_table + CALLBACK_TABLE_SIZE - 1);
+        std::vector<UF_STYLER_callback_t> table(callback_table, callback_table + callback_table_size - 1);
         table.push_back({"PROBE", UF_STYLER_ACTIVATE_REASON, probe_cb});
-        table.push_back(callback_table[CALLBACK_TABLE_SIZE - 1]);
+        table.push_back(callback_table[callback_table_size - 1]);
         use_actions(actions);
         int response = -1;
         int status = UF_STYLER_create_dialog(probe_template().c_str(), table.data(),

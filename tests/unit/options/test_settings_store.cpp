@@ -10,8 +10,9 @@ namespace {
 /* The dialog's defaults after one acceptance. */
 stored_settings default_set()
 {
-    stored_settings s = {0, 5, {100, 1200, 50}, {1200, 1200, 1200, 300, 300, 300, 100, 100, 100},
-                         {350, 350}, 0, {0, 0, 1, 1}, 0, 0.1, 0.03, 30, 1, 0};
+    stored_settings s = {0,   5,   {100, 1200, 50, 1200, 1200, 1200, 300, 300, 300, 100, 100, 100,
+                                    350, 350},
+                         0,   {0, 0, 1, 1}, 0, 0.1, 0.03, 30, 1, 0};
     return s;
 }
 
@@ -21,11 +22,7 @@ stored_settings sentinel_set()
     stored_settings s;
     s.method_index = -77;
     s.machine_index = -77;
-    for (double &d : s.valtor_param)
-        d = -77.5;
-    for (double &d : s.ugpost_limits)
-        d = -77.5;
-    for (double &d : s.ugpost_vertical)
+    for (double &d : s.limits)
         d = -77.5;
     s.trans_output_mode = -77;
     for (int32_t &i : s.machine_tool_spindle)
@@ -58,8 +55,8 @@ TEST_F(SettingsStoreTest, NumbersAreFormattedPerValue)
 {
     stored_settings s = default_set();
     s.machine_index = -1;               /* the 8-bit index widened with its sign */
-    s.valtor_param[0] = 2400.1;
-    s.ugpost_vertical[1] = 0.005;       /* two decimals, rounded */
+    s.limits[0] = 2400.1;
+    s.limits[13] = 0.005;       /* two decimals, rounded */
     s.machine_tool_spindle[3] = 1;
     s.trans_output_mode = 3;
     s.end_of_program_code = 30;
@@ -75,7 +72,7 @@ TEST_F(SettingsStoreTest, SavedSetLoadsBack)
     stored_settings s = default_set();
     s.method_index = 3;
     s.machine_index = 10;
-    s.ugpost_limits[8] = 4999.99;
+    s.limits[11] = 4999.99;
     s.trans_output_mode = 2;
     s.machine_tool_spindle[0] = 1;
     s.arc_mode_index = 2;
@@ -87,7 +84,7 @@ TEST_F(SettingsStoreTest, SavedSetLoadsBack)
     ASSERT_EQ(load_settings(&loaded), 0);
     EXPECT_EQ(loaded.method_index, 3);
     EXPECT_EQ(loaded.machine_index, 10);
-    EXPECT_DOUBLE_EQ(loaded.ugpost_limits[8], 4999.99);
+    EXPECT_DOUBLE_EQ(loaded.limits[11], 4999.99);
     EXPECT_EQ(loaded.trans_output_mode, 2);
     EXPECT_EQ(loaded.machine_tool_spindle[0], 1);
     EXPECT_EQ(loaded.machine_tool_spindle[2], 1);
@@ -110,16 +107,16 @@ TEST_F(SettingsStoreTest, MissingValueFailsAfterTheValuesBeforeIt)
 {
     stored_settings s = default_set();
     s.method_index = 2;
-    s.valtor_param[0] = 777;
-    s.ugpost_limits[0] = 888;
+    s.limits[0] = 777;
+    s.limits[3] = 888;
     ASSERT_EQ(save_settings(&s), 0);
     fs::remove(settings_dir() / "CAVITY");
     stored_settings loaded = sentinel_set();
     EXPECT_EQ(load_settings(&loaded), -2);
     EXPECT_EQ(loaded.method_index, 2);
-    EXPECT_DOUBLE_EQ(loaded.valtor_param[0], 777);
-    EXPECT_DOUBLE_EQ(loaded.ugpost_limits[0], 888);
-    EXPECT_DOUBLE_EQ(loaded.ugpost_vertical[0], -77.5);
+    EXPECT_DOUBLE_EQ(loaded.limits[0], 777);
+    EXPECT_DOUBLE_EQ(loaded.limits[3], 888);
+    EXPECT_DOUBLE_EQ(loaded.limits[12], -77.5);
     EXPECT_EQ(loaded.trans_output_mode, -77);
 }
 
@@ -160,7 +157,7 @@ TEST_F(SettingsStoreTest, ValueLongerThan255BytesIsAFailedRead)
     store("VALTOR", "1" + std::string(253, ' '));
     stored_settings loaded = sentinel_set();
     EXPECT_EQ(load_settings(&loaded), 0);
-    EXPECT_DOUBLE_EQ(loaded.valtor_param[0], 1);
+    EXPECT_DOUBLE_EQ(loaded.limits[0], 1);
     /* ...one more does not. */
     store("VALTOR", "1" + std::string(254, ' '));
     EXPECT_EQ(load_settings(&loaded), -2);
@@ -169,7 +166,7 @@ TEST_F(SettingsStoreTest, ValueLongerThan255BytesIsAFailedRead)
 TEST_F(SettingsStoreTest, TextThatDoesNotFitIsNotWrittenCut)
 {
     stored_settings s = default_set();
-    s.ugpost_limits[0] = 1e300;  /* "%.2f" of it is over 300 characters */
+    s.limits[3] = 1e300;  /* "%.2f" of it is over 300 characters */
     EXPECT_EQ(save_settings(&s), -2);
     EXPECT_EQ(stored("VALTOR"), "100.00 1200.00 50.00");
     EXPECT_FALSE(fs::exists(settings_dir() / "UG_POST"));
