@@ -50,15 +50,6 @@ static int record_holds_m_or_s(const char *text)
     return get_word(text, 'M', value) > 0 || get_word(text, 'S', value) > 0;
 }
 
-static void lower_record(int32_t index, int32_t feed)
-{
-    block_record *record = block_window(index);
-    char code[word_value_size];
-    record->feed = feed;
-    encode_feed(feed, 0, code);
-    edit_block_word(record->text, 'F', code);
-}
-
 /* The highest feed, mm/min, from which the machine brakes over `length` mm
  * down to `feed`: 60 * sqrt((F/60)^2 + 2*a*L), with every step rounded to
  * single precision as the control computes it.  The square is formed in
@@ -82,7 +73,7 @@ static void log_arc_error(const char *arc_text)
              "\n В кадре c круговой интерполяцией %s недопустимое торможение до 0."
              " Скорректируйте исходную программу.\n",
              arc_text);
-    log_message(-11, "%s", text);
+    log_message(log_error_braking, "%s", text);
 }
 
 /* The window error quotes two whole blocks besides its own text, so its
@@ -94,7 +85,7 @@ static void log_window_error(const char *older_text, const char *newer_text)
              "\n Cлишком маленькая подача в кадре:\n %s %s . Станок не успевает"
              " затормозиться в предыдущих %d -и кадрах. Скорректируйте исходную программу.\n",
              older_text, newer_text, window_size);
-    log_message(-11, "%s", text);
+    log_message(log_error_braking, "%s", text);
 }
 
 int32_t brake_back(int32_t n)
@@ -122,7 +113,7 @@ int32_t brake_back(int32_t n)
                 log_arc_error(before->text);
                 return 1;
             }
-            lower_record(i - 1, feed);
+            set_block_feed(i - 1, feed);
             continue;
         }
         int32_t braking = braking_feed(feed, before->length);
@@ -130,7 +121,7 @@ int32_t brake_back(int32_t n)
             return 0;
         if (record_holds_m_or_s(before->text))
             return 0;
-        lower_record(i - 1, braking);
+        set_block_feed(i - 1, braking);
     }
 
     /* Record 0 had to be lowered: the blocks still in the window are too few

@@ -17,6 +17,15 @@ int edit_block_word(char block[block_text_size], char letter, const char *value)
              "\n Кадр %s длиннее 99 символов после изменения - изменение не выполнено."
              " Скорректируйте исходную программу.\n",
              block);
-    log_message(-70, "%s", text);
+    log_message(log_error_edit_refused, "%s", text);
     return -1;
+}
+
+void set_block_feed(int32_t index, int32_t feed)
+{
+    block_record *record = block_window(index);
+    char code[word_value_size];
+    record->feed = feed;
+    encode_feed(feed, 0, code);
+    edit_block_word(record->text, 'F', code);
 }

@@ -21,10 +21,10 @@ static void reset_conversion_state(void)
 {
     converter_state *state = &valtor.state;
     state->sum_x = state->sum_y = state->sum_z = 0.0f;
-    state->brake_state = 0;
-    state->active_plane = 17;
+    state->brake_state = brake_none;
+    state->active_plane = plane_xy;
     state->next_block_number = 1;
-    state->motion_mode = 1;
+    state->motion_mode = motion_line;
     state->feed_clamped = 0;
     state->modal_feed = 0;
     state->saved_feed = 0;
@@ -168,8 +168,8 @@ static int finish_conversion(const char *output_path, int status)
     converter_state *state = &valtor.state;
     fclose(state->source_file);
     state->source_file = nullptr;
-    if (fclose(state->output_file) != 0 && status == 0)
-        status = -2;
+    if (fclose(state->output_file) != 0 && status == convert_done)
+        status = convert_output_failed;
     state->output_file = nullptr;
     if (status != 0)
         remove_incomplete_output(output_path);
@@ -181,7 +181,7 @@ static int copy_header(void)
     converter_state *state = &valtor.state;
     read_source_line(&state->current_line);
     while (state->current_line.text != nullptr && is_header_line(state->current_line.text)) {
-        log_message(0, "\n COMMENT=%s ", state->current_line.text);
+        log_message(log_note, "\n COMMENT=%s ", state->current_line.text);
         if (write_text(state->current_line.text) != 0)
             return -1;
         read_source_line(&state->current_line);
@@ -205,6 +205,10 @@ static int convert_blocks(void)
     state->last_index = -1;
     while (state->current_line.text != nullptr) {
         state->last_index++;
+        /* A -1 here is a braking failure that limit_block_feed has already
+         * reported as a counted error (the window never fills: it is flushed
+         * at flush_one_at and flush_two_at).  The conversion goes on, so
+         * that the whole program is written and every error is listed. */
         limit_block_feed(state->current_line.text, state->next_line.text);
         if (flush_window() != 0)
             return -1;
@@ -229,25 +233,25 @@ int Ptp_to_up(const char *source_path, const char *output_path)
 
     state->source_file = fopen(source_path, "r");
     if (state->source_file == nullptr)
-        return -1;
+        return convert_source_failed;
     start_source_reading(state->source_file);
     if (names_same_file(source_path, output_path)) {
         fclose(state->source_file);
         state->source_file = nullptr;
-        return -2;
+        return convert_output_failed;
     }
     state->output_file = fopen(output_path, "w");
     if (state->output_file == nullptr) {
         fclose(state->source_file);
         state->source_file = nullptr;
-        return -2;
+        return convert_output_failed;
     }
 
     if (copy_header() != 0 || convert_blocks() != 0)
-        return finish_conversion(output_path, -2);
+        return finish_conversion(output_path, convert_output_failed);
     if (ferror(state->source_file))
-        return finish_conversion(output_path, -1);
+        return finish_conversion(output_path, convert_source_failed);
     if (flush_output() != 0 || fflush(state->output_file) != 0 || ferror(state->output_file))
-        return finish_conversion(output_path, -2);
-    return finish_conversion(output_path, 0);
+        return finish_conversion(output_path, convert_output_failed);
+    return finish_conversion(output_path, convert_done);
 }

@@ -11,42 +11,42 @@
 /* The source writes centre offsets as magnitudes; the signs follow from the
  * quadrant of the move and the sense of rotation, which gives the true
  * tangent for an arc that stays within one quadrant. */
-void arc_tangent(float a, float b, float *p, float *q, int mode)
+void arc_tangent(float offset_first, float offset_second, float *first, float *second, int mode)
 {
-    float d = *p;
-    float e = *q;
-    float f = std::fabs(a);
-    float g = std::fabs(b);
-    if (mode == 2) {
-        /* (f, g): the start point seen from the centre ... */
-        if (e > 0.0f) {
-            f = -f;
-            if (d < 0.0f)
-                g = -g;
-        } else if (d <= 0.0f) {
-            g = -g;
+    float chord_first = *first;
+    float chord_second = *second;
+    float radius_first = std::fabs(offset_first);
+    float radius_second = std::fabs(offset_second);
+    if (mode == arc_tangent_at_end) {
+        /* The start point seen from the centre ... */
+        if (chord_second > 0.0f) {
+            radius_first = -radius_first;
+            if (chord_first < 0.0f)
+                radius_second = -radius_second;
+        } else if (chord_first <= 0.0f) {
+            radius_second = -radius_second;
         }
-        if (valtor.state.motion_mode == 3) {
-            f = -f;
-            g = -g;
+        if (valtor.state.motion_mode == motion_arc_ccw) {
+            radius_first = -radius_first;
+            radius_second = -radius_second;
         }
         /* ... and, moved by the chord, the end point. */
-        f = f + d;
-        g = g + e;
+        radius_first = radius_first + chord_first;
+        radius_second = radius_second + chord_second;
     }
-    *p = sign_of(d) * std::fabs(g);
-    *q = sign_of(e) * std::fabs(f);
+    *first = sign_of(chord_first) * std::fabs(radius_second);
+    *second = sign_of(chord_second) * std::fabs(radius_first);
 }
 
 /* Indices of the plane's two in-plane components in {x, y, z}. */
 static void plane_axes(int plane, int *first, int *second)
 {
     switch (plane) {
-    case 18:
+    case plane_zx:
         *first = 0;
         *second = 2;
         break;
-    case 19:
+    case plane_yz:
         *first = 1;
         *second = 2;
         break;
@@ -79,9 +79,11 @@ int corner_feed(const float move[3], const float offsets[3], int is_arc,
     plane_axes(valtor.state.active_plane, &first, &second);
 
     if (is_arc)
-        arc_tangent(offsets[first], offsets[second], &current[first], &current[second], 2);
+        arc_tangent(offsets[first], offsets[second], &current[first], &current[second],
+                    arc_tangent_at_end);
     if (next_is_arc)
-        arc_tangent(next_offsets[first], next_offsets[second], &next[first], &next[second], 1);
+        arc_tangent(next_offsets[first], next_offsets[second], &next[first], &next[second],
+                    arc_tangent_at_start);
 
     float current_length = vector_length(current);
     float next_length = vector_length(next);

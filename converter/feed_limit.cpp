@@ -6,14 +6,10 @@
  * a line without a move the stop block "N000F0000", and brake_back lowers the
  * earlier feeds so that the machine can decelerate in time.
  *
- * brake_state carries one call's decision into the next:
- *   0  nothing pending;
- *   1  the last move ended in a corner (braking block, or a slowed short
- *      arc): the next move states its feed;
- *   2  a stop block followed the last move; stays 2 only when braking to the
- *      stop failed, and then acts as 1;
- *   3  a block without a move is followed by a move without an F word: that
- *      move states the feed in force. */
+ * One call runs in four phases: store the block (its feed limited), look
+ * ahead to the next line that matters, decide the junction between the two,
+ * and insert the pending block.  brake_state (brake_none ...
+ * brake_state_feed, valtor.h) carries one call's decision into the next. */
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -112,13 +108,13 @@ static void update_modal_codes(const block_values *line)
     }
     for (int i = 0; i < 3; i++) {
         if (motion_codes & (1u << i)) {
-            state->motion_mode = 1 + i;
+            state->motion_mode = motion_line + i;
             break;
         }
     }
     for (int i = 0; i < 3; i++) {
         if (plane_codes & (1u << i)) {
-            state->active_plane = 17 + i;
+            state->active_plane = plane_xy + i;
             break;
         }
     }
@@ -166,7 +162,7 @@ static int brake_from_last(void)
         return 0;
     char text[message_size];
     snprintf(text, sizeof text, cannot_brake_format, window_size);
-    log_message(-60, "%s", text);
+    log_message(log_error_window_braking, "%s", text);
     return -1;
 }
 
@@ -193,15 +189,6 @@ static int insert_record(const char *text, int32_t feed)
     record->feed = feed;
     record->length = 0.0f;
     return 0;
-}
-
-void set_block_feed(int32_t index, int32_t feed)
-{
-    block_record *record = block_window(index);
-    char code[word_value_size];
-    record->feed = feed;
-    encode_feed(feed, 0, code);
-    edit_block_word(record->text, 'F', code);
 }
 
 /* What the look-ahead leaves: the next line (NULL when absent) with its
@@ -283,20 +270,32 @@ static void look_ahead(int moves, next_block *next)
     }
 }
 
-int limit_block_feed(char *block, char *next_line)
+/* The current block as the first phase leaves it. */
+struct current_block {
+    block_words words;
+    float squared_length;  /* mm^2, of the move */
+    int states_feed;       /* 1: the stored text gets the feed in force as its F word */
+    int is_short_arc;      /* an arc whose squared length is below arc_brake_distance's */
+    block_record *record;  /* record last_index of block_window */
+};
+
+/* Phase 1: reads the block's words, limits its feed (the highest feed for
+ * the first block, twice the reversal feed for a move of at most 0.21 mm,
+ * the feed before such a move restored after it) and stores it as record
+ * last_index.  Everything is read before the block is edited. */
+static void store_block(char *block, current_block *current)
 {
     converter_state *state = &valtor.state;
     const conversion_settings *settings = &valtor.settings;
 
-    /* Everything is read before the block is edited. */
     block_values read;
     const block_values *values = recall_words(block, &read);
     update_modal_codes(values);
 
-    block_words words;
-    read_block_words(values, &words);
-    add_to_check_sums(values, &words);
-    float q = squared_length(&words);
+    block_words *words = &current->words;
+    read_block_words(values, words);
+    add_to_check_sums(values, words);
+    current->squared_length = squared_length(words);
 
     int32_t stated_feed;
     int states_feed = read_feed(values, &stated_feed);
@@ -309,18 +308,18 @@ int limit_block_feed(char *block, char *next_line)
     }
     int32_t feed = state->modal_feed;
 
-    if (words.has_move) {
+    if (words->has_move) {
         /* A move of at most 0.21 mm runs at no more than twice the reversal
          * feed; the feed before it is restored at the next move. */
         float short_move_feed = 2.0f * settings->reverse_feed_limit;
-        if ((double)q <= 0.0441 && (float)feed > short_move_feed) {
+        if ((double)current->squared_length <= 0.0441 && (float)feed > short_move_feed) {
             state->saved_feed = feed;
             feed = state->modal_feed = truncate_feed(short_move_feed);
             put_plain_feed(block, feed);
             states_feed = 1;
             state->feed_clamped = 1;
         }
-        if (state->brake_state > 0 && !states_feed) {
+        if (state->brake_state != brake_none && !states_feed) {
             states_feed = 1;
             if (state->feed_clamped == 1) {
                 put_plain_feed(block, state->saved_feed);
@@ -336,61 +335,81 @@ int limit_block_feed(char *block, char *next_line)
         record->feed = feed;
     else if (state->last_index == 0)
         record->feed = 0;
-    else if (words.has_move)
+    else if (words->has_move)
         record->feed = feed;
-    record->length = words.has_move ? (float)std::sqrt((double)q) : 0.0f;
-
-    if (brake_from_last() != 0)
-        return -1;
-
-    state->brake_state = 0;
-    next_block next = {next_line, {}, 0, 0};
-    look_ahead(words.has_move, &next);
-
-    if (next.words.is_arc) {
-        float limit = centripetal_limit(next.words.offsets);
-        if ((float)next.feed > limit) {
-            next.feed = truncate_feed(limit);
-            put_plain_feed(next.line, next.feed);
-            next.states_feed = 1;
-        }
-    }
+    record->length = words->has_move ? (float)std::sqrt((double)current->squared_length) : 0.0f;
 
     float arc_brake_squared = settings->arc_brake_distance * settings->arc_brake_distance;
-    int short_arc = words.is_arc && q < arc_brake_squared;
-    if (short_arc && state->modal_feed > next.feed) {
-        /* A short arc is not braked inside: it runs whole at the feed of
-         * what follows. */
-        state->modal_feed = next.feed;
-        set_block_feed(state->last_index, next.feed);
+    current->states_feed = states_feed;
+    current->is_short_arc = words->is_arc && current->squared_length < arc_brake_squared;
+    current->record = record;
+}
+
+/* Phase 2, its end: an arc ahead runs at no more than its centripetal
+ * limit, written into its line. */
+static void limit_next_arc(next_block *next)
+{
+    if (!next->words.is_arc)
+        return;
+    float limit = centripetal_limit(next->words.offsets);
+    if ((float)next->feed > limit) {
+        next->feed = truncate_feed(limit);
+        put_plain_feed(next->line, next->feed);
+        next->states_feed = 1;
+    }
+}
+
+/* Phase 3: a short arc is not braked inside, so it runs whole at the feed
+ * of what follows; then the junction sets brake_state: a stop block after
+ * a move that no move follows (brake_after_stop), a braking block at a
+ * corner slower than both feeds (brake_after_corner, the corner feed in
+ * *corner), or the feed in force for a move after a line without one
+ * (brake_state_feed).  0, or -1 when braking to the slowed arc failed. */
+static int decide_junction(const current_block *current, const next_block *next, float *corner)
+{
+    converter_state *state = &valtor.state;
+    const block_words *words = &current->words;
+    if (current->is_short_arc && state->modal_feed > next->feed) {
+        state->modal_feed = next->feed;
+        set_block_feed(state->last_index, next->feed);
         if (brake_from_last() != 0)
             return -1;
     }
 
-    float corner = 0.0f;
-    if (words.has_move && !next.words.has_move) {
-        state->brake_state = 2;
-    } else if (words.has_move && next.words.has_move &&
-               (float)next.feed > settings->reverse_feed_limit) {
-        if (corner_feed(words.move, words.offsets, words.is_arc, next.words.move,
-                        next.words.offsets, next.words.is_arc, &corner) &&
-            (float)next.feed > corner && (float)state->modal_feed > corner)
-            state->brake_state = 1;
-    } else if (!words.has_move && next.words.has_move && !next.states_feed) {
-        state->brake_state = 3;
+    *corner = 0.0f;
+    if (words->has_move && !next->words.has_move) {
+        state->brake_state = brake_after_stop;
+    } else if (words->has_move && next->words.has_move &&
+               (float)next->feed > valtor.settings.reverse_feed_limit) {
+        if (corner_feed(words->move, words->offsets, words->is_arc, next->words.move,
+                        next->words.offsets, next->words.is_arc, corner) &&
+            (float)next->feed > *corner && (float)state->modal_feed > *corner)
+            state->brake_state = brake_after_corner;
+    } else if (!words->has_move && next->words.has_move && !next->states_feed) {
+        state->brake_state = brake_state_feed;
     }
+    return 0;
+}
 
-    if (states_feed) {
+/* Phase 4: the stored block gets its F word, then what the junction asks
+ * for: at a corner the braking block after it (a short arc is itself
+ * slowed to the corner feed instead), before a line without a move the
+ * stop block, each followed by the backward pass.  0, or -1 when braking
+ * failed or the window had no room. */
+static int insert_pending_block(const current_block *current, float corner)
+{
+    converter_state *state = &valtor.state;
+    if (current->states_feed) {
         char code[word_value_size];
         encode_feed(state->modal_feed, 0, code);
-        edit_block_word(record->text, 'F', code);
+        edit_block_word(current->record->text, 'F', code);
     }
 
-    if (state->brake_state == 1) {
+    if (state->brake_state == brake_after_corner) {
         int32_t corner_limit = truncate_feed(corner);
         char code[word_value_size];
         encode_feed(corner_limit, 0, code);
-        if (short_arc) {
+        if (current->is_short_arc) {
             set_block_feed(state->last_index, corner_limit);
         } else {
             char text[block_text_size];
@@ -403,12 +422,37 @@ int limit_block_feed(char *block, char *next_line)
         }
         return brake_from_last();
     }
-    if (state->brake_state == 2) {
+    if (state->brake_state == brake_after_stop) {
         if (insert_record("N000F0000\n", 0) != 0)
             return -1;
         if (brake_from_last() != 0)
             return -1;
-        state->brake_state = 0;
+        state->brake_state = brake_none;
     }
     return 0;
+}
+
+int limit_block_feed(char *block, char *next_line)
+{
+    converter_state *state = &valtor.state;
+
+    /* Phase 1: store the block, then brake the earlier records to it. */
+    current_block current;
+    store_block(block, &current);
+    if (brake_from_last() != 0)
+        return -1;
+
+    /* Phase 2: look ahead past the lines that only restate a feed. */
+    state->brake_state = brake_none;
+    next_block next = {next_line, {}, 0, 0};
+    look_ahead(current.words.has_move, &next);
+    limit_next_arc(&next);
+
+    /* Phase 3: decide the junction. */
+    float corner;
+    if (decide_junction(&current, &next, &corner) != 0)
+        return -1;
+
+    /* Phase 4: insert the pending block. */
+    return insert_pending_block(&current, corner);
 }

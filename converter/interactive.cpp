@@ -148,20 +148,20 @@ static void convert_and_time(const char *source, const char *output)
     char text[message_size];
     valtor.error_count = 0;
     int result = Ptp_to_up(source, output);
-    if (result == -2) {
+    if (result == convert_output_failed) {
         uc1601("Ptp_to_up\nОшибка создания выходной программы", 1);
         return;
     }
-    if (result == -1) {
+    if (result == convert_source_failed) {
         uc1601("Ptp_to_up\nОшибка открытия исходной программы", 1);
         return;
     }
-    if (result != 0)
+    if (result != convert_done)
         return;
     compose_check_sums(text);
     list_and_show(text);
 
-    if (Time_cnt(output) != 0) {
+    if (Time_cnt(output) != time_done) {
         uc1601("Time_cnt\nОшибка открытия исходной программы", 1);
         return;
     }

@@ -203,7 +203,7 @@ int Time_cnt(const char *path)
 
     s->source_file = fopen(path, "r");
     if (s->source_file == NULL)
-        return -1;
+        return time_source_failed;
     start_source_reading(s->source_file);
 
     /* The first line is only the previous block of the second. */
@@ -233,5 +233,5 @@ int Time_cnt(const char *path)
 
     fclose(s->source_file);
     s->source_file = NULL;
-    return 0;
+    return time_done;
 }

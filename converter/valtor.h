@@ -86,6 +86,28 @@ struct output_buffer {
     char bytes[output_buffer_size];
 };
 
+/* The motion modes and planes the converter follows (the G codes' numbers;
+ * stored in converter_state's motion_mode and active_plane). */
+constexpr int32_t motion_line = 1;       /* G01 */
+constexpr int32_t motion_arc_cw = 2;     /* G02, clockwise */
+constexpr int32_t motion_arc_ccw = 3;    /* G03, counter-clockwise */
+constexpr int32_t plane_xy = 17;         /* G17 */
+constexpr int32_t plane_zx = 18;         /* G18 */
+constexpr int32_t plane_yz = 19;         /* G19 */
+
+/* What one call of limit_block_feed leaves pending for the next one
+ * (converter_state's brake_state). */
+constexpr int32_t brake_none = 0;        /* nothing pending */
+constexpr int32_t brake_after_corner = 1; /* the last move ended in a corner (a braking
+                                           * block or a slowed short arc): the next
+                                           * move states its feed */
+constexpr int32_t brake_after_stop = 2;  /* a stop block followed the last move; left
+                                          * set only when braking to the stop failed,
+                                          * and then acts as brake_after_corner */
+constexpr int32_t brake_state_feed = 3;  /* a block without a move is followed by a move
+                                          * without an F word: that move states the
+                                          * feed in force */
+
 struct converter_state {
     /* block_window is the window_size records of window_store from
      * window_start on: a flush advances the start instead of moving the
@@ -95,11 +117,11 @@ struct converter_state {
     int32_t last_index;          /* newest record of block_window, -1 when empty */
     int32_t next_block_number;
     int32_t modal_feed;          /* mm/min */
-    int32_t motion_mode;         /* 1, 2, 3: G01, G02, G03 */
-    int32_t active_plane;        /* 17, 18, 19 */
+    int32_t motion_mode;         /* motion_line, motion_arc_cw or motion_arc_ccw */
+    int32_t active_plane;        /* plane_xy, plane_zx or plane_yz */
     int32_t feed_clamped;
     int32_t saved_feed;
-    int32_t brake_state;         /* 0 to 3, see feed_limit.cpp */
+    int32_t brake_state;         /* brake_none ... brake_state_feed */
     float sum_x, sum_y, sum_z;   /* check sums, mm */
     FILE *source_file;
     source_reader reader;        /* read buffer of source_file */
@@ -132,9 +154,16 @@ inline block_record *block_window(int32_t index)
 }
 
 /* ---- run_log.cpp ---------------------------------------------------------
- * code 0: a note, to the run log only; any other code: a counted error, to
- * the listing window and the run log.  The format is expanded once; a
- * finished text is passed as log_message(code, "%s", text).  Always 0. */
+ * code log_note: a note, to the run log only; any other code: a counted
+ * error, to the listing window and the run log.  The format is expanded
+ * once; a finished text is passed as log_message(code, "%s", text).
+ * Always 0. */
+constexpr int log_note = 0;
+constexpr int log_error_source = -1;          /* the source (or the program to time) not read */
+constexpr int log_error_output = -2;          /* the output not created or written */
+constexpr int log_error_braking = -11;        /* a feed the window cannot brake to */
+constexpr int log_error_window_braking = -60; /* the summary after a failed backward pass */
+constexpr int log_error_edit_refused = -70;   /* a word edit that would outgrow the block */
 int log_message(int code, const char *format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 2, 3)))
@@ -199,7 +228,15 @@ float rounded_to_thousandths(float x);
  * blanks, one optional sign), 0 without a digit, saturated to 32 bits. */
 int32_t leading_integer(const char *text);
 
-/* ---- backward_braking.cpp ------------------------------------------------ */
+/* ---- backward_braking.cpp ------------------------------------------------
+ * The backward pass from record n of block_window (the newest, 1 to
+ * window_size - 1; any other n does nothing): lowers the feeds of records
+ * n - 1, n - 2, ... until the machine can brake from each to the one after
+ * it, stopping at a record that already can, or that holds an M or S word.
+ * Returns 0 when it could, and 1 (unlike the converter's other results)
+ * when it could not: a short arc between two standstills or braked to 0,
+ * or record 0 would have to be lowered; the error has then been reported
+ * (log_error_braking). */
 int32_t brake_back(int32_t n);
 
 /* ---- corner_feed.cpp -------------------------------------------------------
@@ -209,13 +246,28 @@ int32_t brake_back(int32_t n);
 int corner_feed(const float move[3], const float offsets[3], int is_arc,
                 const float next_move[3], const float next_offsets[3], int next_is_arc,
                 float *corner);
-void arc_tangent(float a, float b, float *p, float *q, int mode);
+/* The direction of an arc at one of its ends, in the plane's two axes.
+ * In: offset_first, offset_second, the centre offsets (their magnitudes
+ * count); *first, *second, the arc's chord in mm.  Out: *first, *second,
+ * the tangent (not of unit length).  arc_tangent_at_start gives the
+ * tangent where the arc begins (an arc that follows a junction);
+ * arc_tangent_at_end the tangent where it ends (an arc that leads into
+ * one), with valtor.state.motion_mode's sense of rotation. */
+constexpr int arc_tangent_at_start = 1;
+constexpr int arc_tangent_at_end = 2;
+void arc_tangent(float offset_first, float offset_second, float *first, float *second, int mode);
 
 /* ---- feed_limit.cpp -------------------------------------------------------
- * block and next_line (NULL: none) are whole line buffers of
- * block_text_size characters: both are edited in place and copied whole. */
+ * Stores `block` as record last_index of block_window (the caller advances
+ * last_index first) with its feed limited against the line after it,
+ * next_line (NULL: none); inserts a braking or stop block after it when
+ * the junction needs one (last_index then one more) and runs the backward
+ * pass.  The look-ahead may read further source lines into
+ * valtor.state.next_line.  block and next_line are whole line buffers of
+ * block_text_size characters: both are edited in place and copied whole.
+ * 0, or -1 when braking failed (a counted error, already reported) or
+ * the window had no room for an inserted block. */
 int limit_block_feed(char *block, char *next_line);
-void set_block_feed(int32_t index, int32_t feed);
 /* A computed feed (or time) applied as a whole number: truncated toward
  * zero, saturated to 32 bits, 0 for a NaN.  A float argument converts to
  * double exactly, so single and double results truncate alike. */
@@ -235,6 +287,11 @@ inline int32_t truncate_feed(double x)
  * reported as a counted error (code -70) that quotes the block.  0, or -1
  * when the block was left unchanged. */
 int edit_block_word(char block[block_text_size], char letter, const char *value);
+/* Record `index` of block_window runs at `feed` mm/min: its feed is set
+ * and its F word becomes the feed's text (encode_feed), as
+ * edit_block_word writes it.  The feed limiting and the backward pass
+ * lower feeds through it. */
+void set_block_feed(int32_t index, int32_t feed);
 
 /* ---- line_reader.cpp ---------------------------------------------------
  * fgets(line, block_text_size, valtor.state.source_file) from the reader's
@@ -291,9 +348,25 @@ int renumber_block(char block[block_text_size], size_t *block_len, const char *n
                    size_t number_len);
 
 /* ---- conversion_driver.cpp ---------------------------------------------- */
+/* Results of Ptp_to_up. */
+constexpr int convert_done = 0;
+constexpr int convert_source_failed = -1;  /* the source not opened, or a read failed */
+constexpr int convert_output_failed = -2;  /* the output names the source, or was not
+                                            * created, written or closed whole */
+/* Converts the program at source_path into the H33 program at
+ * output_path: the header lines copied, then every block feed-limited,
+ * braked and renumbered; the check sums are left in valtor.state.
+ * convert_done, else convert_source_failed or convert_output_failed, and
+ * then no output file is left behind. */
 int Ptp_to_up(const char *source_path, const char *output_path);
 
 /* ---- time_estimate.cpp ----------------------------------------------------- */
+/* Results of Time_cnt. */
+constexpr int time_done = 0;
+constexpr int time_source_failed = -1;     /* the program to time not opened */
+/* The machining time of the converted program at `path` into
+ * valtor.state.program_time and program_time2 (s; both 0 when it fails),
+ * with valtor.settings.acceleration.  time_done or time_source_failed. */
 int Time_cnt(const char *path);
 void read_time_block(const char *line);
 float block_time(void);

@@ -84,7 +84,7 @@ static int read_text(UF_MOM_id_t mom, const char *name, char **text)
 static void list_and_log(const char *text)
 {
     UF_UI_write_listing_window(text);
-    log_message(0, "%s", text);
+    log_message(log_note, "%s", text);
 }
 
 /* Reads one fallback setting as a whole number.  0 when it was read. */
@@ -126,7 +126,7 @@ static int read_settings(UF_MOM_id_t mom, int show_messages)
     static const char message[] =
         " Переменные не установлены: SPEED_LIMIT, FEED_MAX, a, acenter, circle_dist- "
         "TCL переменная mom_valtor_param[0..4]";
-    log_message(0, "%s", message);
+    log_message(log_note, "%s", message);
     uc1601(message, show_messages);
     return -1;
 }
@@ -139,7 +139,7 @@ static int read_path(UF_MOM_id_t mom, const char *name, const char *message,
     if (status == 0 && *path != NULL)
         return 0;
     report_status(status);
-    log_message(0, "%s", message);
+    log_message(log_note, "%s", message);
     uc1601(message, show_messages);
     return -1;
 }
@@ -172,20 +172,20 @@ static void open_run_log(void)
         }
     }
     if (valtor.log_file == NULL)
-        log_message(0, " Can't append log file ");
+        log_message(log_note, " Can't append log file ");
 
     char text[message_size];
     char time_text[time_text_size];
     valtor.run_time = (int64_t)std::time(NULL);
     format_local_time(valtor.run_time, time_text);
-    log_message(0, "%s", "\n #********************************************************************");
-    log_message(0, "%s", "\n Старт преобразований...............");
+    log_message(log_note, "%s", "\n #********************************************************************");
+    log_message(log_note, "%s", "\n Старт преобразований...............");
     std::snprintf(text, sizeof text, "\n Дата: %s ", time_text);
-    log_message(0, "%s", text);
+    log_message(log_note, "%s", text);
     std::snprintf(text, sizeof text, "ENV(TEMP)= %s ", dir_copy);
-    log_message(0, "%s", text);
+    log_message(log_note, "%s", text);
     std::snprintf(text, sizeof text, "\n PATH= %s ", path);
-    log_message(0, "%s", text);
+    log_message(log_note, "%s", text);
 }
 
 static void close_run_log(void)
@@ -195,8 +195,8 @@ static void close_run_log(void)
     valtor.run_time = (int64_t)std::time(NULL);
     format_local_time(valtor.run_time, time_text);
     std::snprintf(text, sizeof text, " Конец преобразований.......: %s ", time_text);
-    log_message(0, "%s", text);
-    log_message(0, "%s", star_line);
+    log_message(log_note, "%s", text);
+    log_message(log_note, "%s", star_line);
     if (valtor.log_file != NULL) {
         std::fclose(valtor.log_file);
         valtor.log_file = NULL;
@@ -237,19 +237,19 @@ static int report_sums_and_time(const char *dest, int show_messages)
     compose_check_sums(text);
     UF_UI_write_listing_window(text);
     std::snprintf(text, sizeof text, "\n SUMX= %10.2f ", s->sum_x);
-    log_message(0, "%s", text);
+    log_message(log_note, "%s", text);
     std::snprintf(text, sizeof text, "\n SUMY= %10.2f ", s->sum_y);
-    log_message(0, "%s", text);
+    log_message(log_note, "%s", text);
     std::snprintf(text, sizeof text, "\n SUMZ= %10.2f ", s->sum_z);
-    log_message(0, "%s", text);
+    log_message(log_note, "%s", text);
 
     int result = Time_cnt(dest);
-    if (result == -1) {
-        log_message(-1, "%s", " \n Ошибка открытия исходной программы - Time_cnt");
+    if (result == time_source_failed) {
+        log_message(log_error_source, "%s", " \n Ошибка открытия исходной программы - Time_cnt");
         uc1601("Time_cnt\nОшибка открытия исходной программы", show_messages);
         return result;
     }
-    if (result != 0)
+    if (result != time_done)
         return result;
 
     float t = s->program_time, minutes, rest;
@@ -275,13 +275,13 @@ static int report_sums_and_time(const char *dest, int show_messages)
 static int convert_and_report(const char *source, const char *dest, int show_messages)
 {
     int result = Ptp_to_up(source, dest);
-    if (result == -2) {
-        log_message(-2, "%s", " \n Ошибка создания выходной программы - Ptp_to_up");
+    if (result == convert_output_failed) {
+        log_message(log_error_output, "%s", " \n Ошибка создания выходной программы - Ptp_to_up");
         uc1601("Ptp_to_up\nОшибка создания выходной программы", show_messages);
-    } else if (result == -1) {
-        log_message(-1, "%s", " \n Ошибка открытия исходной программы - Ptp_to_up");
+    } else if (result == convert_source_failed) {
+        log_message(log_error_source, "%s", " \n Ошибка открытия исходной программы - Ptp_to_up");
         uc1601("Ptp_to_up\nОшибка открытия исходной программы", show_messages);
-    } else if (result == 0) {
+    } else if (result == convert_done) {
         result = report_sums_and_time(dest, show_messages);
     }
 
@@ -330,7 +330,7 @@ static void run_post(char *param)
         static const char message[] =
             "Don't get the TCL interpreter id from the ufusr param\nDLL terminated...";
         report_status(status);
-        log_message(0, "%s", message);
+        log_message(log_note, "%s", message);
         uc1601(message, 1);
         return;
     }
@@ -339,7 +339,7 @@ static void run_post(char *param)
     if (status != 0) {
         static const char message[] = "Don't get the MOM id from the ufusr param\nDLL terminated...";
         report_status(status);
-        log_message(0, "%s", message);
+        log_message(log_note, "%s", message);
         uc1601(message, 1);
         return;
     }
@@ -349,7 +349,7 @@ static void run_post(char *param)
     int show_messages = switch_is_on(text);
     if (status != 0 || text == NULL) {
         report_status(status);
-        log_message(0, "%s",
+        log_message(log_note, "%s",
                     " Переменные не установлены: вывод сообщений -  TCL переменная  "
                     "mom_valtor_output_mes");
     }
@@ -370,7 +370,7 @@ static void run_post(char *param)
     valtor.settings.five_digit_numbering = text != NULL ? leading_integer(text) : 0;
     if (status != 0 || text == NULL) {
         report_status(status);
-        log_message(0, "%s",
+        log_message(log_note, "%s",
                     " Переменные не установлены: нумерация кадров 3 или 5 знаков -  TCL "
                     "переменная  mom_valtor_seqno");
     }
@@ -404,13 +404,13 @@ static void run_post(char *param)
 
     char line[message_size];
     std::snprintf(line, sizeof line, "\n Part = %s ", part != NULL ? part : "");
-    log_message(0, "%s", line);
+    log_message(log_note, "%s", line);
     UF_free(part);
-    log_message(0, "%s", "\n ");
+    log_message(log_note, "%s", "\n ");
     std::snprintf(line, sizeof line, "\n File name (source) = %s ", source);
-    log_message(0, "%s", line);
+    log_message(log_note, "%s", line);
     std::snprintf(line, sizeof line, "\n File name (dest) = %s ", dest);
-    log_message(0, "%s", line);
+    log_message(log_note, "%s", line);
 
     int result = convert_and_report(source, dest, show_messages);
     close_run_log();

@@ -2,8 +2,8 @@
 # Bad usage and plug-ins that cannot be called end with status 2 and a
 # message naming the problem.
 set -euo pipefail
-mkdir -p "$H33_WORK"
-cd "$H33_WORK"
+source "$(dirname "$0")/lib/common.bash"
+enter_work
 echo "not a library" > not_a_plugin.so
 lib=$(ls "$H33_BIN"/libufun.* | head -1)
 
@@ -15,7 +15,7 @@ check() { # expected-status message-pattern args...
     local status=$?
     set -e
     if [ "$status" != "$expected" ] || ! grep -q -- "$pattern" err.txt; then
-        echo "h33host $* gave $status (want $expected) with:"; cat err.txt; exit 1
+        cat err.txt; fail "h33host $* gave $status (want $expected)"
     fi
 }
 

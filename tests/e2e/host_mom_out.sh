@@ -2,8 +2,8 @@
 # --mom-out writes every MOM variable as a script that tclsh can source,
 # with awkward texts read back byte for byte.
 set -euo pipefail
-mkdir -p "$H33_WORK"
-cd "$H33_WORK"
+source "$(dirname "$0")/lib/common.bash"
+enter_work
 if ! command -v tclsh >/dev/null 2>&1; then
     echo "SKIP: no tclsh to source the script"
     exit 0
@@ -18,17 +18,17 @@ done
 for i in "${!texts[@]}"; do
     got=$(printf 'source mom.tcl\nputs -nonewline $mom_t%s\n' "$i" | tclsh)
     if [ "$got" != "${texts[$i]}" ]; then
-        echo "text $i: expected [${texts[$i]}] got [$got]"; cat mom.tcl; exit 1
+        cat mom.tcl; fail "text $i: expected [${texts[$i]}] got [$got]"
     fi
 done
 got=$(printf 'source mom.tcl\nputs "$mom_test_out $mom_test_calls $mom_test_doubled(1) [expr {$mom_test_sum + 1}]"\n' | tclsh)
-[ "$got" = "got:in 1 4.0 7.5" ] || { echo "results: $got"; cat mom.tcl; exit 1; }
-grep -qx 'set mom_test_array(2) 3.0' mom.tcl || { cat mom.tcl; exit 1; }
+[ "$got" = "got:in 1 4.0 7.5" ] || { cat mom.tcl; fail "results: $got"; }
+expect_line mom.tcl 'set mom_test_array(2) 3.0'
 
 # A dump that cannot be written fails the run.
 set +e
 "$H33HOST" --mom-out /nonexistent-dir/mom.tcl "$H33_BIN/testplug.so" >/dev/null 2>&1
 status=$?
 set -e
-[ "$status" = 2 ] || { echo "unwritable --mom-out gave $status"; exit 1; }
+[ "$status" = 2 ] || fail "unwritable --mom-out gave $status"
 echo PASS

@@ -31,9 +31,9 @@ argc 1 argv0 post.tcl"
 # the listing lines come first on stdout; compare the script's own lines
 script_lines=$(printf '%s\n' "$out" | grep -v '^Вызов')
 if [ "$script_lines" != "$expected" ]; then
-    echo "unexpected script output:"; printf '%s\n' "$out"; exit 1
+    printf '%s\n' "$out"; fail "unexpected script output"
 fi
-[ "$(grep -c '^\[uc1601 1\] Тест завершён$' transcript.txt)" = 3 ] || { cat transcript.txt; exit 1; }
+[ "$(grep -c '^\[uc1601 1\] Тест завершён$' transcript.txt)" = 3 ] || { cat transcript.txt; fail "three calls in the transcript"; }
 
 # A failing script: exit 1 and the Tcl error on stderr.
 echo 'MOM_run_user_function no_such_plugin ufusr' > bad.tcl
@@ -41,6 +41,6 @@ set +e
 "$H33HOST" post bad.tcl >/dev/null 2>err.txt
 status=$?
 set -e
-[ "$status" = 1 ] || { echo "failing script gave $status"; exit 1; }
-grep -q 'no such plug-in' err.txt || { cat err.txt; exit 1; }
+[ "$status" = 1 ] || fail "failing script gave $status"
+grep -q 'no such plug-in' err.txt || { cat err.txt; fail "no Tcl error"; }
 echo PASS

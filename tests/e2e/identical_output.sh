@@ -7,6 +7,7 @@
 # ../shared/realdata is there.  After a
 # deliberate change of behaviour, re-record with bench/record_golden.sh.
 set -euo pipefail
+source "$(dirname "$0")/lib/common.bash"
 golden=$H33_DATA/golden
 out=$H33_WORK/out
 rm -rf "$out"
@@ -15,12 +16,12 @@ bash "$H33_SRC/bench/golden_outputs.sh" "$H33HOST" "$H33_BIN/h33gen" "$H33_DATA"
     "$H33_REALDATA" "$out"
 cd "$out"
 count=$(wc -l <"$golden/manifest.sha256")
-[ "$count" -ge 1000 ] || { echo "manifest holds only $count outputs"; exit 1; }
+[ "$count" -ge 1000 ] || fail "manifest holds only $count outputs"
 if ! sha256sum -c --quiet "$golden/manifest.sha256"; then
-    echo "outputs differ from the recorded ones (see $out)"; exit 1
+    fail "outputs differ from the recorded ones (see $out)"
 fi
 if [ -d "$H33_REALDATA" ]; then
-    sha256sum -c --quiet "$golden/real.sha256" || { echo "real programs differ (see $out)"; exit 1; }
+    sha256sum -c --quiet "$golden/real.sha256" || fail "real programs differ (see $out)"
     echo "real programs checked"
 else
     echo "real programs SKIPPED: $H33_REALDATA is absent"

@@ -4,8 +4,8 @@
 # documented result, never in a crash or a template read from a cut path.
 # The table of cases is docs/robustness.md.
 set -euo pipefail
-mkdir -p "$H33_WORK"
-cd "$H33_WORK"
+source "$(dirname "$0")/lib/common.bash"
+enter_work
 rm -rf -- config post templates ./*.txt ./*.tcl
 data="$H33_DATA/robustness"
 export XDG_CONFIG_HOME="$H33_WORK/config"
@@ -14,7 +14,7 @@ mkdir -p post templates
 cp "$H33_SRC/examples/kesvan.dlg" post/kesvan.dlg
 printf 'ok\n' > ok.act
 
-fail() { echo "FAIL [$case_name]: $*"; [ -f err.txt ] && head -c 3000 err.txt; exit 1; }
+fail_show=(err.txt)
 
 # kesvan NAME [host options...]: one call of the dialog with the post
 # directory post/, the transcript in err.txt and the MOM variables in

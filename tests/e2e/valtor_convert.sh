@@ -2,14 +2,10 @@
 # A post run through 'h33host convert': the converted program, the MOM
 # results, the listing and the run log "n33.log", appended run after run.
 set -euo pipefail
-mkdir -p "$H33_WORK"
-cd "$H33_WORK"
+source "$(dirname "$0")/lib/common.bash"
+enter_work
 rm -f n33.log out.up out5.up mom.tcl listing.raw
 
-fail() { echo "FAIL: $*"; exit 1; }
-mom() { # NAME -> the value of mom_NAME in mom.tcl
-    sed -n "s/^set mom_$1 {\(.*\)}\$/\1/p" mom.tcl
-}
 
 "$H33HOST" --mom-out mom.tcl --listing listing.raw \
     convert --temp-dir "$H33_WORK" --part part1 "$H33_DATA/entry_basic.ptp" out.up \
@@ -20,9 +16,9 @@ head -3 out.up | diff - <(head -3 "$H33_DATA/entry_basic.ptp") || fail "header n
 grep -qx 'N001G01X1000Y-250F0712' out.up || { cat out.up; fail "first block"; }
 awk 'length($0) > 99 { bad = 1 } END { exit bad }' out.up || fail "block over 99 characters"
 
-[ "$(mom valtor_error)" = 0 ] || fail "valtor_error $(mom valtor_error)"
-[ "$(mom SUMX)" = 15 ] && [ "$(mom SUMY)" = 8 ] && [ "$(mom SUMZ)" = -5 ] || { cat mom.tcl; fail "sums"; }
-time1=$(mom valtor_time); time2=$(mom valtor_time2)
+[ "$(mom_value mom.tcl valtor_error)" = 0 ] || fail "valtor_error $(mom_value mom.tcl valtor_error)"
+[ "$(mom_value mom.tcl SUMX)" = 15 ] && [ "$(mom_value mom.tcl SUMY)" = 8 ] && [ "$(mom_value mom.tcl SUMZ)" = -5 ] || { cat mom.tcl; fail "sums"; }
+time1=$(mom_value mom.tcl valtor_time); time2=$(mom_value mom.tcl valtor_time2)
 [[ "$time1" =~ ^[0-9]+$ && "$time2" =~ ^[0-9]+$ ]] || fail "times $time1 $time2"
 [ "$time2" -gt "$time1" ] || fail "valtor_time2 $time2 not above valtor_time $time1"
 

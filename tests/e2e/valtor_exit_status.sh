@@ -2,37 +2,31 @@
 # The exit status of 'h33host convert': 0 converted, 1 converted with
 # counted errors (the program must not be used), 3 the conversion failed.
 set -euo pipefail
-mkdir -p "$H33_WORK"
-cd "$H33_WORK"
+source "$(dirname "$0")/lib/common.bash"
+enter_work
 rm -f n33.log
 
-fail() { echo "FAIL: $*"; exit 1; }
-run() { # expected-status args...
+run() { # expected-status args...: h33host with the MOM results in mom.tcl
     local expected=$1
     shift
-    set +e
-    "$H33HOST" --mom-out mom.tcl "$@" >stdout.txt 2>stderr.txt
-    local status=$?
-    set -e
-    [ "$status" = "$expected" ] || { cat stdout.txt stderr.txt; fail "h33host $* gave $status (want $expected)"; }
+    expect_status "$expected" stdout.txt stderr.txt "$H33HOST" --mom-out mom.tcl "$@"
 }
-mom() { sed -n "s/^set mom_$1 {\(.*\)}\$/\1/p" mom.tcl; }
 
 run 0 convert --temp-dir . "$H33_DATA/entry_basic.ptp" ok.up
 
 # 25 moves of 0.01 mm at 1200 mm/min and then a stop cannot be braked
 # within the window at 1 mm/s^2: counted errors, warning box.
 run 1 convert --temp-dir . --acc 1 "$H33_DATA/entry_brake_errors.ptp" errors.up
-[ "$(mom valtor_error)" = 0 ] || fail "valtor_error $(mom valtor_error)"
+[ "$(mom_value mom.tcl valtor_error)" = 0 ] || fail "valtor_error $(mom_value mom.tcl valtor_error)"
 grep -q ' Error 1 : ' stdout.txt || fail "numbered error in the listing"
 grep -q 'Программу использовать НЕЛЬЗЯ' stderr.txt || fail "warning box"
 [ -s errors.up ] || fail "the program is still written"
 
 # Source missing: -1, error total 1, results still written.
 run 3 convert --temp-dir . missing.ptp missing.up
-[ "$(mom valtor_error)" = -1 ] || fail "valtor_error $(mom valtor_error)"
+[ "$(mom_value mom.tcl valtor_error)" = -1 ] || fail "valtor_error $(mom_value mom.tcl valtor_error)"
 for name in valtor_time valtor_time2 SUMX SUMY SUMZ; do
-    [ "$(mom $name)" = 0 ] || fail "$name $(mom $name)"
+    [ "$(mom_value mom.tcl $name)" = 0 ] || fail "$name $(mom_value mom.tcl $name)"
 done
 grep -q 'Error 1 :  $' stdout.txt || { cat stdout.txt; fail "listing error"; }
 grep -q ' Ошибка открытия исходной программы - Ptp_to_up' stdout.txt || fail "listing error text"
@@ -42,6 +36,6 @@ iconv -f CP1251 -t UTF-8 n33.log | grep -q 'File name (dest) = missing.up Error 
 
 # Destination not creatable: -2.
 run 3 convert --temp-dir . "$H33_DATA/entry_basic.ptp" no/such/dir/out.up
-[ "$(mom valtor_error)" = -2 ] || fail "valtor_error $(mom valtor_error)"
+[ "$(mom_value mom.tcl valtor_error)" = -2 ] || fail "valtor_error $(mom_value mom.tcl valtor_error)"
 grep -q ' Ошибка создания выходной программы - Ptp_to_up' stdout.txt || fail "listing error text"
 echo "ok"

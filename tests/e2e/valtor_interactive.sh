@@ -2,9 +2,8 @@
 # Started outside the machining application, valtor asks for a file and its
 # parameters and lists the converted program.
 set -euo pipefail
-mkdir -p "$H33_WORK"
-cd "$H33_WORK"
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/lib/common.bash"
+enter_work
 cp "$H33_DATA/entry_basic.ptp" p1.ptp
 rm -f p1.ptp_n33.up
 

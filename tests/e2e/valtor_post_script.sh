@@ -7,7 +7,6 @@ rm -rf config lonely ./*.up n33.log
 export XDG_CONFIG_HOME="$H33_WORK/config" # kesvan's settings store stays here
 script="$H33_SRC/examples/post/post_end.tcl"
 sample="$H33_SRC/examples/sample.ptp"
-fail() { echo "FAIL: $*"; exit 1; }
 
 # What 'h33host convert' makes of the sample with the post's settings.
 "$H33HOST" convert --temp-dir . "$sample" reference.up >/dev/null 2>&1 || fail "reference conversion"

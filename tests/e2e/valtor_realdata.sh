@@ -2,13 +2,12 @@
 # Smoke test: every real program converts and is timed, with feed codes and
 # with plain feeds, and no written block is longer than 99 characters.
 set -euo pipefail
+source "$(dirname "$0")/lib/common.bash"
 if [ ! -d "${H33_REALDATA:-}" ]; then
     echo "SKIP: no real programs at ${H33_REALDATA:-(unset)}"
     exit 0
 fi
-mkdir -p "$H33_WORK"
-cd "$H33_WORK"
-fail() { echo "FAIL: $*"; exit 1; }
+enter_work
 count=0
 for source in "$H33_REALDATA"/*.src; do
     name=$(basename "$source" .src)

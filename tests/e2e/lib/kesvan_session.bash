@@ -1,6 +1,7 @@
 # Shared set-up of the kesvan end-to-end scripts: a fresh work folder with a
 # private home (so the settings store is the test's own), and `run`, one
 # plug-in call through h33host driven by an action text.
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
 work="$H33_WORK"
 rm -rf "$work"
@@ -8,7 +9,6 @@ mkdir -p "$work/home"
 export HOME="$work/home"
 unset XDG_CONFIG_HOME
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # run NAME ACTIONS [h33host options...]: one plug-in call; leaves
 # $work/NAME.mom and $work/NAME.log.

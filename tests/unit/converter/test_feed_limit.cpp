@@ -71,52 +71,52 @@ TEST_F(FeedLimit, OneBlockAgainstItsNextLine)
 {
     const std::vector<call_case> cases = {
         {"same direction: stored, nothing inserted", "N002G01X1000F1000\n", "N003G01X500\n", "",
-         "N002G01X1000F1000\n", 1000, "N003G01X500\n", nullptr, 0, 1000, 0},
+         "N002G01X1000F1000\n", 1000, "N003G01X500\n", nullptr, 0, 1000, brake_none},
         {"full reversal: braking block at the reversal feed", "N002G01X1000F1000\n", "N003G01X-500\n", "",
-         "N002G01X1000F1000\n", 1000, "N003G01X-500\n", "N000F100\n", 100, 1000, 1},
+         "N002G01X1000F1000\n", 1000, "N003G01X-500\n", "N000F100\n", 100, 1000, brake_after_corner},
         {"right angle: braking block at 2R", "N002G01X1000F1000\n", "N003G01Y500\n", "",
-         "N002G01X1000F1000\n", 1000, "N003G01Y500\n", "N000F200\n", 200, 1000, 1},
+         "N002G01X1000F1000\n", 1000, "N003G01Y500\n", "N000F200\n", 200, 1000, brake_after_corner},
         {"next feed not above R: no junction analysis", "N002G01X1000F1000\n", "N003G01X-500F100\n", "",
-         "N002G01X1000F1000\n", 1000, "N003G01X-500F100\n", nullptr, 0, 1000, 0},
+         "N002G01X1000F1000\n", 1000, "N003G01X-500F100\n", nullptr, 0, 1000, brake_none},
         {"corner feed not below the current feed: nothing", "N002G01X1000F150\n", "N003G01Y500F1000\n", "",
-         "N002G01X1000F150\n", 150, "N003G01Y500F1000\n", nullptr, 0, 150, 0},
+         "N002G01X1000F150\n", 150, "N003G01Y500F1000\n", nullptr, 0, 150, brake_none},
         {"last move: the stop block", "N002G01X1000F1000\n", nullptr, "",
-         "N002G01X1000F1000\n", 1000, "", "N000F0000\n", 0, 1000, 0},
+         "N002G01X1000F1000\n", 1000, "", "N000F0000\n", 0, 1000, brake_none},
         {"later block's F above max_feed is kept while current", "N002G01X1000F1500\n", "N003G01X500\n", "",
-         "N002G01X1000F1500\n", 1500, "N003G01X500\n", nullptr, 0, 1500, 0},
+         "N002G01X1000F1500\n", 1500, "N003G01X500\n", nullptr, 0, 1500, brake_none},
         {"next line's F above max_feed is cut", "N002G01X1000F1000\n", "N003G01X500F2000\n", "",
-         "N002G01X1000F1000\n", 1000, "N003G01X500F1200\n", nullptr, 0, 1000, 0},
+         "N002G01X1000F1000\n", 1000, "N003G01X500F1200\n", nullptr, 0, 1000, brake_none},
         {"an F beyond 32 bits saturates and is cut whole", "N002G01X1000F1000\n",
          "N003G01X500F99999999999999999999999999999\n", "",
-         "N002G01X1000F1000\n", 1000, "N003G01X500F1200\n", nullptr, 0, 1000, 0},
+         "N002G01X1000F1000\n", 1000, "N003G01X500F1200\n", nullptr, 0, 1000, brake_none},
         {"X21 at 500 is clamped to 2R and the next move gets 500", "N002G01X21F500\n", "N003G01X1000\n", "",
-         "N002G01X21F200\n", 200, "N003G01X1000F500\n", nullptr, 0, 200, 0},
+         "N002G01X21F200\n", 200, "N003G01X1000F500\n", nullptr, 0, 200, brake_none},
         {"X21 at 200 is not clamped", "N002G01X21F200\n", "N003G01X1000\n", "",
-         "N002G01X21F200\n", 200, "N003G01X1000\n", nullptr, 0, 200, 0},
+         "N002G01X21F200\n", 200, "N003G01X1000\n", nullptr, 0, 200, brake_none},
         {"N+F line between moves is dropped with its feed", "N002G01X1000F800\n", "N003F300\n", "N004G01X500\n",
-         "N002G01X1000F800\n", 800, "N004G01X500\n", nullptr, 0, 800, 0},
+         "N002G01X1000F800\n", 800, "N004G01X500\n", nullptr, 0, 800, brake_none},
         {"several feed-only lines are dropped", "N002G01X1000F800\n", "N003F300\n", "F200 N004\nN005G01X500\n",
-         "N002G01X1000F800\n", 800, "N005G01X500\n", nullptr, 0, 800, 0},
+         "N002G01X1000F800\n", 800, "N005G01X500\n", nullptr, 0, 800, brake_none},
         {"feed-only line at the end of the source: END and the stop block", "N002G01X1000F800\n", "N003F300\n", "",
-         "N002G01X1000F800\n", 800, "END", "N000F0000\n", 0, 800, 0},
+         "N002G01X1000F800\n", 800, "END", "N000F0000\n", 0, 800, brake_none},
         {"F+M line after a move loses its F and gets the stop block", "N002G01X1000F800\n", "N003M05F1500\n",
-         "N004G01X500\n", "N002G01X1000F800\n", 800, "N003M05\n", "N000F0000\n", 0, 800, 0},
+         "N004G01X500\n", "N002G01X1000F800\n", 800, "N003M05\n", "N000F0000\n", 0, 800, brake_none},
         {"N+F line after a block without a move stays", "N002M03\n", "N003F300\n", "N004G01X500\n",
-         "N002M03\n", 0, "N003F300\n", nullptr, 0, 0, 0},
+         "N002M03\n", 0, "N003F300\n", nullptr, 0, 0, brake_none},
         {"no move after no move: nothing", "N002M03\n", "N003M08\n", "",
-         "N002M03\n", 0, "N003M08\n", nullptr, 0, 0, 0},
+         "N002M03\n", 0, "N003M08\n", nullptr, 0, 0, brake_none},
         {"no move before a move without F: it must state the feed", "N002M03\n", "N003G01X500\n", "",
-         "N002M03\n", 0, "N003G01X500\n", nullptr, 0, 0, 3},
+         "N002M03\n", 0, "N003G01X500\n", nullptr, 0, 0, brake_state_feed},
         {"next arc I500: centripetal limit 670 and a corner", "N002G01X1000F1200\n", "N003G02X1000Y1000I500F1200\n", "",
-         "N002G01X1000F1200\n", 1200, "N003G02X1000Y1000I500F670\n", "N000F200\n", 200, 1200, 1},
+         "N002G01X1000F1200\n", 1200, "N003G02X1000Y1000I500F670\n", "N000F200\n", 200, 1200, brake_after_corner},
         {"next arc without F gets the centripetal limit inserted", "N002G01Y1000F1200\n", "N003G02X1000Y1000I500\n", "",
-         "N002G01Y1000F1200\n", 1200, "N003G02X1000Y1000I500F670\n", nullptr, 0, 1200, 0},
+         "N002G01Y1000F1200\n", 1200, "N003G02X1000Y1000I500F670\n", nullptr, 0, 1200, brake_none},
         {"short arc takes the lower feed that follows", "N002G02X50Y-50J50F1000\n", "N003G01Y-1000F400\n", "",
-         "N002G02X50Y-50J50F400\n", 400, "N003G01Y-1000F400\n", nullptr, 0, 400, 0},
+         "N002G02X50Y-50J50F400\n", 400, "N003G01Y-1000F400\n", nullptr, 0, 400, brake_none},
         {"short arc before a corner takes the corner feed itself", "N002G02X50Y-50J50F1000\n", "N003G01X1000F1000\n", "",
-         "N002G02X50Y-50J50F200\n", 200, "N003G01X1000F1000\n", nullptr, 0, 1000, 1},
+         "N002G02X50Y-50J50F200\n", 200, "N003G01X1000F1000\n", nullptr, 0, 1000, brake_after_corner},
         {"a long arc before a corner gets a braking block", "N002G02X500Y-500J500F1000\n", "N003G01X1000F1000\n", "",
-         "N002G02X500Y-500J500F1000\n", 1000, "N003G01X1000F1000\n", "N000F200\n", 200, 1000, 1},
+         "N002G02X500Y-500J500F1000\n", 1000, "N003G01X1000F1000\n", "N000F200\n", 200, 1000, brake_after_corner},
     };
     for (const call_case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,7 +223,7 @@ TEST_F(FeedLimit, FeedOnlyLineAfterABlockWithoutMoveSetsTheFeed)
     call(2, "N003F300\n", "N004G01X500\n");
     EXPECT_EQ(valtor.state.modal_feed, 300);
     EXPECT_EQ(record_text(2), "N003F300\n");
-    EXPECT_EQ(valtor.state.brake_state, 3);
+    EXPECT_EQ(valtor.state.brake_state, brake_state_feed);
     // The move after it states the feed in force.
     call(3, "N004G01X500\n", "N005G01X500\n");
     EXPECT_EQ(record_text(3), "N004G01X500F300\n");
@@ -246,7 +246,7 @@ TEST_F(FeedLimit, CentripetalLimitStaysInForceAfterTheArc)
 TEST_F(FeedLimit, MoveAfterABrakingBlockStatesItsFeed)
 {
     call(1, "N002G01X1000F1000\n", "N003G01Y1000\n");
-    ASSERT_EQ(valtor.state.brake_state, 1);
+    ASSERT_EQ(valtor.state.brake_state, brake_after_corner);
     call(3, "N003G01Y1000\n", "N004G01Y1000\n");
     EXPECT_EQ(record_text(3), "N003G01Y1000F1000\n");
 }
@@ -257,7 +257,7 @@ TEST_F(FeedLimit, FailedBrakingToTheStopIsReported)
     EXPECT_EQ(call(1, "N002G01X100F1000\n", nullptr), -1);
     EXPECT_EQ(valtor.error_count, 2);
     EXPECT_EQ(valtor.state.last_index, 2);
-    EXPECT_EQ(valtor.state.brake_state, 2);
+    EXPECT_EQ(valtor.state.brake_state, brake_after_stop);
     const std::string tail =
         " Error 2 :  Невозможно затормозиться в 20 предыдущих кадрах. Скорректируйте исходную программу.\n";
     std::string text = listing();
@@ -271,11 +271,11 @@ TEST_F(FeedLimit, FailedBrakingToTheStopIsReported)
 TEST_F(FeedLimit, FailureAfterStoringSkipsTheLookAhead)
 {
     set_record(0, "N001G01X100F1000\n", 1000, 1.0f);
-    valtor.state.brake_state = 3;
+    valtor.state.brake_state = brake_state_feed;
     valtor.state.modal_feed = 1000;
     EXPECT_EQ(call(1, "N002F0\n", "N003G01X100F2000\n"), -1);
     EXPECT_EQ(next_buffer(), "N003G01X100F2000\n");
-    EXPECT_EQ(valtor.state.brake_state, 3);
+    EXPECT_EQ(valtor.state.brake_state, brake_state_feed);
     EXPECT_EQ(valtor.error_count, 2);
 }
 
@@ -283,7 +283,7 @@ TEST_F(FeedLimit, OverlongEditIsACountedErrorAndNotMade)
 {
     std::string block = "N003G01X1000" + std::string(85, 'A') + "\n";  // 98 characters
     valtor.state.modal_feed = 1000;
-    valtor.state.brake_state = 3;
+    valtor.state.brake_state = brake_state_feed;
     EXPECT_EQ(call(1, block.c_str(), "N004G01X1000\n"), 0);
     EXPECT_EQ(record_text(1), block);
     EXPECT_EQ(valtor.error_count, 1);
