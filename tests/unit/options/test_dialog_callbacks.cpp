@@ -386,6 +386,38 @@ TEST_F(DialogCallbacksTest, UnreadableStoreShowsDefaultsAndIsRemoved)
     EXPECT_FALSE(fs::exists(settings_dir()));
 }
 
+TEST_F(DialogCallbacksTest, OnlyATextThatCanNeverBeReadRemovesTheKey)
+{
+    struct {
+        const char *label;
+        std::vector<std::pair<const char *, std::string>> values;  /* what is stored */
+        bool removed;
+    } cases[] = {
+        /* A save in progress has written the first values only: another
+         * run's store, to be left alone. */
+        {"first two values only", {{"ID", "1 2"}, {"VALTOR", "50.00 900.00 5.00"}}, false},
+        {"key without values", {}, false},
+        {"no number", {{"VALTOR", "abc"}}, true},
+        {"empty text", {{"CAVITY", ""}}, true},
+        {"longer than a read takes", {{"UG_POST", "1" + std::string(300, ' ')}}, true},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        fs::create_directories(settings_dir());
+        if (c.removed)
+            store_with_param("0 0 0 1 1 0 0.10 0.03 30 1 0");
+        for (const auto &value : c.values)
+            store(value.first, value.second);
+        run_option_dialog("set PROBE 0\n");
+        EXPECT_EQ(item(0, "MACHINE").integer_value, 5) << c.label << ": defaults not shown";
+        EXPECT_EQ(fs::exists(settings_dir()), !c.removed) << c.label;
+        if (c.removed)
+            continue;
+        for (const auto &value : c.values)
+            EXPECT_EQ(stored(value.first), value.second) << c.label;
+    }
+}
+
 TEST_F(DialogCallbacksTest, CancelReadsAndSavesNothing)
 {
     option_values.valtor_param[0] = 777;

@@ -1,6 +1,8 @@
 /* The settings store: formats, order and the three failure kinds. */
 #include "options_test_support.h"
 
+#include <sys/wait.h>
+
 #include "settings_store.h"
 
 using namespace options_test;
@@ -200,6 +202,104 @@ TEST_F(SettingsStoreTest, SaveWithoutAWritableStoreFailsWithMinusOne)
     write_file(dir / "home/.config", "not a directory");
     stored_settings s = default_set();
     EXPECT_EQ(save_settings(&s), -1);
+}
+
+/* Runs `rounds` dialogs in a child process of its own; the child's exit
+ * status counts the runs that went wrong in the way `check` tells. */
+pid_t start_dialog_runs(const fs::path &dir, const std::string &name, const std::string &template_path,
+                        const std::string &actions, int rounds, bool (*check)(int response))
+{
+    fs::path actions_path = dir / (name + ".act");
+    write_file(actions_path, actions);
+    pid_t child = fork();
+    if (child != 0)
+        return child;
+    sim_set_transcript_file((dir / (name + ".transcript")).c_str());
+    int wrong = 0;
+    for (int round = 0; round < rounds; round++) {
+        probe_snapshots().clear();
+        int response = run_prepared_dialog(template_path, actions_path.string());
+        if (!check(response))
+            wrong++;
+    }
+    _exit(wrong > 255 ? 255 : wrong);
+}
+
+/* The choice that every writer accepts: machine FP9 with its preset. */
+constexpr int fp9 = 2;
+constexpr double fp9_speed_limit = 50;
+
+bool accepted(int response)
+{
+    return response == UF_STYLER_RESPONSE_OK;
+}
+
+/* A reader saw the stored choice, not the first-run defaults. */
+bool showed_the_stored_choice(int response)
+{
+    if (response != UF_STYLER_RESPONSE_CANCEL || probe_snapshots().count(0) == 0)
+        return false;
+    const auto &shown = probe_snapshots().at(0);
+    return shown.at("MACHINE").integer_value == fp9
+           && shown.at("SPEED_LIMIT").real_value == fp9_speed_limit;
+}
+
+bool cancelled(int response)
+{
+    return response == UF_STYLER_RESPONSE_CANCEL;
+}
+
+TEST_F(SettingsStoreTest, ManyWritersAndReadersAtOnceNeverLoseTheStoredChoice)
+{
+    const std::string accept = "select MACHINE " + std::to_string(fp9) + "\nok\n";
+    struct {
+        bool stored_before;          /* the choice is stored before the crowd starts */
+        bool (*reader_check)(int);   /* what each reader must have seen */
+    } cases[] = {
+        /* Readers never see an empty or partial value, so never the defaults. */
+        {true, showed_the_stored_choice},
+        /* A first run: readers may see no key yet, but none deletes one
+         * that a writer is filling. */
+        {false, cancelled},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        const std::string label = c.stored_before ? "stored before" : "first run";
+        std::string template_path = probe_template();
+        if (c.stored_before) {
+            use_actions(accept);
+            ASSERT_EQ(run_prepared_dialog(template_path, (dir / "actions.act").string()),
+                      UF_STYLER_RESPONSE_OK);
+            ASSERT_EQ(stored("VALTOR"), "50.00 900.00 5.00");
+        }
+        constexpr int writers = 12, readers = 12, rounds = 15;
+        std::vector<pid_t> children;
+        for (int i = 0; i < writers; i++)
+            children.push_back(start_dialog_runs(dir, "writer" + std::to_string(i), template_path,
+                                                 accept, rounds, accepted));
+        for (int i = 0; i < readers; i++)
+            children.push_back(start_dialog_runs(dir, "reader" + std::to_string(i), template_path,
+                                                 "set PROBE 0\ncancel\n", rounds,
+                                                 c.reader_check));
+        int wrong_runs = 0;
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            wrong_runs += WEXITSTATUS(status);
+        }
+        EXPECT_EQ(wrong_runs, 0) << label << ": of " << (writers + readers) * rounds
+                                 << " runs, some went wrong";
+        /* The key is whole: every value, and no temporary left behind. */
+        stored_settings loaded = sentinel_set();
+        EXPECT_EQ(load_settings(&loaded), 0) << label;
+        EXPECT_EQ(stored("ID"), "0 2") << label;
+        EXPECT_EQ(stored("VALTOR"), "50.00 900.00 5.00") << label;
+        EXPECT_EQ(stored("PARAM"), "0 0 0 1 1 1 0.10 0.03 30 1 0") << label;
+        std::error_code error;
+        for (const auto &entry : fs::directory_iterator(settings_dir(), error))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    }
 }
 
 } // namespace
