@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "uf_core.h"
+#include "conversion_observer.h"
 #include "valtor.h"
 
 /* One formatted message.  Messages quote at most two blocks or one path;
@@ -31,6 +32,8 @@ int log_message(int code, const char *format, ...)
 
     if (code != 0) {
         valtor.error_count++;
+        if (valtor.observer)
+            observe_error(code, valtor.error_count, text);
         char prefix[32];
         std::snprintf(prefix, sizeof prefix, " Error %d : ", (int)valtor.error_count);
         UF_UI_write_listing_window(prefix);

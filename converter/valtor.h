@@ -136,12 +136,18 @@ struct converter_state {
     float program_time2;         /* s, plus 0.33 s per timed block */
 };
 
+struct conversion_observer; /* conversion_observer.cpp */
+struct conversion_record;   /* conversion_record.h */
+
 struct valtor_module {
     conversion_settings settings;
     converter_state state;
     int32_t error_count;         /* errors reported through log_message in this run */
     FILE *log_file;              /* the run log, open during a post run only */
     int64_t run_time;            /* seconds, start and end stamps of the run log */
+    conversion_observer *observer; /* records the run for a report; NULL: none asked for */
+    conversion_record *report_record; /* the requested report's record, NULL: none */
+    char *report_paths;          /* host text of "valtor_report_file" while it is recorded */
 };
 
 extern valtor_module valtor;
