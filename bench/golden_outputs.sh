@@ -27,13 +27,32 @@ cd "$out"
 # The run log's time stamps, as the entry writes them ("Tue Dec 22 06:01:17 2026").
 stamp='[A-Z][a-z][a-z] [A-Z][a-z][a-z] [ 0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] [0-9][0-9]*'
 
+# The five doubles of mom_valtor_param go in as the MOM array a post sets
+# (--set-array), not as convert options, so that settings outside the
+# options' ranges (a reverse feed of 0) are converted too; the status file
+# records the options as the case gives them.
 run_case() { # NAME OPTIONS...
     local name=$1; shift
+    local given="$*" param=(100 1200 50 5 50) others=()
+    while [ $# -gt 0 ]; do
+        case $1 in
+        --reverse) param[0]=$2; shift 2 ;;
+        --max-feed) param[1]=$2; shift 2 ;;
+        --acc) param[2]=$2; shift 2 ;;
+        --centripetal) param[3]=$2; shift 2 ;;
+        --arc-dist) param[4]=$2; shift 2 ;;
+        *) others+=("$1"); shift ;;
+        esac
+    done
+    local IFS=,
+    local param_list="${param[*]}"
+    unset IFS
     rm -rf tmp && mkdir tmp
     local status=0
-    "$h33host" convert "$name.src" "$name.up" --temp-dir tmp "$@" \
+    "$h33host" convert "$name.src" "$name.up" --temp-dir tmp ${others[@]+"${others[@]}"} \
+        --set-array "valtor_param=$param_list" \
         --listing "$name.lst" --mom-out "$name.mom" >/dev/null 2>&1 || status=$?
-    printf 'status %s\noptions %s\n' "$status" "$*" >"$name.status"
+    printf 'status %s\noptions %s\n' "$status" "$given" >"$name.status"
     if [ -f "$name.mom" ]; then
         grep -E '^set mom_valtor_error_count[ (]' "$name.mom" >"$name.count" || true
         grep -v -E '^set mom_valtor_error_count[ (]' "$name.mom" >"$name.mom.rest" || true

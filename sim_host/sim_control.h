@@ -50,6 +50,9 @@ UFUN_API void *sim_tcl_interp(void);
 UFUN_API void sim_set_raw(int raw);
 UFUN_API int sim_set_listing_file(const char *path);
 UFUN_API int sim_set_transcript_file(const char *path);
+/* Status lines ("[status] ...") reach standard error only when verbose;
+ * the transcript file always has them. */
+UFUN_API void sim_set_verbose(int verbose);
 /* Writes one transcript line ("[kind] text\n"), converted unless raw. */
 UFUN_API void sim_transcript(const char *kind, const char *text);
 /* The raw bytes written to the listing window so far. */

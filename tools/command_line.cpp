@@ -1,246 +1,228 @@
-/* Parsing h33host's arguments.  Host options stand before the command
- * word; convert also takes options between and after its two paths; post
- * passes everything after the script to the script. */
+/* Parsing h33host's arguments with CLI11.  Host options stand before or
+ * after the command word; convert takes its own options among its two
+ * paths; post passes everything after the script to the script; "--"
+ * ends the options.  Every value is checked here, so a run starts only
+ * with settings it can use. */
 #include "command_line.h"
 
-#include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
+#include <functional>
+
+#include <CLI/CLI.hpp>
+
+#include "option_values.h"
 
 namespace {
 
-/* The argument list being read, with the option's value at hand. */
-struct argument_reader {
-    int argc;
-    char **argv;
-    int next;
+/* The parse in progress: the options being filled and the first refusal
+ * met while the values are applied. */
+struct parse_state {
+    host_options *options;
+    std::string error;
 };
 
-bool parse_double(const std::string &text, double *value)
-{
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
-        return false;
-    char *end = nullptr;
-    errno = 0;
-    *value = std::strtod(text.c_str(), &end);
-    return errno == 0 && *end == '\0';
-}
+typedef std::function<bool(const std::string &value, std::string *error)> value_handler;
 
-bool parse_int(const std::string &text, int *value)
-{
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
-        return false;
-    char *end = nullptr;
-    errno = 0;
-    long number = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || number < INT_MIN || number > INT_MAX)
-        return false;
-    *value = static_cast<int>(number);
-    return true;
-}
-
-bool parse_list(const std::string &text, std::vector<double> *values)
-{
-    values->clear();
-    size_t start = 0;
-    while (true) {
-        size_t comma = text.find(',', start);
-        double value = 0;
-        if (!parse_double(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), &value))
-            return false;
-        values->push_back(value);
-        if (comma == std::string::npos)
-            return true;
-        start = comma + 1;
-    }
-}
-
-bool parse_switch(const std::string &text, std::string *value)
-{
-    std::string upper;
-    for (char c : text)
-        upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (upper != "ON" && upper != "OFF")
-        return false;
-    *value = upper;
-    return true;
-}
-
-/* NAME=VALUE with a non-empty NAME. */
-bool split_assignment(const std::string &text, std::string *name, std::string *value)
-{
-    size_t equals = text.find('=');
-    if (equals == std::string::npos || equals == 0)
-        return false;
-    *name = text.substr(0, equals);
-    *value = text.substr(equals + 1);
-    return true;
-}
-
-/* The option's value: after "=" in the same word, else the next word. */
-bool take_value(argument_reader *reader, const std::string &word, std::string *value, std::string *error)
-{
-    size_t equals = word.find('=');
-    if (equals != std::string::npos) {
-        *value = word.substr(equals + 1);
-        return true;
-    }
-    if (reader->next >= reader->argc) {
-        *error = word + " needs a value";
-        return false;
-    }
-    *value = reader->argv[reader->next++];
-    return true;
-}
-
-bool bad_value(const std::string &option, const std::string &value, const char *expected, std::string *error)
+bool bad_value(const std::string &option, const std::string &value, const std::string &expected,
+               std::string *error)
 {
     *error = "bad value for " + option + ": '" + value + "' (expected " + expected + ")";
     return false;
 }
 
-bool is_convert_option(const std::string &option)
+/* An option with one value per occurrence, repeatable, each value given
+ * to `handler` in order; the first refusal is kept in state->error. */
+void add_value_option(CLI::App *app, const std::string &name, const char *value_name, parse_state *state,
+                      const value_handler &handler)
 {
-    static const char *const names[] = {"--reverse", "--max-feed", "--acc", "--centripetal",
-                                        "--arc-dist", "--feed-code", "--seqno", "--messages",
-                                        "--part", "--temp-dir"};
-    for (const char *name : names)
-        if (option == name)
-            return true;
-    return false;
+    app->add_option(name)
+        ->type_name(value_name)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->each([state, handler](const std::string &value) {
+            std::string error;
+            if (!handler(value, &error) && state->error.empty())
+                state->error = error;
+        });
 }
 
-bool apply_convert_option(const std::string &option, const std::string &value, convert_settings *settings,
-                          std::string *error)
+/* A NAME=TEXT option added to `assignments`; `form` names the form for the
+ * error. */
+value_handler assignment_handler(const std::string &option, const char *form,
+                                 std::vector<std::pair<std::string, std::string>> *assignments)
 {
-    double *number = option == "--reverse"       ? &settings->reverse
-                     : option == "--max-feed"    ? &settings->max_feed
-                     : option == "--acc"         ? &settings->acc
-                     : option == "--centripetal" ? &settings->centripetal
-                     : option == "--arc-dist"    ? &settings->arc_dist
-                                                 : nullptr;
-    if (number)
-        return parse_double(value, number) || bad_value(option, value, "a number", error);
-    if (option == "--feed-code")
-        return parse_switch(value, &settings->feed_code) || bad_value(option, value, "ON or OFF", error);
-    if (option == "--messages")
-        return parse_switch(value, &settings->messages) || bad_value(option, value, "ON or OFF", error);
-    if (option == "--seqno") {
-        int seqno = 0;
-        if (!parse_int(value, &seqno))
-            return bad_value(option, value, "a whole number", error);
-        settings->seqno = std::to_string(seqno);
+    return [option, form, assignments](const std::string &value, std::string *error) {
+        std::string name, text;
+        if (!split_assignment(value, &name, &text))
+            return bad_value(option, value, form, error);
+        assignments->emplace_back(name, text);
         return true;
-    }
-    if (option == "--part") {
-        settings->has_part = true;
-        settings->part = value;
+    };
+}
+
+/* A file path option: not empty. */
+value_handler path_handler(const std::string &option, std::string *path)
+{
+    return [option, path](const std::string &value, std::string *error) {
+        if (value.empty())
+            return bad_value(option, value, "a file path", error);
+        *path = value;
         return true;
-    }
-    settings->has_temp_dir = true; /* --temp-dir */
-    settings->temp_dir = value;
-    return true;
+    };
 }
 
-/* An option's NAME=TEXT value added to `assignments`; `form` names the
- * form for the error. */
-static bool add_assignment(const std::string &option, const std::string &value, const char *form,
-                           std::vector<std::pair<std::string, std::string>> *assignments,
-                           std::string *error)
+void add_host_options(CLI::App *app, parse_state *state)
 {
-    std::string name, text;
-    if (!split_assignment(value, &name, &text))
-        return bad_value(option, value, form, error);
-    assignments->emplace_back(name, text);
-    return true;
-}
-
-bool apply_host_option(const std::string &option, const std::string &value, host_options *options,
-                       std::string *error)
-{
-    std::string name, text;
-    if (option == "--module") {
+    host_options *options = state->options;
+    app->add_flag("-h,--help", options->help);
+    app->add_flag("--version", options->version);
+    app->add_flag("--verbose", options->verbose);
+    app->add_flag("--raw", options->raw);
+    app->add_flag("--filebox-cancel", options->filebox_cancel);
+    app->add_flag("--menu-cancel", options->menu_cancel);
+    add_value_option(app, "--module", "N", state, [options](const std::string &value, std::string *error) {
         options->has_module = true;
-        return parse_int(value, &options->module) || bad_value(option, value, "a whole number", error);
-    }
-    if (option == "--set")
-        return add_assignment(option, value, "NAME=TEXT", &options->texts, error);
-    if (option == "--set-array") {
-        std::vector<double> values;
-        if (!split_assignment(value, &name, &text) || !parse_list(text, &values))
-            return bad_value(option, value, "NAME=V,V,...", error);
-        options->arrays.emplace_back(name, values);
-        return true;
-    }
-    if (option == "--env")
-        return add_assignment(option, value, "NAME=VALUE", &options->environment, error);
-    if (option == "--filebox") {
+        return parse_int(value, &options->module) || bad_value("--module", value, "a whole number", error);
+    });
+    add_value_option(app, "--set", "NAME=TEXT", state, assignment_handler("--set", "NAME=TEXT", &options->texts));
+    add_value_option(app, "--set-array", "NAME=V,...", state,
+                     [options](const std::string &value, std::string *error) {
+                         std::string name, text;
+                         std::vector<double> values;
+                         if (!split_assignment(value, &name, &text) || !parse_list(text, &values))
+                             return bad_value("--set-array", value, "NAME=V,V,...", error);
+                         options->arrays.emplace_back(name, values);
+                         return true;
+                     });
+    add_value_option(app, "--env", "NAME=VALUE", state,
+                     assignment_handler("--env", "NAME=VALUE", &options->environment));
+    add_value_option(app, "--filebox", "PATH", state, [options](const std::string &value, std::string *) {
         options->has_filebox = true;
         options->filebox = value;
         return true;
-    }
-    if (option == "--menu") {
+    });
+    add_value_option(app, "--menu", "V1,...", state, [options](const std::string &value, std::string *error) {
         options->has_menu = true;
         if (!parse_list(value, &options->menu) || options->menu.size() > 14)
-            return bad_value(option, value, "1 to 14 numbers V1,V2,...", error);
+            return bad_value("--menu", value, "1 to 14 numbers V1,V2,...", error);
         return true;
-    }
-    std::string *path = option == "--dialog"       ? &options->dialog
-                        : option == "--mom-out"    ? &options->mom_out
-                        : option == "--listing"    ? &options->listing
-                                                   : &options->transcript; /* --transcript */
-    if (value.empty())
-        return bad_value(option, value, "a file path", error);
-    *path = value;
-    return true;
+    });
+    add_value_option(app, "--dialog", "FILE", state, path_handler("--dialog", &options->dialog));
+    add_value_option(app, "--mom-out", "FILE", state, path_handler("--mom-out", &options->mom_out));
+    add_value_option(app, "--listing", "FILE", state, path_handler("--listing", &options->listing));
+    add_value_option(app, "--transcript", "FILE", state, path_handler("--transcript", &options->transcript));
 }
 
-bool takes_host_value(const std::string &option)
+/* A convert option that gives one of valtor_param's doubles, with the
+ * range of the interactive parameter menu's item for the same value. */
+struct number_option {
+    const char *name;
+    double convert_settings::*field;
+    value_range range;
+};
+
+const number_option number_options[] = {
+    {"--reverse", &convert_settings::reverse, {1.0, false, 1200.0}},
+    {"--max-feed", &convert_settings::max_feed, {20.0, true, 2400.0}},
+    {"--acc", &convert_settings::acc, {1.0, true, 2400.0}},
+    {"--centripetal", &convert_settings::centripetal, {1.0, false, 1200.0}},
+    {"--arc-dist", &convert_settings::arc_dist, {0.16, true, 9998.0}},
+};
+
+/* The parameter menu's SEQNO item: 0 to 5. */
+const value_range seqno_range = {0.0, true, 5.0};
+
+/* A switch option ON|OFF into *value. */
+value_handler switch_handler(const std::string &option, std::string *setting)
 {
-    static const char *const names[] = {"--module", "--set", "--set-array", "--env", "--filebox",
-                                        "--menu", "--dialog", "--mom-out", "--listing", "--transcript"};
-    for (const char *name : names)
-        if (option == name)
+    return [option, setting](const std::string &value, std::string *error) {
+        return parse_switch(value, setting) || bad_value(option, value, "ON or OFF", error);
+    };
+}
+
+void add_convert_options(CLI::App *convert, parse_state *state)
+{
+    convert_settings *settings = &state->options->convert;
+    for (const number_option &number : number_options) {
+        add_value_option(convert, number.name, "V", state,
+                         [number, settings](const std::string &value, std::string *error) {
+                             double read = 0;
+                             if (!parse_plain_decimal(value, &read) || !in_range(read, number.range))
+                                 return bad_value(number.name, value,
+                                                  "a plain decimal number " + range_text(number.range), error);
+                             settings->*number.field = read;
+                             return true;
+                         });
+    }
+    add_value_option(convert, "--feed-code", "ON|OFF", state, switch_handler("--feed-code", &settings->feed_code));
+    add_value_option(convert, "--messages", "ON|OFF", state, switch_handler("--messages", &settings->messages));
+    add_value_option(convert, "--seqno", "N", state, [settings](const std::string &value, std::string *error) {
+        int seqno = 0;
+        if (!parse_int(value, &seqno) || !in_range(seqno, seqno_range))
+            return bad_value("--seqno", value, "a whole number " + range_text(seqno_range), error);
+        settings->seqno = std::to_string(seqno);
+        return true;
+    });
+    add_value_option(convert, "--part", "NAME", state, [settings](const std::string &value, std::string *) {
+        settings->has_part = true;
+        settings->part = value;
+        return true;
+    });
+    add_value_option(convert, "--temp-dir", "DIR", state, [settings](const std::string &value, std::string *error) {
+        if (value.empty())
+            return bad_value("--temp-dir", value, "a folder", error);
+        settings->has_temp_dir = true;
+        settings->temp_dir = value;
+        return true;
+    });
+}
+
+bool is_convert_option(const std::string &word)
+{
+    std::string name = word.substr(0, word.find('='));
+    for (const number_option &number : number_options)
+        if (name == number.name)
+            return true;
+    static const char *const others[] = {"--feed-code", "--messages", "--seqno", "--part", "--temp-dir"};
+    for (const char *other : others)
+        if (name == other)
             return true;
     return false;
 }
 
-/* Reads one option word; `convert_allowed` once the command is convert. */
-bool read_option(argument_reader *reader, const std::string &word, bool convert_allowed,
-                 host_options *options, std::string *error)
+/* The message for a word nobody took: an unknown option, a convert
+ * option before "convert", or a stray argument. */
+std::string leftover_message(const std::string &word, const std::string &after)
 {
-    std::string option = word.substr(0, word.find('='));
-    bool inline_value = option.size() != word.size();
-    if ((option == "--raw" || option == "--filebox-cancel" || option == "--menu-cancel" ||
-         option == "-h" || option == "--help") && inline_value) {
-        *error = option + " takes no value";
+    if (is_convert_option(word))
+        return word.substr(0, word.find('=')) + " is an option of convert only (write it after 'convert')";
+    if (word.size() > 1 && word[0] == '-' && word != "--")
+        return "unknown option " + word;
+    return "unexpected argument " + after + word;
+}
+
+/* The option named at the start of a CLI11 message ("--module: ..."). */
+std::string option_of_message(const std::string &message)
+{
+    size_t colon = message.find(':');
+    return colon == std::string::npos ? message : message.substr(0, colon);
+}
+
+/* post SCRIPT [ARG...]: the words after "post", as the script's. */
+bool read_post(const std::vector<std::string> &words, host_options *options, std::string *error)
+{
+    size_t first = 0;
+    if (first < words.size() && words[first] == "--")
+        ++first;
+    if (first >= words.size()) {
+        *error = "post needs SCRIPT.tcl";
         return false;
     }
-    if (option == "--raw")
-        options->raw = true;
-    else if (option == "--filebox-cancel")
-        options->filebox_cancel = true;
-    else if (option == "--menu-cancel")
-        options->menu_cancel = true;
-    else if (option == "-h" || option == "--help")
-        options->help = true;
-    else if (takes_host_value(option) || is_convert_option(option)) {
-        std::string value;
-        if (!take_value(reader, word, &value, error))
-            return false;
-        if (takes_host_value(option))
-            return apply_host_option(option, value, options, error);
-        if (!convert_allowed) {
-            *error = option + " is an option of convert only (write it after 'convert')";
-            return false;
-        }
-        return apply_convert_option(option, value, &options->convert, error);
-    } else {
-        *error = "unknown option " + word;
+    if (first == 0 && words[0].size() > 1 && words[0][0] == '-') {
+        *error = "post takes SCRIPT.tcl right after 'post' (host options stand before 'post'): " + words[0];
         return false;
     }
+    options->plugin = words[first];
+    options->script_args.assign(words.begin() + static_cast<long>(first) + 1, words.end());
     return true;
 }
 
@@ -255,32 +237,69 @@ bool check_answers(const host_options &options, std::string *error)
     return false;
 }
 
-bool is_option(const char *word)
+/* The words nobody took: the first gives the message. */
+bool no_leftovers(const std::vector<std::string> &leftovers, const std::string &after, std::string *error)
 {
-    return word[0] == '-' && word[1] != '\0';
+    if (leftovers.empty())
+        return true;
+    *error = leftover_message(leftovers[0], after);
+    return false;
 }
 
-/* convert SOURCE DEST with convert options anywhere among the two paths. */
-bool read_convert(argument_reader *reader, host_options *options, std::string *error)
+/* What the parse left, with the operands after "--": the command, its
+ * words and any leftover word checked into *options. */
+bool finish(CLI::App &app, CLI::App *convert, CLI::App *post, std::vector<std::string> paths,
+            const std::vector<std::string> &operands, bool has_marker, host_options *options,
+            std::string *error)
 {
-    std::vector<std::string> paths;
-    while (reader->next < reader->argc) {
-        std::string word = reader->argv[reader->next++];
-        if (is_option(word.c_str())) {
-            if (!read_option(reader, word, true, options, error))
-                return false;
-        } else {
-            paths.push_back(word);
+    std::vector<std::string> leftovers = app.remaining();
+    for (const std::string &word : convert->remaining())
+        leftovers.push_back(word);
+    if (post->parsed()) {
+        options->command = COMMAND_POST;
+        if (!options->plugin.empty()) {
+            *error = "post takes SCRIPT.tcl right after 'post' (host options stand before 'post')";
+            return false;
         }
+        if (!no_leftovers(leftovers, "", error))
+            return false;
+        /* Everything after "post" is the script's, a "--" among it too. */
+        std::vector<std::string> words = post->remaining();
+        if (has_marker)
+            words.push_back("--");
+        words.insert(words.end(), operands.begin(), operands.end());
+        return read_post(words, options, error);
     }
-    if (options->help)
+    if (convert->parsed()) {
+        options->command = COMMAND_CONVERT;
+        if (!no_leftovers(leftovers, "", error))
+            return false;
+        paths.insert(paths.end(), operands.begin(), operands.end());
+        /* A PLUGIN word before "convert" is one word too many. */
+        if (paths.size() != 2 || !options->plugin.empty()) {
+            *error = "convert needs SOURCE and DEST";
+            return false;
+        }
+        options->source = paths[0];
+        options->dest = paths[1];
         return true;
-    if (paths.size() != 2) {
-        *error = "convert needs SOURCE and DEST";
+    }
+    options->command = COMMAND_PLUGIN;
+    std::vector<std::string> rest = operands;
+    if (options->plugin.empty() && !rest.empty()) {
+        options->plugin = rest[0];
+        rest.erase(rest.begin());
+    }
+    if (!no_leftovers(leftovers, options->plugin.empty() ? "" : "after PLUGIN: ", error))
+        return false;
+    if (!rest.empty()) {
+        *error = "unexpected argument after PLUGIN: " + rest[0];
         return false;
     }
-    options->source = paths[0];
-    options->dest = paths[1];
+    if (options->plugin.empty()) {
+        *error = "no PLUGIN, convert or post given";
+        return false;
+    }
     return true;
 }
 
@@ -288,38 +307,49 @@ bool read_convert(argument_reader *reader, host_options *options, std::string *e
 
 bool parse_command_line(int argc, char **argv, host_options *options, std::string *error)
 {
-    argument_reader reader{argc, argv, 1};
-    while (reader.next < argc && is_option(argv[reader.next])) {
-        std::string word = argv[reader.next++];
-        if (!read_option(&reader, word, false, options, error))
-            return false;
-    }
-    if (options->help)
-        return true;
-    if (reader.next >= argc) {
-        *error = "no PLUGIN, convert or post given";
+    parse_state state{options, ""};
+    CLI::App app{"", "h33host"};
+    app.set_help_flag();
+    app.allow_extras();
+    app.require_subcommand(0, 1);
+    add_host_options(&app, &state);
+    app.add_option("PLUGIN", options->plugin);
+
+    CLI::App *convert = app.add_subcommand("convert");
+    convert->fallthrough();
+    convert->allow_extras();
+    add_convert_options(convert, &state);
+    std::vector<std::string> paths;
+    convert->add_option("SOURCE DEST", paths);
+
+    CLI::App *post = app.add_subcommand("post");
+    post->prefix_command();
+
+    /* The words after the first "--" are operands, never options; CLI11
+     * sees only the words before it (in reverse order, as it reads a
+     * vector).  argv stays untouched. */
+    int marker = 1;
+    while (marker < argc && std::string(argv[marker]) != "--")
+        ++marker;
+    std::vector<std::string> operands(argv + (marker < argc ? marker + 1 : argc), argv + argc);
+    std::vector<std::string> words;
+    for (int i = marker - 1; i >= 1; --i)
+        words.push_back(argv[i]);
+    try {
+        app.parse(words);
+    } catch (const CLI::ArgumentMismatch &e) {
+        *error = option_of_message(e.what()) + " needs a value";
+        return false;
+    } catch (const CLI::ParseError &e) {
+        *error = e.what();
         return false;
     }
-    std::string command = argv[reader.next++];
-    if (command == "convert") {
-        options->command = COMMAND_CONVERT;
-        if (!read_convert(&reader, options, error))
-            return false;
-    } else if (command == "post") {
-        options->command = COMMAND_POST;
-        if (reader.next >= argc) {
-            *error = "post needs SCRIPT.tcl";
-            return false;
-        }
-        options->plugin = argv[reader.next++];
-        options->script_args.assign(argv + reader.next, argv + argc);
-    } else {
-        options->command = COMMAND_PLUGIN;
-        options->plugin = command;
-        if (reader.next < argc) {
-            *error = std::string("unexpected argument after PLUGIN: ") + argv[reader.next];
-            return false;
-        }
+    if (options->help || options->version)
+        return true;
+    if (!state.error.empty()) {
+        *error = state.error;
+        return false;
     }
-    return check_answers(*options, error);
+    return finish(app, convert, post, paths, operands, marker < argc, options, error) &&
+           check_answers(*options, error);
 }

@@ -30,6 +30,8 @@ struct convert_settings {
 
 struct host_options {
     bool help = false;
+    bool version = false;
+    bool verbose = false; /* status lines also on standard error */
     command_kind command = COMMAND_PLUGIN;
     bool has_module = false;
     int module = 16;
@@ -48,7 +50,8 @@ struct host_options {
     std::vector<std::string> script_args; /* post */
 };
 
-/* Fills *options from argv; false with *error on bad usage. */
+/* Fills *options from argv; false with *error on bad usage.  argv is
+ * read, never changed. */
 bool parse_command_line(int argc, char **argv, host_options *options, std::string *error);
 
 #endif

@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include "commands.h"
 #include "plugin_loader.h"
+#include "run_files.h"
 #include "sim_control.h"
 #include "uf_core.h"
 
@@ -45,32 +42,6 @@ bool set_convert_variables(const host_options &options, std::string *error)
            set_text("valtor_seqno", settings.seqno, error) &&
            set_text("valtor_output_mes", settings.messages, error) &&
            (!settings.has_part || set_text("part_name", settings.part, error));
-}
-
-std::string system_temp_dir(void)
-{
-#ifdef _WIN32
-    char buffer[MAX_PATH + 1];
-    DWORD length = GetTempPathA(sizeof buffer, buffer);
-    if (length > 0 && length < sizeof buffer)
-        return std::string(buffer, length);
-    return ".";
-#else
-    const char *tmpdir = std::getenv("TMPDIR");
-    return tmpdir && tmpdir[0] != '\0' ? tmpdir : "/tmp";
-#endif
-}
-
-/* --temp-dir, else --env UGII_TEMP_DIR, else TEMP, else the system's. */
-std::string temp_dir(const host_options &options)
-{
-    if (options.convert.has_temp_dir)
-        return options.convert.temp_dir;
-    for (const auto &variable : options.environment)
-        if (variable.first == "UGII_TEMP_DIR")
-            return variable.second;
-    const char *temp = std::getenv("TEMP");
-    return temp && temp[0] != '\0' ? temp : system_temp_dir();
 }
 
 /* The error count of the listing's last total line; false without one. */
@@ -120,8 +91,9 @@ int run_convert_command(const host_options &options)
 {
     std::string error;
     /* The post's variables first, so --set and --set-array can replace them. */
+    std::string origin;
     if (!set_convert_variables(options, &error) || !set_up_host(options, &error) ||
-        sim_set_env("UGII_TEMP_DIR", temp_dir(options).c_str()) != 0) {
+        sim_set_env("UGII_TEMP_DIR", run_log_folder(options, &origin).c_str()) != 0) {
         std::fprintf(stderr, "h33host: %s\n", error.empty() ? "cannot set UGII_TEMP_DIR" : error.c_str());
         return EXIT_USAGE;
     }
@@ -129,5 +101,9 @@ int run_convert_command(const host_options &options)
         std::fprintf(stderr, "h33host: %s\n", error.c_str());
         return EXIT_USAGE;
     }
-    return conversion_status();
+    int status = conversion_status();
+    std::string problem = status == EXIT_CONVERSION_FAILED ? convert_file_problem(options) : "";
+    if (!problem.empty())
+        std::fprintf(stderr, "h33host: %s\n", problem.c_str());
+    return status;
 }

@@ -1,9 +1,12 @@
 /* h33host: plays the host and the post for the plug-ins. */
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "command_line.h"
 #include "commands.h"
+#include "run_files.h"
 #include "sim_control.h"
 
 namespace {
@@ -24,9 +27,11 @@ int run_command(const host_options &options)
 /* --mom-out after the run; a dump that cannot be written fails the run. */
 int write_mom_out(const host_options &options, int status)
 {
+    errno = 0;
     if (options.mom_out.empty() || sim_mom_write_script(options.mom_out.c_str()) == 0)
         return status;
-    std::fprintf(stderr, "h33host: cannot write --mom-out %s\n", options.mom_out.c_str());
+    std::fprintf(stderr, "h33host: cannot write --mom-out %s: %s\n", options.mom_out.c_str(),
+                 std::strerror(errno));
     return status == EXIT_OK ? EXIT_USAGE : status;
 }
 
@@ -43,6 +48,14 @@ int main(int argc, char **argv)
     if (options.help) {
         print_usage(stdout);
         return EXIT_OK;
+    }
+    if (options.version) {
+        std::printf("h33host %s\n", H33_VERSION);
+        return EXIT_OK;
+    }
+    if (!check_run_files(options, &error)) {
+        std::fprintf(stderr, "h33host: %s\n", error.c_str());
+        return EXIT_USAGE;
     }
     int status = run_command(options);
     std::fflush(stdout);

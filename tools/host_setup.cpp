@@ -1,4 +1,6 @@
 /* Putting h33host's options into the simulated host before the run. */
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "commands.h"
@@ -11,6 +13,17 @@ bool check(int status, const std::string &what, std::string *error)
     if (status != 0)
         *error = what + " (host status " + std::to_string(status) + ")";
     return status == 0;
+}
+
+/* An output file opened by the host, or *error with the system's reason. */
+bool open_output(int (*open)(const char *path), const char *option, const std::string &path, std::string *error)
+{
+    errno = 0;
+    if (open(path.c_str()) == 0)
+        return true;
+    *error = std::string("cannot write ") + option + " " + path + ": " +
+             (errno != 0 ? std::strerror(errno) : "refused by the host");
+    return false;
 }
 
 bool set_up_answers(const host_options &options, std::string *error)
@@ -32,11 +45,10 @@ bool set_up_answers(const host_options &options, std::string *error)
 bool set_up_host(const host_options &options, std::string *error)
 {
     sim_set_raw(options.raw ? 1 : 0);
-    if (!options.transcript.empty() &&
-        !check(sim_set_transcript_file(options.transcript.c_str()), "cannot write --transcript " + options.transcript, error))
+    sim_set_verbose(options.verbose ? 1 : 0);
+    if (!options.transcript.empty() && !open_output(sim_set_transcript_file, "--transcript", options.transcript, error))
         return false;
-    if (!options.listing.empty() &&
-        !check(sim_set_listing_file(options.listing.c_str()), "cannot write --listing " + options.listing, error))
+    if (!options.listing.empty() && !open_output(sim_set_listing_file, "--listing", options.listing, error))
         return false;
     if (options.has_module)
         sim_set_module(options.module);

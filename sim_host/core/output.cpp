@@ -15,6 +15,7 @@ namespace {
 
 struct output_state {
     bool raw = false;
+    bool verbose = false;          /* status lines on standard error too */
     std::string listing;           /* raw bytes, as written */
     FILE *listing_file = nullptr;  /* raw bytes */
     FILE *transcript_file = nullptr; /* the printed form */
@@ -74,13 +75,21 @@ int sim_set_transcript_file(const char *path)
     return open_file(path, &output.transcript_file);
 }
 
+void sim_set_verbose(int verbose)
+{
+    output.verbose = verbose != 0;
+}
+
 void sim_transcript(const char *kind, const char *text)
 {
     const char *label = kind ? kind : "";
     const char *body = text ? text : "";
     std::string line = "[" + printed(label, std::strlen(label)) + "] " +
                        printed(body, std::strlen(body)) + "\n";
-    write_all(stderr, line);
+    /* The status line is the host's progress text, not a message to the
+     * user: on the terminal only when asked for. */
+    if (output.verbose || std::strcmp(label, "status") != 0)
+        write_all(stderr, line);
     if (output.transcript_file)
         write_all(output.transcript_file, line);
 }

@@ -201,15 +201,20 @@ set -e
 cmp -s big.ptp big.copy || fail "the source changed"
 expect_failed 'Ошибка создания выходной программы' full.up
 rm -f big.ptp big.copy
-run output_is_source 3 source.ptp source.ptp
-grep -q 'Ошибка создания выходной программы' out.txt || fail "not refused"
-run output_is_source_by_other_name 3 source.ptp "../case_outputs/./source.ptp"
+# h33host refuses DEST = SOURCE, by any name, before the plug-in runs; the
+# converter's own refusal is reached when a post names the source as its
+# output (here through --set, which h33host does not judge).
 ln -s source.ptp link.ptp
-run output_is_source_by_link 3 source.ptp link.ptp
 ln source.ptp hard.ptp
-run output_is_source_by_hard_link 3 source.ptp hard.ptp
+for dest in source.ptp ../case_outputs/./source.ptp link.ptp hard.ptp; do
+    run "output_is_source ($dest)" 2 source.ptp "$dest"
+    grep -qF "DEST $dest is the same file as SOURCE source.ptp" err.txt || fail "not refused by name"
+done
+run output_is_source_from_post 3 source.ptp other.up --set valtor_ptp_file_name=source.ptp
+grep -q 'Ошибка создания выходной программы' out.txt || fail "not refused"
 cmp -s "$data/plain.ptp" source.ptp || fail "the source changed"
-run output_is_directory 3 source.ptp .
+run output_is_directory 2 source.ptp .
+grep -qF "DEST . is refused: it is a folder" err.txt || fail "folder not named"
 if [ "$is_root" = 0 ]; then
     mkdir read_only
     chmod 555 read_only
@@ -229,11 +234,17 @@ big=$(head -c 100000 /dev/zero | tr '\0' a)
 run big_part_name 0 source.ptp part.up --part "$big"
 expect_clean part.up
 # A temporary directory too long for the log path: the run goes on
-# without a log, and no log is written under a cut path.
-run big_temp_dir 0 source.ptp temp.up --temp-dir "$H33_WORK/case_big_texts/$big"
+# without a log, and no log is written under a cut path.  (It comes from
+# the host's environment, as a post's would; h33host refuses a --temp-dir
+# that is not a folder before the run.)
+case_name=big_temp_dir
+"$H33HOST" --env "UGII_TEMP_DIR=$H33_WORK/case_big_texts/$big" convert source.ptp temp.up >out.txt 2>err.txt \
+    || fail "exit status $?, expected 0"
 expect_clean temp.up
 [ -z "$(ls -A "$H33_WORK/case_big_texts" | grep -v -x -e source.ptp -e part.up -e temp.up -e out.txt -e err.txt)" ] \
     || fail "something was written beside the outputs: $(ls -A)"
+run big_temp_dir_option 2 source.ptp temp.up --temp-dir "$H33_WORK/case_big_texts/$big"
+grep -q "the run log's folder .*aaaa (--temp-dir): " err.txt || fail "the folder and its reason are not named"
 run big_source_path 3 "$H33_WORK/case_big_texts/$big.ptp" long.up
 expect_failed 'Ошибка открытия исходной программы' long.up
 run big_output_path 3 source.ptp "$H33_WORK/case_big_texts/$big.up"

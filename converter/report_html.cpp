@@ -1,0 +1,785 @@
+/* The HTML report: one self-contained UTF-8 page of a conversion record.
+ *
+ * The page holds a summary (settings, check sums, times, errors, the lines
+ * each reason changed), the tool path seen from above (and from the side
+ * for a program that moves in space) coloured by the written feed, the
+ * programmed and written feed along the path, and the list of error places.
+ * The plots are inline SVG reduced to screen resolution (report_plot.cpp);
+ * every inserted block keeps a mark of its own on the top view
+ * (data-inserted, its output line) and every error place one mark on each
+ * plot (data-error-place, its number).  Style and script are inline and the
+ * page forbids itself every request (Content-Security-Policy).
+ *
+ * Every text from the record (paths, messages, block texts) is escaped, and
+ * bytes that are not UTF-8 are replaced, so that no input can change the
+ * page's markup.  The page's own labels are UTF-8 literals (u8"..."): the
+ * page is UTF-8, whatever charset the plug-in's listing texts use. */
+#include <algorithm>
+#include <cstdarg>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "conversion_record.h"
+#include "report_html.h"
+#include "report_html_assets.h"
+#include "report_plot.h"
+#include "valtor.h"
+
+namespace {
+
+/* Points of each path view and vertices of each feed line at most. */
+constexpr size_t view_point_budget = 12000;
+constexpr size_t feed_point_budget = 16000;
+
+/* Plot sizes in viewBox units (pixels at 100 %): the whole picture and the
+ * margins that hold the axes. */
+constexpr double margin_left = 66, margin_right = 14, margin_top = 12, margin_bottom = 44;
+constexpr double plan_width = 900, side_width = 600, feed_width = 1400, feed_height = 360;
+
+void append(std::string *page, const char *text)
+{
+    page->append(text);
+}
+
+/* A number in the shortest of "%.*f" with at most `decimals` decimals. */
+void append_number(std::string *page, double value, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    char *point = std::strchr(text, '.');
+    if (point != nullptr) {
+        char *end = text + std::strlen(text);
+        while (end > point + 1 && end[-1] == '0')
+            *--end = '\0';
+        if (end == point + 1)
+            *point = '\0';
+    }
+    page->append(std::strcmp(text, "-0") == 0 ? "0" : text);
+}
+
+/* A printf-formatted text of at most 255 bytes (the page's own figures). */
+void append_format(std::string *page, const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+void append_format(std::string *page, const char *format, ...)
+{
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    format_message(text, sizeof text, format, args);
+    va_end(args);
+    page->append(text);
+}
+
+} // namespace
+
+/* The length of the UTF-8 sequence at text[0..size), 0 when it is not
+ * one: an overlong form, a surrogate or a value above U+10FFFF is not. */
+static size_t utf8_sequence_length(const unsigned char *text, size_t size)
+{
+    unsigned char c = text[0];
+    size_t length;
+    uint32_t value;
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        length = 2, value = c & 0x1Fu;
+    else if (c >= 0xE0 && c <= 0xEF)
+        length = 3, value = c & 0x0Fu;
+    else if (c >= 0xF0 && c <= 0xF4)
+        length = 4, value = c & 0x07u;
+    else
+        return 0;
+    if (size < length)
+        return 0;
+    for (size_t i = 1; i < length; i++) {
+        if ((text[i] & 0xC0u) != 0x80u)
+            return 0;
+        value = (value << 6) | (text[i] & 0x3Fu);
+    }
+    if ((length == 3 && value < 0x800) || (length == 4 && value < 0x10000) ||
+        (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+        return 0;
+    return length;
+}
+
+void append_html_text(std::string *page, const char *text, size_t size)
+{
+    const unsigned char *p = (const unsigned char *)text;
+    size_t i = 0;
+    while (i < size) {
+        unsigned char c = p[i];
+        switch (c) {
+        case '&': page->append("&amp;"); i++; continue;
+        case '<': page->append("&lt;"); i++; continue;
+        case '>': page->append("&gt;"); i++; continue;
+        case '"': page->append("&quot;"); i++; continue;
+        case '\'': page->append("&#39;"); i++; continue;
+        default: break;
+        }
+        if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) {
+            page->append(u8"\uFFFD"); /* a control character is not text */
+            i++;
+            continue;
+        }
+        size_t length = utf8_sequence_length(p + i, size - i);
+        if (length == 0) {
+            page->append(u8"\uFFFD");
+            i++;
+            continue;
+        }
+        page->append(text + i, length);
+        i += length;
+    }
+}
+
+namespace {
+
+void append_text(std::string *page, const std::string &text)
+{
+    append_html_text(page, text.data(), text.size());
+}
+
+/* The file name part of a path (after the last '/' or '\'). */
+std::string file_name_of(const std::string &path)
+{
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+/* ---- the record read for the page ------------------------------------- */
+
+/* What the page derives from the record once. */
+struct page_facts {
+    path_trace trace;
+    feed_scale scale;
+    int32_t highest_feed;               /* mm/min, of the moves and the feed lines */
+    size_t inserted;                    /* lines the conversion inserted */
+    size_t lines_of_kind[report_line_kind_count];
+    size_t lines_with_reason[report_reason_count];
+    /* Per place: the output line (index) its marks stand at, the path
+     * stretch its band covers (mm), and its title text. */
+    std::vector<long> place_line;
+    std::vector<double> place_from, place_to;
+};
+
+bool is_inserted(const report_line &line)
+{
+    return line.kind == line_corner_braking || line.kind == line_stop;
+}
+
+/* Index of output line `out_line` in the record, -1 when it has none. */
+long line_index(const conversion_record &record, int32_t out_line)
+{
+    long index = (long)out_line - 1;
+    if (index < 0 || index >= (long)record.lines.size())
+        return -1;
+    return index;
+}
+
+double start_of_line(const path_trace &trace, long index)
+{
+    return index > 0 ? trace.s[(size_t)index - 1] : 0.0;
+}
+
+void gather_facts(const conversion_record &record, page_facts *facts)
+{
+    trace_tool_path(record.lines, &facts->trace);
+    facts->highest_feed = 0;
+    facts->inserted = 0;
+    std::fill(std::begin(facts->lines_of_kind), std::end(facts->lines_of_kind), 0);
+    std::fill(std::begin(facts->lines_with_reason), std::end(facts->lines_with_reason), 0);
+    for (const report_line &line : record.lines) {
+        if (line.kind >= 0 && line.kind < report_line_kind_count)
+            facts->lines_of_kind[line.kind]++;
+        if (is_inserted(line))
+            facts->inserted++;
+        for (int bit = 0; bit < report_reason_count; bit++)
+            if (line.reasons & (1u << bit))
+                facts->lines_with_reason[bit]++;
+        if (line.kind != line_header)
+            facts->highest_feed =
+                std::max(facts->highest_feed, std::max(line.feed, line.programmed_feed));
+    }
+    facts->scale = make_feed_scale(facts->highest_feed);
+
+    /* A place stands at the newest block it quotes; a place that quotes
+     * none (a failed run) at the end of the path. */
+    const path_trace &trace = facts->trace;
+    long last = (long)record.lines.size() - 1;
+    for (const report_place &place : record.places) {
+        long newest = -1, oldest = -1;
+        for (int32_t out_line : place.out_lines) {
+            long index = line_index(record, out_line);
+            if (index < 0)
+                continue;
+            newest = std::max(newest, index);
+            oldest = oldest < 0 ? index : std::min(oldest, index);
+        }
+        double window = 0.0;
+        for (int32_t e : place.errors)
+            if (e >= 0 && e < (long)record.errors.size() &&
+                record.errors[(size_t)e].need.kind == need_window_braking)
+                window = std::max(window, record.errors[(size_t)e].need.window_mm);
+        if (newest < 0)
+            newest = oldest = last;
+        facts->place_line.push_back(newest);
+        double from = newest >= 0 ? start_of_line(trace, oldest) : 0.0;
+        double to = newest >= 0 ? trace.s[(size_t)newest] : 0.0;
+        if (newest >= 0 && window > 0.0)
+            from = std::min(from, start_of_line(trace, newest) - window);
+        facts->place_from.push_back(std::max(0.0, from));
+        facts->place_to.push_back(to);
+    }
+}
+
+/* ---- head and summary -------------------------------------------------- */
+
+void write_head(std::string *page, const conversion_record &record)
+{
+    append(page, "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
+                 "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+                 "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
+                 "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+                 "<title>");
+    append(page, u8"Отчёт о преобразовании: ");
+    append_text(page, file_name_of(record.source_path));
+    append(page, "</title>\n<style>");
+    append(page, report_page_style);
+    append(page, "</style>\n</head>\n");
+}
+
+void write_card(std::string *page, const char *css_class, const char *caption,
+                const std::string &value)
+{
+    append_format(page, "<div class=\"card%s%s\"><span>", *css_class ? " " : "", css_class);
+    append(page, caption);
+    append(page, "</span><b>");
+    append(page, value.c_str());
+    append(page, "</b></div>\n");
+}
+
+/* A time as the listing shows it: seconds, minutes, hours and minutes. */
+std::string time_text(double seconds)
+{
+    float minutes, rest;
+    int32_t hours;
+    post_time_figures((float)seconds, &minutes, &hours, &rest);
+    char text[128];
+    std::snprintf(text, sizeof text, u8"%.0f с = %.1f мин = %d ч %.1f мин", seconds,
+                  (double)minutes, (int)hours, (double)rest);
+    return text;
+}
+
+void write_row(std::string *page, const char *name, const std::string &value)
+{
+    append(page, "<tr><th>");
+    append(page, name);
+    append(page, "</th><td class=\"n\">");
+    append(page, value.c_str());
+    append(page, "</td></tr>\n");
+}
+
+std::string formatted(const char *format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+/* Russian names of the line kinds and reasons, in the order of their
+ * values and bits. */
+const char *const kind_titles[report_line_kind_count] = {
+    u8"строки заголовка", u8"кадры исходной программы", u8"вставленные кадры торможения в углу",
+    u8"вставленные кадры останова"};
+const char *const reason_titles[report_reason_count] = {
+    u8"наибольшая подача (холостого хода)",
+    u8"короткое перемещение (до 0,21 мм): двойная подача реверса",
+    u8"подача после короткого перемещения восстановлена",
+    u8"центростремительный предел дуги",
+    u8"подача в углу",
+    u8"понижена обратным проходом торможения",
+    u8"короткая дуга идёт с подачей следующего кадра",
+    u8"код подачи (две значащие цифры)",
+    u8"слово F снято у кадра без перемещения"};
+
+void write_summary(std::string *page, const conversion_record &record, const page_facts &facts)
+{
+    const report_result &result = record.result;
+    const report_settings &settings = record.settings;
+    append(page, "<header>\n<h1>");
+    append(page, u8"Отчёт о преобразовании программы");
+    append(page, "</h1>\n<p class=\"files\">");
+    append(page, u8"Исходная программа: <code>");
+    append_text(page, record.source_path);
+    append(page, u8"</code><br>Выходная программа: <code>");
+    append_text(page, record.output_path);
+    append(page, "</code></p>\n</header>\n<section id=\"summary\">\n<h2>");
+    append(page, u8"Итог");
+    append(page, "</h2>\n<div class=\"cards\">\n");
+    write_card(page, result.error_count > 0 ? "bad" : "ok", u8"Ошибок при преобразовании",
+               std::to_string(result.error_count));
+    if (result.valtor_error != 0)
+        write_card(page, "bad", u8"Преобразование не выполнено, код",
+                   std::to_string(result.valtor_error));
+    write_card(page, "", u8"Время выполнения", formatted(u8"%.0f с", result.time_s));
+    write_card(page, "", u8"Строк в выходной программе", std::to_string(record.lines.size()));
+    write_card(page, "", u8"Вставлено кадров", std::to_string(facts.inserted));
+    double path_length = facts.trace.s.empty() ? 0.0 : facts.trace.s.back();
+    write_card(page, "", u8"Длина пути", formatted(u8"%.1f мм", path_length));
+    append(page, "</div>\n");
+    if (result.error_count > 0)
+        append(page, u8"<p class=\"bad-text\">Программу использовать нельзя: исправьте исходную "
+                     u8"программу в местах ошибок (список внизу страницы) или настройки.</p>\n");
+
+    append(page, "<div class=\"tables\">\n<table>\n<caption>");
+    append(page, u8"Настройки");
+    append(page, "</caption>\n");
+    write_row(page, u8"Подача при полном реверсе, мм/мин",
+              formatted("%.0f", settings.reverse_feed_limit));
+    write_row(page, u8"Наибольшая подача (холостого хода), мм/мин",
+              formatted("%.0f", settings.max_feed));
+    write_row(page, u8"Ускорение, мм/с²", formatted("%.0f", settings.acceleration));
+    write_row(page, u8"Центростремительное ускорение, мм/с²",
+              formatted("%.0f", settings.centripetal_acceleration));
+    write_row(page, u8"Дистанция торможения на окружности, мм",
+              formatted("%.2f", settings.arc_brake_distance));
+    write_row(page, u8"Номера кадров",
+              settings.five_digit_numbering != 0 ? u8"пятизначные" : u8"трёхзначные");
+    write_row(page, u8"Подачи записаны",
+              settings.feed_coding == 1 ? u8"кодами H33" : u8"числами, мм/мин");
+    append(page, "</table>\n<table>\n<caption>");
+    append(page, u8"Результаты");
+    append(page, "</caption>\n");
+    write_row(page, "SUMX, " u8"мм", formatted("%.2f", result.sum_x));
+    write_row(page, "SUMY, " u8"мм", formatted("%.2f", result.sum_y));
+    write_row(page, "SUMZ, " u8"мм", formatted("%.2f", result.sum_z));
+    write_row(page, u8"Время выполнения", time_text(result.time_s));
+    write_row(page, u8"Время с 0,33 с на кадр", time_text(result.time2_s));
+    write_row(page, u8"Ошибок", std::to_string(result.error_count));
+    write_row(page, u8"Мест ошибок", std::to_string(record.places.size()));
+    append(page, "</table>\n<table>\n<caption>");
+    append(page, u8"Строки выходной программы");
+    append(page, "</caption>\n");
+    for (int kind = 0; kind < report_line_kind_count; kind++)
+        write_row(page, kind_titles[kind], std::to_string(facts.lines_of_kind[kind]));
+    write_row(page, u8"исходные строки, вошедшие в другие", std::to_string(record.folded.size()));
+    append(page, "</table>\n<table>\n<caption>");
+    append(page, u8"Подачи, изменённые по причине");
+    append(page, "</caption>\n<tr><th>");
+    append(page, u8"причина");
+    append(page, "</th><th>");
+    append(page, u8"строк");
+    append(page, "</th></tr>\n");
+    for (int bit = 0; bit < report_reason_count; bit++)
+        write_row(page, reason_titles[bit], std::to_string(facts.lines_with_reason[bit]));
+    append(page, "</table>\n</div>\n</section>\n");
+}
+
+/* ---- plots --------------------------------------------------------------- */
+
+/* Decimals that show a step of `resolution` (mm or mm/min). */
+int decimals_for(double resolution)
+{
+    if (!(resolution > 0.0))
+        return 3;
+    int d = (int)std::ceil(-std::log10(resolution)) + 1;
+    return std::min(std::max(d, 0), 5);
+}
+
+void append_point(std::string *page, double h, double v, int decimals)
+{
+    append_number(page, h, decimals);
+    append(page, " ");
+    append_number(page, v, decimals);
+}
+
+/* "M h v h0": a dot that keeps its size at every zoom (round caps, a
+ * stroke that does not scale). */
+void append_dot(std::string *page, const char *css_class, double h, double v, int decimals)
+{
+    append(page, "<path");
+    if (css_class != nullptr)
+        append_format(page, " class=\"%s\"", css_class);
+    append(page, " d=\"M");
+    append_point(page, h, v, decimals);
+    append(page, "h0\"/>");
+}
+
+/* The opening of an svg.plot of `width` by `height` with its data bounds. */
+void open_plot(std::string *page, const char *id, const char *kind, double width, double height,
+               const double bounds[4], int decimals, const char *x_label, const char *y_label)
+{
+    append_format(page, "<svg class=\"plot\" id=\"%s\" data-kind=\"%s\" viewBox=\"0 0 %.0f %.0f\" "
+                        "data-area=\"%.0f %.0f %.0f %.0f\" data-bounds=\"",
+                  id, kind, width, height, margin_left, margin_top,
+                  width - margin_left - margin_right, height - margin_top - margin_bottom);
+    for (int k = 0; k < 4; k++) {
+        if (k > 0)
+            append(page, " ");
+        append_number(page, bounds[k], decimals);
+    }
+    append(page, "\" data-x-label=\"");
+    append(page, x_label);
+    append(page, "\" data-y-label=\"");
+    append(page, y_label);
+    append(page, "\" data-inserted-label=\"");
+    append(page, u8"вставленный кадр, строка");
+    append_format(page, "\">\n<defs><clipPath id=\"%s-clip\"><rect x=\"%.0f\" y=\"%.0f\" "
+                        "width=\"%.0f\" height=\"%.0f\"/></clipPath></defs>\n"
+                        "<rect class=\"frame\" x=\"%.0f\" y=\"%.0f\" width=\"%.0f\" height=\"%.0f\"/>\n"
+                        "<g class=\"axes\"></g>\n<g clip-path=\"url(#%s-clip)\"><g class=\"content\">\n",
+                  id, margin_left, margin_top, width - margin_left - margin_right,
+                  height - margin_top - margin_bottom, margin_left, margin_top,
+                  width - margin_left - margin_right, height - margin_top - margin_bottom, id);
+}
+
+void close_plot(std::string *page)
+{
+    append(page, "</g></g>\n</svg>\n");
+}
+
+/* The title of a place's marks: its number and lines. */
+void append_place_title(std::string *page, const conversion_record &record, size_t p)
+{
+    const report_place &place = record.places[p];
+    append_format(page, u8"<title>Место ошибки %d", (int)place.number);
+    if (!place.out_lines.empty()) {
+        append(page, u8": строки выхода");
+        for (int32_t out_line : place.out_lines)
+            append_format(page, " %d", (int)out_line);
+    }
+    if (!place.src_lines.empty()) {
+        append(page, u8", исходной программы");
+        for (int32_t src_line : place.src_lines)
+            append_format(page, " %d", (int)src_line);
+    }
+    append(page, "</title>");
+}
+
+/* The mark of place p at (h, v); feed plots add the band of its stretch. */
+void append_place_mark(std::string *page, const conversion_record &record, const page_facts &facts,
+                       size_t p, double h, double v, int decimals, bool with_band)
+{
+    append_format(page, "<g data-error-place=\"%d\" data-x=\"", (int)record.places[p].number);
+    append_number(page, h, decimals);
+    append(page, "\" data-y=\"");
+    append_number(page, v, decimals);
+    if (with_band) {
+        append(page, "\" data-x0=\"");
+        append_number(page, facts.place_from[p], decimals);
+        append(page, "\" data-x1=\"");
+        append_number(page, facts.place_to[p], decimals);
+    }
+    append(page, "\">");
+    append_place_title(page, record, p);
+    if (with_band) {
+        append(page, "<path class=\"band\" d=\"M");
+        append_point(page, facts.place_from[p], 0.0, decimals);
+        append(page, "H");
+        append_number(page, facts.place_to[p], decimals);
+        append(page, "V");
+        append_number(page, facts.highest_feed > 0 ? facts.highest_feed : 1, decimals);
+        append(page, "H");
+        append_number(page, facts.place_from[p], decimals);
+        append(page, "Z\"/>");
+    }
+    append_dot(page, "halo", h, v, decimals);
+    append_dot(page, "dot", h, v, decimals);
+    append(page, "</g>\n");
+}
+
+/* A path view: axes h and v (0, 1, 2 = X, Y, Z). */
+void write_path_view(std::string *page, const conversion_record &record, const page_facts &facts,
+                     const char *id, int h, int v, double width, double min_height,
+                     double max_height, bool with_inserted)
+{
+    static const char *const axis_labels[3] = {u8"X, мм", u8"Y, мм", u8"Z, мм"};
+    const path_trace &trace = facts.trace;
+    view_drawing drawing;
+    draw_path_view(record.lines, &trace, &facts.scale, h, v, view_point_budget, &drawing);
+    int decimals = decimals_for(drawing.tolerance / 4.0);
+
+    double span_h = std::max((double)trace.high[h] - trace.low[h], 1e-3);
+    double span_v = std::max((double)trace.high[v] - trace.low[v], 1e-3);
+    double area_width = width - margin_left - margin_right;
+    double area_height = std::min(std::max(area_width * span_v / span_h, min_height), max_height);
+    double bounds[4] = {trace.low[h], trace.low[v], trace.high[h], trace.high[v]};
+    open_plot(page, id, "plan", width, area_height + margin_top + margin_bottom, bounds, decimals,
+              axis_labels[h], axis_labels[v]);
+
+    /* Phase 1: the path, one path element per feed class. */
+    append(page, "<g class=\"trail\">\n");
+    for (int feed_class = 0; feed_class < feed_class_count; feed_class++) {
+        bool open = false;
+        for (const view_polyline &polyline : drawing.polylines) {
+            if (polyline.feed_class != feed_class)
+                continue;
+            if (!open)
+                append_format(page, "<path class=\"f%d\" d=\"", feed_class);
+            open = true;
+            for (size_t k = 0; k + 1 < polyline.points.size(); k += 2) {
+                append(page, k == 0 ? "M" : "L");
+                append_point(page, polyline.points[k], polyline.points[k + 1], decimals);
+            }
+        }
+        if (open)
+            append(page, "\"/>\n");
+    }
+    append(page, "</g>\n");
+
+    /* Phase 2: every inserted block, then every error place, as marks of
+     * their own. */
+    const float *axis[3] = {trace.x.data(), trace.y.data(), trace.z.data()};
+    if (with_inserted) {
+        append(page, "<g class=\"inserted\">\n");
+        for (size_t i = 0; i < record.lines.size(); i++) {
+            if (!is_inserted(record.lines[i]))
+                continue;
+            append_format(page, "<path data-inserted=\"%d\" d=\"M", (int)record.lines[i].out_line);
+            append_point(page, axis[h][i], axis[v][i], decimals);
+            append(page, "h0\"/>\n");
+        }
+        append(page, "</g>\n");
+    }
+    append(page, "<g class=\"errors\">\n");
+    for (size_t p = 0; p < record.places.size(); p++) {
+        long i = facts.place_line[p];
+        double ph = i >= 0 ? axis[h][i] : 0.0, pv = i >= 0 ? axis[v][i] : 0.0;
+        append_place_mark(page, record, facts, p, ph, pv, decimals, false);
+    }
+    append(page, "</g>\n");
+    close_plot(page);
+}
+
+void write_toolbar(std::string *page, const char *plots, bool inserted_toggle)
+{
+    append_format(page, "<div class=\"tools\" data-for=\"%s\">", plots);
+    append(page, u8"<button type=\"button\" data-zoom=\"1.5\" title=\"Увеличить\">+</button>"
+                 u8"<button type=\"button\" data-zoom=\"0.6667\" title=\"Уменьшить\">−</button>"
+                 u8"<button type=\"button\" data-zoom=\"reset\">Сбросить</button>");
+    if (inserted_toggle)
+        append(page, u8"<label><input type=\"checkbox\" id=\"show-inserted\" checked> "
+                     u8"вставленные кадры</label>");
+    append(page, u8"<span class=\"hint\">колесо — масштаб, перетаскивание — сдвиг, двойной щелчок "
+                 u8"— сброс</span><span class=\"readout\"></span></div>\n");
+}
+
+void write_legend(std::string *page, const page_facts &facts)
+{
+    append(page, "<div class=\"legend\"><span>");
+    append(page, u8"Записанная подача, мм/мин:");
+    append(page, "</span><div><div class=\"scale\">");
+    for (int k = 0; k < feed_class_count; k++)
+        append_format(page, "<i style=\"background:var(--c%d)\"></i>", k);
+    append(page, "</div><div class=\"ticks\">");
+    for (int k = 0; k <= feed_class_count; k++) {
+        append(page, "<span>");
+        if (k == feed_class_count)
+            append(page, "&ge;");
+        append_number(page, facts.scale.step * k, 1);
+        append(page, "</span>");
+    }
+    append(page, "</div></div><div class=\"keys\"><span><i class=\"key ins\"></i>");
+    append(page, u8"вставленный кадр");
+    append(page, "</span><span><i class=\"key err\"></i>");
+    append(page, u8"место ошибки");
+    append(page, "</span></div></div>\n");
+}
+
+void write_path_section(std::string *page, const conversion_record &record,
+                        const page_facts &facts)
+{
+    bool sides = facts.trace.moves_in_space != 0;
+    append(page, "<section id=\"path\">\n<h2>");
+    append(page, u8"Траектория инструмента");
+    append(page, "</h2>\n");
+    write_toolbar(page, sides ? "plan side-xz side-yz" : "plan", true);
+    append_format(page, "<div class=\"views%s\">\n<figure><figcaption>", sides ? "" : " flat");
+    append(page, u8"Вид сверху (XY), от начальной точки программы");
+    append(page, "</figcaption>\n");
+    write_path_view(page, record, facts, "plan", 0, 1, plan_width, 240, sides ? 760 : 640, true);
+    append(page, "</figure>\n");
+    if (sides) {
+        append(page, "<div class=\"side\">\n<figure><figcaption>");
+        append(page, u8"Вид спереди (XZ)");
+        append(page, "</figcaption>\n");
+        write_path_view(page, record, facts, "side-xz", 0, 2, side_width, 140, 360, false);
+        append(page, "</figure>\n<figure><figcaption>");
+        append(page, u8"Вид сбоку (YZ)");
+        append(page, "</figcaption>\n");
+        write_path_view(page, record, facts, "side-yz", 1, 2, side_width, 140, 360, false);
+        append(page, "</figure>\n</div>\n");
+    }
+    append(page, "</div>\n");
+    write_legend(page, facts);
+    append(page, "</section>\n");
+}
+
+void append_profile(std::string *page, const char *css_class, const feed_profile &profile,
+                    int decimals)
+{
+    if (profile.s.empty())
+        return;
+    append_format(page, "<path class=\"%s\" d=\"", css_class);
+    for (size_t k = 0; k < profile.s.size(); k++) {
+        append(page, k == 0 ? "M" : "L");
+        append_point(page, profile.s[k], profile.feed[k], decimals);
+    }
+    append(page, "\"/>\n");
+}
+
+void write_feed_section(std::string *page, const conversion_record &record,
+                        const page_facts &facts)
+{
+    const path_trace &trace = facts.trace;
+    double length = trace.s.empty() ? 0.0 : trace.s.back();
+    feed_profile written, programmed;
+    profile_feed(record.lines, &trace, profiled_feed::written, feed_point_budget, &written);
+    profile_feed(record.lines, &trace, profiled_feed::programmed, feed_point_budget, &programmed);
+    int decimals = decimals_for(length / 40000.0);
+
+    append(page, "<section id=\"feed\">\n<h2>");
+    append(page, u8"Подача вдоль пути");
+    append(page, "</h2>\n");
+    write_toolbar(page, "feed", false);
+    double bounds[4] = {0.0, 0.0, length, (double)std::max(facts.highest_feed, 1)};
+    open_plot(page, "feed", "feed", feed_width, feed_height, bounds, decimals,
+              u8"путь, мм", u8"подача, мм/мин");
+    append_profile(page, "programmed", programmed, decimals);
+    append_profile(page, "written", written, decimals);
+    append(page, "<g class=\"errors\">\n");
+    for (size_t p = 0; p < record.places.size(); p++) {
+        long i = facts.place_line[p];
+        double s = i >= 0 ? trace.s[(size_t)i] : 0.0;
+        double feed = i >= 0 ? record.lines[(size_t)i].feed : 0.0;
+        append_place_mark(page, record, facts, p, s, feed, decimals, true);
+    }
+    append(page, "</g>\n");
+    close_plot(page);
+    append(page, "<div class=\"legend\"><div class=\"keys\"><span><i class=\"key prog\"></i>");
+    append(page, u8"запрограммированная подача");
+    append(page, "</span><span><i class=\"key writ\"></i>");
+    append(page, u8"записанная подача");
+    append(page, "</span><span><i class=\"key err\"></i>");
+    append(page, u8"место ошибки (полоса — его участок пути)");
+    append(page, "</span></div>");
+    if (!written.exact || !programmed.exact)
+        append(page, u8"<span>Длинная программа: на каждый участок шириной в точку экрана "
+                     u8"показаны первая, наименьшая, наибольшая и последняя подачи.</span>");
+    append(page, "</div>\n</section>\n");
+}
+
+/* ---- error places -------------------------------------------------------- */
+
+void write_need(std::string *page, const report_need &need)
+{
+    if (need.kind == need_window_braking) {
+        append(page, "<table class=\"needed\"><tr><th>");
+        append(page, u8"Нужно было затормозить");
+        append_format(page, u8"</th><td>с %d до %d мм/мин</td></tr>\n<tr><th>",
+                      (int)need.start_feed, (int)need.target_feed);
+        append(page, u8"Путь кадров окна");
+        append_format(page, u8"</th><td>%.3f мм</td></tr>\n<tr><th>", need.window_mm);
+        append(page, u8"Нужный путь торможения");
+        append_format(page, u8"</th><td>%.3f мм</td></tr>\n<tr><th>", need.needed_mm);
+        append(page, u8"Хватило бы ускорения");
+        append_format(page, u8"</th><td>%.1f мм/с²</td></tr></table>\n", need.enough_acceleration);
+    } else if (need.kind == need_arc_braking) {
+        append(page, "<table class=\"needed\"><tr><th>");
+        append(page, u8"Хорда дуги");
+        append_format(page, u8"</th><td>%.3f мм</td></tr>\n<tr><th>", need.arc_chord_mm);
+        append(page, u8"Дистанция торможения на окружности");
+        append_format(page, u8"</th><td>%.3f мм</td></tr></table>\n", need.arc_brake_distance_mm);
+        append(page, u8"<p>Короткая дуга не тормозится внутри: до 0 её не затормозить.</p>\n");
+    }
+}
+
+void write_place(std::string *page, const conversion_record &record, size_t p)
+{
+    const report_place &place = record.places[p];
+    int number = (int)place.number;
+    append_format(page, "<li id=\"place-%d\">\n<div class=\"head\"><b>", number);
+    append_format(page, u8"Место %d</b>", number);
+    append_format(page, u8"<a href=\"#path\" data-goto=\"%d\">на траектории</a>", number);
+    append_format(page, u8"<a href=\"#feed\" data-goto=\"%d\">на графике подачи</a>", number);
+    if (!place.out_lines.empty()) {
+        append(page, u8"<span>строки выхода:");
+        for (int32_t out_line : place.out_lines)
+            append_format(page, " %d", (int)out_line);
+        append(page, "</span>");
+    }
+    append(page, "</div>\n");
+    for (int32_t e : place.errors) {
+        if (e < 0 || e >= (long)record.errors.size())
+            continue;
+        const report_error &error = record.errors[(size_t)e];
+        append_format(page, u8"<h3>Ошибка %d (код %d)</h3>\n<pre>", (int)error.number,
+                      (int)error.code);
+        append_text(page, error.message);
+        append(page, "</pre>\n");
+        write_need(page, error.need);
+    }
+    if (!place.src_lines.empty()) {
+        append(page, "<table class=\"lines\"><tr><th>");
+        append(page, u8"строка исходной программы");
+        append(page, "</th><th>");
+        append(page, u8"текст");
+        append(page, "</th></tr>\n");
+        for (size_t k = 0; k < place.src_lines.size(); k++) {
+            append_format(page, "<tr><td class=\"n\">%d</td><td>", (int)place.src_lines[k]);
+            if (k < place.src_texts.size())
+                append_text(page, place.src_texts[k]);
+            append(page, "</td></tr>\n");
+        }
+        append(page, "</table>\n");
+    }
+    append(page, "</li>\n");
+}
+
+void write_places(std::string *page, const conversion_record &record)
+{
+    append(page, "<section id=\"places\">\n<h2>");
+    append_format(page, u8"Места ошибок: %d", (int)record.places.size());
+    append(page, "</h2>\n");
+    if (record.places.empty()) {
+        append(page, u8"<p>Ошибок нет.</p>\n</section>\n");
+        return;
+    }
+    append(page, "<ol class=\"places\">\n");
+    for (size_t p = 0; p < record.places.size(); p++)
+        write_place(page, record, p);
+    append(page, "</ol>\n</section>\n");
+}
+
+} // namespace
+
+void compose_html_report(const conversion_record &record, std::string *page)
+{
+    page_facts facts;
+    gather_facts(record, &facts);
+    page->clear();
+    write_head(page, record);
+    append(page, "<body>\n<main>\n");
+    write_summary(page, record, facts);
+    write_path_section(page, record, facts);
+    write_feed_section(page, record, facts);
+    write_places(page, record);
+    append(page, "</main>\n<script>");
+    append(page, report_page_script);
+    append(page, "</script>\n</body>\n</html>\n");
+}
+
+int write_html_report(FILE *file, const conversion_record &record)
+{
+    std::string page;
+    compose_html_report(record, &page);
+    if (std::fwrite(page.data(), 1, page.size(), file) != page.size())
+        return -1;
+    return 0;
+}

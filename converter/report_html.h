@@ -1,0 +1,20 @@
+/* The HTML report's page composition (report_html.cpp); write_html_report
+ * itself is declared in conversion_record.h beside the other writers. */
+#ifndef H33_REPORT_HTML_H
+#define H33_REPORT_HTML_H
+
+#include <cstddef>
+#include <string>
+
+#include "conversion_record.h"
+
+/* The whole page of the record, in UTF-8, into *page. */
+void compose_html_report(const conversion_record &record, std::string *page);
+
+/* text[0, size) as HTML text, safe in an element and in a quoted
+ * attribute: & < > " ' as entities, control characters but the tab and
+ * the line feed and every byte that is not part of a UTF-8 character as
+ * U+FFFD. */
+void append_html_text(std::string *page, const char *text, size_t size);
+
+#endif

@@ -1,0 +1,273 @@
+/* The files a run of h33host reads and writes, checked before anything is
+ * written. */
+#include "run_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <sys/stat.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <climits>
+#include <unistd.h>
+#endif
+
+namespace {
+
+/* What identifies a file: an existing regular file by its device and
+ * file number, a new name by its folder's canonical path and the name. */
+struct file_identity {
+    enum { NOT_COUNTED, EXISTING, NEW } kind;
+    unsigned long long device, number;
+    std::string canonical_name;
+};
+
+/* One file of the run: the option or word that names it, and its path. */
+struct run_file {
+    std::string role;
+    std::string path;
+};
+
+bool is_separator(char c)
+{
+#ifdef _WIN32
+    return c == '/' || c == '\\';
+#else
+    return c == '/';
+#endif
+}
+
+/* The folder part of a path ("." without one) and the name after it. */
+void split_path(const std::string &path, std::string *folder, std::string *name)
+{
+    size_t cut = path.size();
+    while (cut > 0 && !is_separator(path[cut - 1]))
+        --cut;
+    *folder = cut == 0 ? "." : path.substr(0, cut);
+    *name = path.substr(cut);
+}
+
+#ifdef _WIN32
+file_identity identity_of(const std::string &path)
+{
+    file_identity identity{file_identity::NOT_COUNTED, 0, 0, ""};
+    HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        BY_HANDLE_FILE_INFORMATION info;
+        if (GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
+            !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            identity.kind = file_identity::EXISTING;
+            identity.device = info.dwVolumeSerialNumber;
+            identity.number = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        }
+        CloseHandle(file);
+        return identity;
+    }
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND)
+        return identity;
+    char full[MAX_PATH + 1];
+    DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    if (length == 0 || length >= sizeof full)
+        return identity;
+    identity.kind = file_identity::NEW;
+    /* Names on Windows compare without regard to case. */
+    CharLowerBuffA(full, length);
+    identity.canonical_name.assign(full, length);
+    return identity;
+}
+#else
+file_identity identity_of(const std::string &path)
+{
+    file_identity identity{file_identity::NOT_COUNTED, 0, 0, ""};
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0) {
+        if (S_ISREG(info.st_mode)) {
+            identity.kind = file_identity::EXISTING;
+            identity.device = static_cast<unsigned long long>(info.st_dev);
+            identity.number = static_cast<unsigned long long>(info.st_ino);
+        }
+        return identity;
+    }
+    if (errno != ENOENT)
+        return identity;
+    std::string folder, name;
+    split_path(path, &folder, &name);
+    char canonical[PATH_MAX];
+    if (name.empty() || !realpath(folder.c_str(), canonical))
+        return identity; /* no folder to create it in: the run reports that */
+    identity.kind = file_identity::NEW;
+    identity.canonical_name = std::string(canonical) + "/" + name;
+    return identity;
+}
+#endif
+
+bool same_file(const file_identity &a, const file_identity &b)
+{
+    if (a.kind != b.kind || a.kind == file_identity::NOT_COUNTED)
+        return false;
+    if (a.kind == file_identity::EXISTING)
+        return a.device == b.device && a.number == b.number;
+    return a.canonical_name == b.canonical_name;
+}
+
+/* Every file of the run, in the order the messages name them. */
+std::vector<run_file> files_of_run(const host_options &options)
+{
+    std::vector<run_file> files;
+    if (options.command == COMMAND_CONVERT) {
+        std::string origin;
+        files.push_back({"SOURCE", options.source});
+        files.push_back({"DEST", options.dest});
+        files.push_back({"the run log", run_log_folder(options, &origin) + "/n33.log"});
+    }
+    if (options.command == COMMAND_POST)
+        files.push_back({"SCRIPT", options.plugin});
+    const run_file named[] = {{"--listing", options.listing},
+                              {"--transcript", options.transcript},
+                              {"--mom-out", options.mom_out},
+                              {"--dialog", options.dialog}};
+    for (const run_file &file : named)
+        if (!file.path.empty())
+            files.push_back(file);
+    return files;
+}
+
+/* Two files of the run that are one file; false when there are none. */
+bool find_same_files(const std::vector<run_file> &files, std::string *error)
+{
+    std::vector<file_identity> identities;
+    for (const run_file &file : files)
+        identities.push_back(identity_of(file.path));
+    for (size_t later = 1; later < files.size(); ++later)
+        for (size_t earlier = 0; earlier < later; ++earlier) {
+            if (!same_file(identities[earlier], identities[later]))
+                continue;
+            const run_file &a = files[later], &b = files[earlier];
+            *error = a.role + " " + a.path + " is the same file as " + b.role + " " + b.path +
+                     "; nothing was run or written";
+            return true;
+        }
+    return false;
+}
+
+/* "-", a pipe or a folder would take the program where it cannot be
+ * read back whole (or hang the run); devices are the converter's to judge. */
+bool check_dest(const std::string &dest, std::string *error)
+{
+    if (dest == "-") {
+        *error = "DEST '-' is refused: the converted program is written to a file (standard output "
+                 "carries the listing); name a file";
+        return false;
+    }
+    struct stat info;
+    if (stat(dest.c_str(), &info) != 0)
+        return true;
+    const char *kind = S_ISDIR(info.st_mode) ? "a folder" : nullptr;
+#ifndef _WIN32
+    if (S_ISFIFO(info.st_mode))
+        kind = "a pipe";
+    else if (S_ISSOCK(info.st_mode))
+        kind = "a socket";
+#endif
+    if (!kind)
+        return true;
+    *error = "DEST " + dest + " is refused: it is " + kind + "; the converted program is written to a file";
+    return false;
+}
+
+/* A --temp-dir is the user's own word and must be a folder; a folder from
+ * the environment is the host's, and the converter runs without a log
+ * when it cannot append one there, as it would under a post. */
+bool check_log_folder(const host_options &options, std::string *error)
+{
+    if (!options.convert.has_temp_dir)
+        return true;
+    std::string origin;
+    std::string folder = run_log_folder(options, &origin);
+    struct stat info;
+    if (stat(folder.c_str(), &info) != 0) {
+        *error = "the run log's folder " + folder + " (" + origin + "): " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        *error = "the run log's folder " + folder + " (" + origin + ") is not a folder";
+        return false;
+    }
+    return true;
+}
+
+std::string system_temp_dir(void)
+{
+#ifdef _WIN32
+    char buffer[MAX_PATH + 1];
+    DWORD length = GetTempPathA(sizeof buffer, buffer);
+    if (length > 0 && length < sizeof buffer)
+        return std::string(buffer, length);
+    return ".";
+#else
+    const char *tmpdir = std::getenv("TMPDIR");
+    return tmpdir && tmpdir[0] != '\0' ? tmpdir : "/tmp";
+#endif
+}
+
+} // namespace
+
+std::string run_log_folder(const host_options &options, std::string *origin)
+{
+    if (options.convert.has_temp_dir) {
+        *origin = "--temp-dir";
+        return options.convert.temp_dir;
+    }
+    for (const auto &variable : options.environment)
+        if (variable.first == "UGII_TEMP_DIR") {
+            *origin = "--env UGII_TEMP_DIR";
+            return variable.second;
+        }
+    const char *temp = std::getenv("TEMP");
+    if (temp && temp[0] != '\0') {
+        *origin = "$TEMP";
+        return temp;
+    }
+    *origin = "the system's temporary directory";
+    return system_temp_dir();
+}
+
+bool check_run_files(const host_options &options, std::string *error)
+{
+    if (find_same_files(files_of_run(options), error))
+        return false;
+    if (options.command != COMMAND_CONVERT)
+        return true;
+    return check_dest(options.dest, error) && check_log_folder(options, error);
+}
+
+std::string convert_file_problem(const host_options &options)
+{
+    struct stat info;
+    if (stat(options.source.c_str(), &info) != 0)
+        return "SOURCE " + options.source + ": " + std::strerror(errno);
+    if (!S_ISREG(info.st_mode))
+        return "SOURCE " + options.source + " is not a regular file";
+    FILE *source = std::fopen(options.source.c_str(), "rb");
+    if (!source)
+        return "SOURCE " + options.source + ": " + std::strerror(errno);
+    std::fclose(source);
+    std::string folder, name;
+    split_path(options.dest, &folder, &name);
+    if (stat(folder.c_str(), &info) != 0)
+        return "DEST " + options.dest + ": its folder " + folder + ": " + std::strerror(errno);
+    if (!S_ISDIR(info.st_mode))
+        return "DEST " + options.dest + ": " + folder + " is not a folder";
+#ifndef _WIN32
+    if (access(folder.c_str(), W_OK) != 0)
+        return "DEST " + options.dest + ": its folder " + folder + ": " + std::strerror(errno);
+#endif
+    return "";
+}
