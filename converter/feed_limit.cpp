@@ -148,10 +148,9 @@ static float centripetal_limit(const float offsets[3])
 static char *read_following_line(void)
 {
     text_line *line = &valtor.state.next_line;
-    FILE *source = valtor.state.source_file;
     if (valtor.observer)
         observe_next_folded();
-    char *piece = source != nullptr ? read_source_piece(line->buffer) : nullptr;
+    char *piece = read_source_piece(line->buffer);
     if (valtor.observer)
         observe_source_read(line->buffer, piece);
     if (piece != nullptr)
