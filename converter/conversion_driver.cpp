@@ -7,8 +7,6 @@
  * least 17 earlier blocks stay within reach of the backward pass. */
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "valtor.h"
 
@@ -144,38 +142,6 @@ static int flush_window(void)
     return 0;
 }
 
-/* An output path that names the source itself would empty the source when
- * opened for writing. */
-static int names_same_file(const char *source_path, const char *output_path)
-{
-    std::error_code error;
-    return std::filesystem::equivalent(source_path, output_path, error) && !error;
-}
-
-/* Removes an output that did not come out whole.  Only a regular file is
- * removed: an output such as a device must stay. */
-static void remove_incomplete_output(const char *output_path)
-{
-    std::error_code error;
-    if (std::filesystem::is_regular_file(output_path, error))
-        std::remove(output_path);
-}
-
-/* Closes both files; on a failed conversion (status < 0) also removes the
- * output.  A failed close of the output fails the conversion. */
-static int finish_conversion(const char *output_path, int status)
-{
-    converter_state *state = &valtor.state;
-    fclose(state->source_file);
-    state->source_file = nullptr;
-    if (fclose(state->output_file) != 0 && status == convert_done)
-        status = convert_output_failed;
-    state->output_file = nullptr;
-    if (status != 0)
-        remove_incomplete_output(output_path);
-    return status;
-}
-
 static int copy_header(void)
 {
     converter_state *state = &valtor.state;
@@ -228,30 +194,24 @@ static int convert_blocks(void)
 
 int Ptp_to_up(const char *source_path, const char *output_path)
 {
-    converter_state *state = &valtor.state;
     reset_conversion_state();
 
-    state->source_file = fopen(source_path, "r");
-    if (state->source_file == nullptr)
+    if (open_source(source_path) != 0)
         return convert_source_failed;
-    start_source_reading(state->source_file);
-    if (names_same_file(source_path, output_path)) {
-        fclose(state->source_file);
-        state->source_file = nullptr;
-        return convert_output_failed;
-    }
-    state->output_file = fopen(output_path, "w");
-    if (state->output_file == nullptr) {
-        fclose(state->source_file);
-        state->source_file = nullptr;
+    /* An output that names the source itself would replace the source. */
+    if (names_same_file(source_path, output_path) || begin_output(output_path) != 0) {
+        close_source();
         return convert_output_failed;
     }
 
-    if (copy_header() != 0 || convert_blocks() != 0)
-        return finish_conversion(output_path, convert_output_failed);
-    if (ferror(state->source_file))
-        return finish_conversion(output_path, convert_source_failed);
-    if (flush_output() != 0 || fflush(state->output_file) != 0 || ferror(state->output_file))
-        return finish_conversion(output_path, convert_output_failed);
-    return finish_conversion(output_path, convert_done);
+    int status = convert_done;
+    if (copy_header() != 0 || convert_blocks() != 0 || flush_output() != 0)
+        status = convert_output_failed;
+    if (close_source() != 0 && status == convert_done)
+        status = convert_source_failed;
+    if (status != convert_done) {
+        abandon_output();
+        return status;
+    }
+    return commit_output() == 0 ? convert_done : convert_output_failed;
 }

@@ -147,8 +147,7 @@ static float centripetal_limit(const float offsets[3])
 static char *read_following_line(void)
 {
     text_line *line = &valtor.state.next_line;
-    FILE *source = valtor.state.source_file;
-    if (source != nullptr && read_source_piece(line->buffer) != nullptr)
+    if (read_source_piece(line->buffer) != nullptr)
         return line->buffer;
     strcpy(line->buffer, "END");
     return nullptr;

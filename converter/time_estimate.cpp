@@ -3,7 +3,9 @@
  * Every line of the H33 output is modelled as a straight move that speeds
  * up and slows down with the linear acceleration between the feeds of its
  * neighbours.  Records 0, 1 and 2 of block_window are the previous, the
- * timed and the next block; only their feed and length are used. */
+ * timed and the next block; only their feed and length are used.  Each step
+ * takes the window once, as block_window(0), and its records as
+ * block_window(0)[i] (the records are contiguous). */
 #include <cmath>
 #include <cstring>
 
@@ -24,14 +26,6 @@ static const int32_t initial_time_feed = 20;
  * no move, code 0624 = 240 mm/min. */
 static const char rapid_substitute[] = "N000F0624";
 
-/* Record i of the estimate's window, which is the front of the window
- * store (Time_cnt puts it there): addressed directly, a record needs no
- * reload of the window's start after every store into another. */
-static block_record *time_record(int32_t i)
-{
-    return &valtor.state.window_store[i];
-}
-
 /* A coordinate of the block, 0 when the letter has no value. */
 static float coordinate_of(const block_values *values, char axis)
 {
@@ -46,7 +40,7 @@ constexpr uint32_t time_feed = letter_bit('F');
 static ALWAYS_INLINE void time_record_from(const block_values *values)
 {
     converter_state *s = &valtor.state;
-    block_record *record = time_record(s->last_index);
+    block_record *record = &block_window(0)[s->last_index];
     int has_coordinates = (values->has_value & time_axes) != 0;
 
     if (values->has_value & time_feed) {
@@ -82,7 +76,7 @@ void read_time_block(const char *line)
     time_record_from(&values);
 }
 
-/* Reads the next line of source_file into record last_index, or takes the
+/* Reads the next line of the program into record last_index, or takes the
  * substitute when the previous line carried a rapid code.  0 at the end of
  * the file, where the record is read as from an empty line; 1 otherwise.
  * The words of a line that the read buffer holds whole are read where
@@ -126,12 +120,12 @@ static float larger_time(double first, double second)
 /* block_time, inline in the estimate's loop. */
 static ALWAYS_INLINE float time_of_block(void)
 {
-    const converter_state *s = &valtor.state;
-    int i = s->last_index;
-    double vp = time_record(i - 2)->feed * speed_per_feed;
-    double v = time_record(i - 1)->feed * speed_per_feed;
-    double vn = time_record(i)->feed * speed_per_feed;
-    double length = time_record(i - 1)->length;
+    const block_record *w = block_window(0);
+    int i = valtor.state.last_index;
+    double vp = w[i - 2].feed * speed_per_feed;
+    double v = w[i - 1].feed * speed_per_feed;
+    double vn = w[i].feed * speed_per_feed;
+    double length = w[i - 1].length;
     double a = valtor.settings.acceleration;
     double a2 = 2.0 * a;
 
@@ -178,7 +172,7 @@ float block_time(void)
  * keeps its own, which a line without F or coordinates then inherits. */
 static void slide_time_window(void)
 {
-    block_record *w = time_record(0);
+    block_record *w = block_window(0);
     for (int i = 0; i < 2; i++) {
         w[i].feed = w[i + 1].feed;
         w[i].length = w[i + 1].length;
@@ -190,10 +184,11 @@ int Time_cnt(const char *path)
     converter_state *s = &valtor.state;
 
     s->window_start = 0;
+    block_record *w = block_window(0);
     for (int i = 0; i < window_size; i++) {
-        time_record(i)->text[0] = '\0';
-        time_record(i)->feed = 0;
-        time_record(i)->length = 0.0f;
+        w[i].text[0] = '\0';
+        w[i].feed = 0;
+        w[i].length = 0.0f;
     }
     s->modal_feed = initial_time_feed;
     s->rapid_code_seen = 0;
@@ -201,10 +196,8 @@ int Time_cnt(const char *path)
     s->program_time = 0.0f;
     s->program_time2 = 0.0f;
 
-    s->source_file = fopen(path, "r");
-    if (s->source_file == NULL)
+    if (open_source(path) != 0)
         return time_source_failed;
-    start_source_reading(s->source_file);
 
     /* The first line is only the previous block of the second. */
     s->last_index = 0;
@@ -231,7 +224,11 @@ int Time_cnt(const char *path)
         }
     }
 
-    fclose(s->source_file);
-    s->source_file = NULL;
+    /* A program that could not be read to its end has no time. */
+    if (close_source() != 0) {
+        s->program_time = 0.0f;
+        s->program_time2 = 0.0f;
+        return time_source_failed;
+    }
     return time_done;
 }

@@ -145,8 +145,9 @@ static int read_path(UF_MOM_id_t mom, const char *name, const char *message,
 }
 
 /* Finds the temporary directory, opens the run log for appending and
- * writes the run's opening lines. */
-static void open_run_log(void)
+ * writes the run's opening lines.  The run goes on without a log when it
+ * cannot be opened or would be the source or the output. */
+static void open_run_log(const char *source, const char *dest)
 {
     char *host_dir = NULL;
     const char *dir = NULL;
@@ -166,7 +167,7 @@ static void open_run_log(void)
         int n = std::snprintf(path, sizeof path, "%s%s", dir, log_name);
         if (n > 0 && n < (int)sizeof path) {
             std::snprintf(dir_copy, sizeof dir_copy, "%s", dir);
-            valtor.log_file = std::fopen(path, "a");
+            valtor.log_file = open_log_file(path, source, dest);
         } else {
             path[0] = '\0';
         }
@@ -197,10 +198,7 @@ static void close_run_log(void)
     std::snprintf(text, sizeof text, " Конец преобразований.......: %s ", time_text);
     log_message(log_note, "%s", text);
     log_message(log_note, "%s", star_line);
-    if (valtor.log_file != NULL) {
-        std::fclose(valtor.log_file);
-        valtor.log_file = NULL;
-    }
+    close_log_file();
 }
 
 static void report_settings(void)
@@ -399,7 +397,7 @@ static void run_post(char *param)
     UF_UI_write_listing_window("Преобразование управляющей программы в формат Н33 .........");
     valtor.error_count = 0;
 
-    open_run_log();
+    open_run_log(source, dest);
     report_settings();
 
     char line[message_size];

@@ -55,7 +55,12 @@ UFUN_API int sim_set_transcript_file(const char *path);
 UFUN_API void sim_set_verbose(int verbose);
 /* Writes one transcript line ("[kind] text\n"), converted unless raw. */
 UFUN_API void sim_transcript(const char *kind, const char *text);
-/* The raw bytes written to the listing window so far. */
+/* Keep only the last `bytes` bytes (at least) of the listing in memory
+ * instead of all of it (0, the default); the listing is still printed and
+ * copied whole as it is written. */
+UFUN_API void sim_keep_listing_tail(size_t bytes);
+/* The raw bytes written to the listing window so far (its kept tail when
+ * capped). */
 UFUN_API const char *sim_listing_text(size_t *length);
 /* Windows-1251 text to UTF-8 into a buffer of `capacity` bytes (always
  * terminated, cut on a whole character); returns the length written. */
