@@ -7,9 +7,8 @@
  * least 17 earlier blocks stay within reach of the backward pass. */
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
+#include "conversion_observer.h"
 #include "valtor.h"
 
 /* last_index values that make the driver write the oldest records. */
@@ -36,6 +35,8 @@ static void reset_conversion_state(void)
 static void read_source_line(text_line *line)
 {
     line->text = read_source_piece(line->buffer);
+    if (valtor.observer)
+        observe_source_read(line->buffer, line->text);
 }
 
 static int is_header_line(const char *line)
@@ -97,6 +98,8 @@ static int write_block(block_record *record)
         if (state->next_block_number >= wrap_at)
             state->next_block_number = 1;
     }
+    if (valtor.observer)
+        observe_block_written(record, length);
     return write_text_of_length(record->text, length);
 }
 
@@ -114,10 +117,15 @@ static void shift_window(int32_t written)
         /* Back to the front of the store; the tail lies far behind. */
         memmove(&state->window_store[0], &state->window_store[start],
                 (size_t)moved * sizeof(block_record));
+        if (valtor.observer)
+            observe_window_moved(0, start, moved);
         start = 0;
     }
     state->window_start = start;
     memmove(block_window(moved), tail, (size_t)(window_size - moved) * sizeof(block_record));
+    if (valtor.observer)
+        observe_window_moved(start + moved, (int32_t)(tail - state->window_store),
+                             window_size - moved);
     state->last_index = kept_after_flush;
 }
 
@@ -139,44 +147,14 @@ static int flush_window(void)
     return 0;
 }
 
-/* An output path that names the source itself would empty the source when
- * opened for writing. */
-static int names_same_file(const char *source_path, const char *output_path)
-{
-    std::error_code error;
-    return std::filesystem::equivalent(source_path, output_path, error) && !error;
-}
-
-/* Removes an output that did not come out whole.  Only a regular file is
- * removed: an output such as a device must stay. */
-static void remove_incomplete_output(const char *output_path)
-{
-    std::error_code error;
-    if (std::filesystem::is_regular_file(output_path, error))
-        std::remove(output_path);
-}
-
-/* Closes both files; on a failed conversion (status < 0) also removes the
- * output.  A failed close of the output fails the conversion. */
-static int finish_conversion(const char *output_path, int status)
-{
-    converter_state *state = &valtor.state;
-    fclose(state->source_file);
-    state->source_file = nullptr;
-    if (fclose(state->output_file) != 0 && status == convert_done)
-        status = convert_output_failed;
-    state->output_file = nullptr;
-    if (status != 0)
-        remove_incomplete_output(output_path);
-    return status;
-}
-
 static int copy_header(void)
 {
     converter_state *state = &valtor.state;
     read_source_line(&state->current_line);
     while (state->current_line.text != nullptr && is_header_line(state->current_line.text)) {
         log_message(log_note, "\n COMMENT=%s ", state->current_line.text);
+        if (valtor.observer)
+            observe_header_written(state->current_line.text, strlen(state->current_line.text));
         if (write_text(state->current_line.text) != 0)
             return -1;
         read_source_line(&state->current_line);
@@ -208,10 +186,14 @@ static int convert_blocks(void)
         if (flush_window() != 0)
             return -1;
         if (ends_program(&state->next_line)) {
+            if (valtor.observer)
+                observe_program_end();
             state->current_line.text = nullptr;
         } else {
             memcpy(state->current_line.buffer, state->next_line.buffer, block_text_size);
             state->current_line.text = state->current_line.buffer;
+            if (valtor.observer)
+                observe_next_becomes_current();
         }
         read_source_line(&state->next_line);
     }
@@ -223,30 +205,24 @@ static int convert_blocks(void)
 
 int Ptp_to_up(const char *source_path, const char *output_path)
 {
-    converter_state *state = &valtor.state;
     reset_conversion_state();
 
-    state->source_file = fopen(source_path, "r");
-    if (state->source_file == nullptr)
+    if (open_source(source_path) != 0)
         return convert_source_failed;
-    start_source_reading(state->source_file);
-    if (names_same_file(source_path, output_path)) {
-        fclose(state->source_file);
-        state->source_file = nullptr;
-        return convert_output_failed;
-    }
-    state->output_file = fopen(output_path, "w");
-    if (state->output_file == nullptr) {
-        fclose(state->source_file);
-        state->source_file = nullptr;
+    /* An output that names the source itself would replace the source. */
+    if (names_same_file(source_path, output_path) || begin_output(output_path) != 0) {
+        close_source();
         return convert_output_failed;
     }
 
-    if (copy_header() != 0 || convert_blocks() != 0)
-        return finish_conversion(output_path, convert_output_failed);
-    if (ferror(state->source_file))
-        return finish_conversion(output_path, convert_source_failed);
-    if (flush_output() != 0 || fflush(state->output_file) != 0 || ferror(state->output_file))
-        return finish_conversion(output_path, convert_output_failed);
-    return finish_conversion(output_path, convert_done);
+    int status = convert_done;
+    if (copy_header() != 0 || convert_blocks() != 0 || flush_output() != 0)
+        status = convert_output_failed;
+    if (close_source() != 0 && status == convert_done)
+        status = convert_source_failed;
+    if (status != convert_done) {
+        abandon_output();
+        return status;
+    }
+    return commit_output() == 0 ? convert_done : convert_output_failed;
 }

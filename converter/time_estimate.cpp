@@ -3,11 +3,14 @@
  * Every line of the H33 output is modelled as a straight move that speeds
  * up and slows down with the linear acceleration between the feeds of its
  * neighbours.  Records 0, 1 and 2 of block_window are the previous, the
- * timed and the next block; only their feed and length are used. */
+ * timed and the next block; only their feed and length are used.  Each step
+ * takes the window once, as block_window(0), and its records as
+ * block_window(0)[i] (the records are contiguous). */
 #include <cmath>
 #include <cstring>
 
 #include "block_scan.h"
+#include "conversion_observer.h"
 #include "valtor.h"
 
 /* A feed in mm/min times this decimal constant is the speed in mm/s.  The
@@ -24,14 +27,6 @@ static const int32_t initial_time_feed = 20;
  * no move, code 0624 = 240 mm/min. */
 static const char rapid_substitute[] = "N000F0624";
 
-/* Record i of the estimate's window, which is the front of the window
- * store (Time_cnt puts it there): addressed directly, a record needs no
- * reload of the window's start after every store into another. */
-static block_record *time_record(int32_t i)
-{
-    return &valtor.state.window_store[i];
-}
-
 /* A coordinate of the block, 0 when the letter has no value. */
 static float coordinate_of(const block_values *values, char axis)
 {
@@ -46,7 +41,7 @@ constexpr uint32_t time_feed = letter_bit('F');
 static ALWAYS_INLINE void time_record_from(const block_values *values)
 {
     converter_state *s = &valtor.state;
-    block_record *record = time_record(s->last_index);
+    block_record *record = &block_window(0)[s->last_index];
     int has_coordinates = (values->has_value & time_axes) != 0;
 
     if (values->has_value & time_feed) {
@@ -80,7 +75,7 @@ void read_time_block(const char *line)
     time_record_from(&values);
 }
 
-/* Reads the next line of source_file into record last_index, or takes the
+/* Reads the next line of the program into record last_index, or takes the
  * substitute when the previous line carried a rapid code.  0 at the end of
  * the file, where the record is read as from an empty line; 1 otherwise.
  * The words of a line that the read buffer holds whole are read where
@@ -91,6 +86,8 @@ static int read_time_line(void)
     if (s->rapid_code_seen == 1) {
         s->rapid_code_seen = 0;
         read_time_block(rapid_substitute);
+        if (valtor.observer)
+            observe_time_read(time_read_substitute);
         return 1;
     }
     const char *piece = begin_piece_in_place();
@@ -98,10 +95,19 @@ static int read_time_line(void)
         block_values values;
         end_piece_in_place(read_line_values(piece, time_axes, time_feed, &values));
         time_record_from(&values);
+        if (valtor.observer)
+            observe_time_read(s->reader.buffer[s->reader.position - 1] == '\n' ? time_read_line_end
+                                                                              : time_read_piece);
         return 1;
     }
     char *line = read_source_piece(s->next_line.buffer);
     read_time_block(line);
+    if (valtor.observer) {
+        size_t length = line != nullptr ? strlen(line) : 0;
+        observe_time_read(line == nullptr                                     ? time_read_nothing
+                          : length > 0 && line[length - 1] == '\n' ? time_read_line_end
+                                                                    : time_read_piece);
+    }
     return line != nullptr;
 }
 
@@ -124,12 +130,12 @@ static float larger_time(double first, double second)
 /* block_time, inline in the estimate's loop. */
 static ALWAYS_INLINE float time_of_block(void)
 {
-    const converter_state *s = &valtor.state;
-    int i = s->last_index;
-    double vp = time_record(i - 2)->feed * speed_per_feed;
-    double v = time_record(i - 1)->feed * speed_per_feed;
-    double vn = time_record(i)->feed * speed_per_feed;
-    double length = time_record(i - 1)->length;
+    const block_record *w = block_window(0);
+    int i = valtor.state.last_index;
+    double vp = w[i - 2].feed * speed_per_feed;
+    double v = w[i - 1].feed * speed_per_feed;
+    double vn = w[i].feed * speed_per_feed;
+    double length = w[i - 1].length;
     double a = valtor.settings.acceleration;
     double a2 = 2.0 * a;
 
@@ -176,7 +182,7 @@ float block_time(void)
  * keeps its own, which a line without F or coordinates then inherits. */
 static void slide_time_window(void)
 {
-    block_record *w = time_record(0);
+    block_record *w = block_window(0);
     for (int i = 0; i < 2; i++) {
         w[i].feed = w[i + 1].feed;
         w[i].length = w[i + 1].length;
@@ -194,10 +200,8 @@ int Time_cnt(const char *path)
     s->program_time = 0.0f;
     s->program_time2 = 0.0f;
 
-    s->source_file = fopen(path, "r");
-    if (s->source_file == NULL)
+    if (open_source(path) != 0)
         return time_source_failed;
-    start_source_reading(s->source_file);
 
     /* The first line is only the previous block of the second. */
     s->last_index = 0;
@@ -210,6 +214,8 @@ int Time_cnt(const char *path)
     if (has_first) {
         for (;;) {
             float t = time_of_block();
+            if (valtor.observer)
+                observe_block_time(t);
             s->last_index = 2;
             s->program_time += t;
             float with_block = s->program_time2 + t;
@@ -224,7 +230,11 @@ int Time_cnt(const char *path)
         }
     }
 
-    fclose(s->source_file);
-    s->source_file = NULL;
+    /* A program that could not be read to its end has no time. */
+    if (close_source() != 0) {
+        s->program_time = 0.0f;
+        s->program_time2 = 0.0f;
+        return time_source_failed;
+    }
     return time_done;
 }

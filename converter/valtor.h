@@ -37,8 +37,7 @@ struct block_record {
 };
 
 /* A line buffer with its present/absent mark: `text` is NULL when absent,
- * otherwise it points at `buffer` (or, in the time estimate, at a fixed
- * substitute text). */
+ * otherwise it points at `buffer`. */
 struct text_line {
     char buffer[block_text_size];
     char *text;
@@ -68,13 +67,26 @@ struct read_words_memo {
     block_values values;         /* values.block NULL: nothing kept */
 };
 
-/* The fixed read buffer of source_file (line_reader.cpp). */
+/* The stream being read, the source of the conversion or the program the
+ * time estimate reads, with its fixed read buffer (line_reader.cpp).  The
+ * reader is the stream's one owner: it opens, reads and closes it. */
 constexpr int source_buffer_size = 131072;
 struct source_reader {
-    FILE *file;                  /* the stream the buffer holds, NULL: none */
+    FILE *file;                  /* the stream, NULL: none */
+    int64_t opened_size;         /* bytes, the file's size when reading began; -1 unknown */
+    int32_t failed;              /* 1 once a read failed or the file ended short of opened_size */
     size_t position, length;     /* unread characters are buffer[position, length) */
     char covered;                /* the character begin_piece_in_place covered */
     char buffer[source_buffer_size];
+};
+
+/* Capacity of a path the converter keeps: a longer one is refused, never
+ * cut into another. */
+constexpr int path_capacity = 4096;
+/* The output being written (output_replacement.cpp). */
+struct output_replacement {
+    char target[path_capacity];    /* the file that receives the program, "" before one is known */
+    char temporary[path_capacity]; /* the temporary file being written, "" when none */
 };
 
 /* The converter's own output buffer (conversion_driver.cpp): blocks are
@@ -123,12 +135,11 @@ struct converter_state {
     int32_t saved_feed;
     int32_t brake_state;         /* brake_none ... brake_state_feed */
     float sum_x, sum_y, sum_z;   /* check sums, mm */
-    FILE *source_file;
-    source_reader reader;        /* read buffer of source_file */
+    source_reader reader;        /* the stream being read and its buffer */
     read_words_memo next_words;  /* words of the look-ahead's last line */
-    FILE *output_file;
+    FILE *output_file;           /* the temporary file of the replacement */
     output_buffer output;        /* unwritten bytes of output_file */
-    text_line first_line;        /* time estimate only */
+    output_replacement replacement;
     text_line current_line;
     text_line next_line;
     int32_t rapid_code_seen;
@@ -136,12 +147,25 @@ struct converter_state {
     float program_time2;         /* s, plus 0.33 s per timed block */
 };
 
+/* One message of the run log: its text (a longer one is cut) and the
+ * "Error %d: " prefix before it (run_log.cpp). */
+constexpr int log_text_size = 2048;
+constexpr int log_prefix_size = 32;
+constexpr int log_line_size = log_prefix_size + log_text_size;
+
+struct conversion_observer; /* conversion_observer.cpp */
+struct conversion_record;   /* conversion_record.h */
+
 struct valtor_module {
     conversion_settings settings;
     converter_state state;
     int32_t error_count;         /* errors reported through log_message in this run */
     FILE *log_file;              /* the run log, open during a post run only */
+    char log_buffer[log_line_size]; /* log_file's stream buffer: a whole message fits */
     int64_t run_time;            /* seconds, start and end stamps of the run log */
+    conversion_observer *observer; /* records the run for a report; NULL: none asked for */
+    conversion_record *report_record; /* the requested report's record, NULL: none */
+    char *report_paths;          /* host text of "valtor_report_file" while it is recorded */
 };
 
 extern valtor_module valtor;
@@ -175,6 +199,12 @@ int log_message(int code, const char *format, ...)
 /* vsnprintf into text[size], cut when too long; an encoding failure gives
  * the empty text. */
 void format_message(char *text, size_t size, const char *format, va_list args);
+/* The run log at `path`, opened for appending; NULL (and nothing created)
+ * when the path names a FIFO, a device or a folder, when it is the same
+ * file as the source or the output of the run, or when it cannot be
+ * opened.  close_log_file closes valtor.log_file if it is open. */
+FILE *open_log_file(const char *path, const char *source_path, const char *output_path);
+void close_log_file(void);
 
 /* ---- block_words.cpp ----------------------------------------------------- */
 
@@ -305,11 +335,19 @@ int edit_block_word(char block[block_text_size], char letter, const char *value)
 void set_block_feed(int32_t index, int32_t feed);
 
 /* ---- line_reader.cpp ---------------------------------------------------
- * fgets(line, block_text_size, valtor.state.source_file) from the reader's
- * buffer: line, or NULL when no piece could be read (NULL too without a
- * source).  start_source_reading empties the buffer for a stream just
- * opened. */
+ * The stream being read (valtor.state.reader), read in pieces exactly as
+ * fgets(line, block_text_size, file) reads them.
+ *
+ * open_source opens a regular file for reading (text mode): 0, or -1 when
+ * the path names no regular file or it cannot be opened (a FIFO or a device
+ * is never opened).  start_source_reading takes over a stream already open.
+ * close_source closes the stream: 0, or -1 when a read failed or the file
+ * ended before the size it had when reading began.  read_source_piece
+ * gives the next piece in line, or NULL at the end, after a failed read or
+ * without a stream. */
+int open_source(const char *path);
 void start_source_reading(FILE *file);
+int close_source(void);
 char *read_source_piece(char line[block_text_size]);
 /* The next piece read where it lies in the buffer, for a reader that does
  * not keep it: begin_piece_in_place returns its start when the buffer holds
@@ -321,9 +359,8 @@ char *read_source_piece(char line[block_text_size]);
 inline char *begin_piece_in_place(void)
 {
     source_reader *reader = &valtor.state.reader;
-    FILE *file = valtor.state.source_file;
-    if (file == nullptr || reader->file != file ||
-        reader->length - reader->position <= (size_t)block_text_max)
+    /* Without a stream the buffer is empty. */
+    if (reader->length - reader->position <= (size_t)block_text_max)
         return nullptr;
     char *start = reader->buffer + reader->position;
     reader->covered = start[block_text_max];
@@ -358,15 +395,48 @@ inline void end_piece_in_place(const char *scan_end)
 int renumber_block(char block[block_text_size], size_t *block_len, const char *number,
                    size_t number_len);
 
+/* ---- file_identity.cpp ----------------------------------------------------
+ * path_kind: what a path names, through symbolic links: path_missing
+ * (nothing, or a link to nothing), path_regular, or path_other (a folder,
+ * FIFO, device or socket, or a kind that cannot be found out).
+ * names_same_file: 1 when both paths name one existing file (by file
+ * identity, whatever the spelling or links), else 0.  stream_file_size and
+ * stream_file_offset: the size of the file an open stream reads and the
+ * system's offset in it (what has been read from it), bytes; -1 unknown. */
+constexpr int path_missing = 0;
+constexpr int path_regular = 1;
+constexpr int path_other = 2;
+int path_kind(const char *path);
+int names_same_file(const char *path, const char *other_path);
+int64_t stream_file_size(FILE *file);
+int64_t stream_file_offset(FILE *file);
+
+/* ---- output_replacement.cpp ---------------------------------------------
+ * begin_output: the output path (or the end of its chain of links) must be
+ * a regular file or a new name; a temporary file beside it becomes
+ * valtor.state.output_file.  0, or -1 when the output is refused or cannot
+ * be created (nothing is written then, nothing removed).  commit_output
+ * closes output_file and renames the temporary file onto the target: 0, or
+ * -1 when the close or the rename failed (then as abandon_output).
+ * abandon_output closes output_file, removes the temporary file and the
+ * target's old file (a regular file only), so that nothing is left that
+ * could pass for the program. */
+int begin_output(const char *output_path);
+int commit_output(void);
+void abandon_output(void);
+
 /* ---- conversion_driver.cpp ---------------------------------------------- */
 /* Results of Ptp_to_up. */
 constexpr int convert_done = 0;
-constexpr int convert_source_failed = -1;  /* the source not opened, or a read failed */
-constexpr int convert_output_failed = -2;  /* the output names the source, or was not
-                                            * created, written or closed whole */
+constexpr int convert_source_failed = -1;  /* the source no regular file or not opened, a
+                                            * read failed, or it ended short of its size */
+constexpr int convert_output_failed = -2;  /* the output names the source or is no regular
+                                            * file or new name, or was not created, written,
+                                            * closed or renamed into place whole */
 /* Converts the program at source_path into the H33 program at
  * output_path: the header lines copied, then every block feed-limited,
- * braked and renumbered; the check sums are left in valtor.state.
+ * braked and renumbered; the check sums are left in valtor.state.  The
+ * program replaces the output only once it is whole (output_replacement.cpp).
  * convert_done, else convert_source_failed or convert_output_failed, and
  * then no output file is left behind. */
 int Ptp_to_up(const char *source_path, const char *output_path);
@@ -374,7 +444,8 @@ int Ptp_to_up(const char *source_path, const char *output_path);
 /* ---- time_estimate.cpp ----------------------------------------------------- */
 /* Results of Time_cnt. */
 constexpr int time_done = 0;
-constexpr int time_source_failed = -1;     /* the program to time not opened */
+constexpr int time_source_failed = -1;     /* the program to time no regular file, not
+                                            * opened, or not read to its end */
 /* The machining time of the converted program at `path` into
  * valtor.state.program_time and program_time2 (s; both 0 when it fails),
  * with valtor.settings.acceleration.  time_done or time_source_failed. */

@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     int result = Ptp_to_up(source_path.c_str(), output_path.c_str());
     FUZZ_CHECK(result == 0 || result == -1 || result == -2, "Ptp_to_up returned %d", result);
-    FUZZ_CHECK(valtor.state.source_file == nullptr && valtor.state.output_file == nullptr,
+    FUZZ_CHECK(valtor.state.reader.file == nullptr && valtor.state.output_file == nullptr,
                "Ptp_to_up left a file open (result %d)", result);
 
     std::string after;
@@ -160,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     int timed = Time_cnt(output_path.c_str());
     FUZZ_CHECK(timed == 0, "Time_cnt of the converted program returned %d", timed);
-    FUZZ_CHECK(valtor.state.source_file == nullptr, "Time_cnt left its file open");
+    FUZZ_CHECK(valtor.state.reader.file == nullptr, "Time_cnt left its file open");
     std::string program_after;
     FUZZ_CHECK(fuzz_read_file(output_path, &program_after) && program_after == program,
                "Time_cnt changed the program");

@@ -35,16 +35,16 @@ static int expected_result(const bool present[5], const std::string bytes[5])
 {
     for (int i = 0; i < 5; i++) {
         if (!present[i] || bytes[i].size() > 255)
-            return SETTINGS_IO_FAILED;
+            return settings_io_failed;
         std::string text(bytes[i].c_str());  /* the text ends at its first NUL */
         long whole;
         double real;
         int count = (i == 0 || i == 4) ? std::sscanf(text.c_str(), "%ld", &whole)
                                        : std::sscanf(text.c_str(), "%lf", &real);
         if (count == 0 || count == EOF)
-            return SETTINGS_NO_NUMBER;
+            return settings_no_number;
     }
-    return SETTINGS_OK;
+    return settings_ok;
 }
 
 static void fill_sentinel(stored_settings *v)
@@ -52,8 +52,8 @@ static void fill_sentinel(stored_settings *v)
     std::memset(v, 0, sizeof *v);
     v->method_index = 7;
     v->machine_index = -3;
-    v->valtor_param[1] = 1234.5;
-    v->ugpost_limits[8] = 77.25;
+    v->limits[1] = 1234.5;
+    v->limits[11] = 77.25;
     v->valtor_seqno = 42;
 }
 
@@ -63,11 +63,7 @@ static bool same_stored_text(const stored_settings &a, const stored_settings &b)
     char ta[512], tb[512];
     auto text = [](const stored_settings &v, char *t) {
         int n = std::snprintf(t, 512, "%ld %ld|", (long)v.method_index, (long)v.machine_index);
-        for (double d : v.valtor_param)
-            n += std::snprintf(t + n, 512 - (size_t)n, "%.2f ", d);
-        for (double d : v.ugpost_limits)
-            n += std::snprintf(t + n, 512 - (size_t)n, "%.2f ", d);
-        for (double d : v.ugpost_vertical)
+        for (double d : v.limits)
             n += std::snprintf(t + n, 512 - (size_t)n, "%.2f ", d);
         std::snprintf(t + n, 512 - (size_t)n, "|%ld %ld %ld %ld %ld %ld %.2f %.2f %ld %ld %ld",
                       (long)v.trans_output_mode, (long)v.machine_tool_spindle[0],
@@ -110,12 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fill_sentinel(&loaded);
     int result = load_settings(&loaded);
     FUZZ_CHECK(result == 0 || result == -1 || result == -2 || result == -3, "load_settings gave %d", result);
-    int expected = no_key ? SETTINGS_NO_KEY : expected_result(present, bytes);
+    int expected = no_key ? settings_no_key : expected_result(present, bytes);
     FUZZ_CHECK(result == expected, "load_settings gave %d, expected %d", result, expected);
 
-    if (result == SETTINGS_OK) {
+    if (result == settings_ok) {
         int saved = save_settings(&loaded);
-        FUZZ_CHECK(saved == 0 || saved == SETTINGS_IO_FAILED, "save_settings gave %d", saved);
+        FUZZ_CHECK(saved == 0 || saved == settings_io_failed, "save_settings gave %d", saved);
         if (saved == 0) {
             stored_settings again;
             fill_sentinel(&again);

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     int result = Time_cnt(path.c_str());
     FUZZ_CHECK(result == 0, "Time_cnt of a readable file returned %d", result);
-    FUZZ_CHECK(valtor.state.source_file == nullptr, "Time_cnt left the file open");
+    FUZZ_CHECK(valtor.state.reader.file == nullptr, "Time_cnt left the file open");
     std::string after;
     FUZZ_CHECK(fuzz_read_file(path, &after) && after == text, "Time_cnt changed the file");
     FUZZ_CHECK(valtor.state.last_index >= 0 && valtor.state.last_index <= 2,

@@ -37,18 +37,16 @@ int create_cb(int dialog_id, void *, const UF_STYLER_event_t *)
  * become whole numbers (truncated). */
 static stored_settings settings_of_options(void)
 {
-    const option_values_record &v = option_values;
+    option_values_record &v = option_values;
     stored_settings s;
     s.method_index = v.method_index;
     s.machine_index = v.machine_index;
-    for (int i = 0; i < 3; i++)
-        s.valtor_param[i] = v.valtor_param[i];
-    for (int i = 0; i < 9; i++)
-        s.ugpost_limits[i] = v.ugpost_param[i];
-    s.ugpost_vertical[0] = v.ugpost_param[9];
-    s.ugpost_vertical[1] = v.ugpost_param[10];
+    for (int i = 0; i < limit_item_count; i++) {
+        if (limit_items[i].remembered_slot != not_remembered)
+            s.limits[limit_items[i].remembered_slot] = *limit_field(v, i);
+    }
     s.trans_output_mode = v.trans_output_mode;
-    for (int i = 0; i < SPINDLE_PARAM_COUNT; i++)
+    for (int i = 0; i < spindle_param_count; i++)
         s.machine_tool_spindle[i] = (int32_t)v.machine_tool_spindle[i];
     s.arc_mode_index = v.arc_mode_index;
     s.min_arc_radius = v.min_arc_radius;
@@ -141,7 +139,7 @@ int noop_cb(int dialog_id, void *, const UF_STYLER_event_t *)
     return in_session(dialog_id, nullptr);
 }
 
-const UF_STYLER_callback_t callback_table[CALLBACK_TABLE_SIZE] = {
+const UF_STYLER_callback_t callback_table[callback_table_size] = {
     {"UF_STYLER_DIALOG_INDEX", UF_STYLER_CONSTRUCTOR, create_cb},
     {"UF_STYLER_DIALOG_INDEX", UF_STYLER_OK_REASON, ok_cb},
     {"UF_STYLER_DIALOG_INDEX", UF_STYLER_CANCEL_REASON, close_cb},

@@ -5,11 +5,12 @@
 
 #include <stdint.h>
 
+#include "limit_items.h"
 #include "uf_ui.h"
 
 /* 33 handlers and the terminating entry. */
-#define CALLBACK_TABLE_SIZE 34
-extern const UF_STYLER_callback_t callback_table[CALLBACK_TABLE_SIZE];
+constexpr int callback_table_size = 34;
+extern const UF_STYLER_callback_t callback_table[callback_table_size];
 
 int create_cb(int dialog_id, void *client_data, const UF_STYLER_event_t *event);
 int ok_cb(int dialog_id, void *client_data, const UF_STYLER_event_t *event);
@@ -23,7 +24,9 @@ int noop_cb(int dialog_id, void *client_data, const UF_STYLER_event_t *event);
 
 /* A full set of item values, in the order fill_dialog puts them in. */
 struct dialog_fill {
-    double limits[14];        /* SPEED_LIMIT, FEED_MAX, ACCEL, MAXFX .. MAXAZ, FEED_Z_UP, FEED_Z_DOWN */
+    double limits[remembered_limit_count];  /* by limit_items' remembered_slot: SPEED_LIMIT,
+                                               FEED_MAX, ACCEL, MAXFX .. MAXAZ, FEED_Z_UP,
+                                               FEED_Z_DOWN */
     int32_t trans_output_mode;
     int32_t toggle_tool;
     int32_t toggle_tool_change;
@@ -40,10 +43,12 @@ struct dialog_fill {
 int fill_dialog(int dialog_id, const dialog_fill *values);
 int fill_from_store(int dialog_id);
 int set_method_layout(int dialog_id);
-/* 0, or -1 at the first real value out of range (replaced and reported). */
+/* 0, or -1 at the first real value out of range (replaced and reported);
+ * option_values takes the values read only when the result is 0. */
 int read_dialog(int dialog_id);
 /* `value` holds the replacement on entry and the accepted value on return;
- * 0 when the item's value was within [lower, upper], -1 when replaced. */
+ * 0 when the item's value was within [lower, upper], -1 when replaced (a
+ * value that is no number, NaN, is never within). */
 int check_item_range(int show_message, int dialog_id, const char *item_id, double lower,
                      double upper, double *value);
 

@@ -3,22 +3,31 @@
 #include "dialog_callbacks.h"
 #include "settings_store.h"
 
-static const char *const LIMIT_ITEMS[14] = {
-    "SPEED_LIMIT", "FEED_MAX", "ACCEL", "MAXFX", "MAXFY", "MAXFZ", "MAXFPX",
-    "MAXFPY", "MAXFPZ", "MAXAX", "MAXAY", "MAXAZ", "FEED_Z_UP", "FEED_Z_DOWN"};
+/* OPTION_END entries 0..3 stand for the end-of-program codes 0, 1, 2, 30. */
+constexpr int end_entry_of_code_30 = 3;
+constexpr int end_code_of_entry_3 = 30;
+
+/* Machine model and method a first run shows. */
+constexpr int first_run_method = 0;
+constexpr int first_run_machine = 5;
 
 /* What a first run shows, and what a partly stored set falls back to. */
-static const dialog_fill CREATION_DEFAULTS = {
-    {100, 1200, 50, 1200, 1200, 1200, 300, 300, 300, 100, 100, 100, 350, 350},
-    0, 0, 0, 1, 1, 0, 0.1, 0.03, 3, 1, 0};
-
-/* OPTION_END entries 0..3 stand for these end-of-program codes. */
-#define END_ENTRY_OF_CODE_30 3
+static dialog_fill creation_defaults(void)
+{
+    dialog_fill d = {{}, 0, 0, 0, 1, 1, 0, 0.1, 0.03, end_entry_of_code_30, 1, 0};
+    for (const limit_item &item : limit_items) {
+        if (item.remembered_slot != not_remembered)
+            d.limits[item.remembered_slot] = item.creation_default;
+    }
+    return d;
+}
 
 int fill_dialog(int dialog_id, const dialog_fill *values)
 {
-    for (int i = 0; i < 14; i++)
-        set_real(dialog_id, LIMIT_ITEMS[i], values->limits[i]);
+    for (const limit_item &item : limit_items) {
+        if (item.remembered_slot != not_remembered)
+            set_real(dialog_id, item.check.id, values->limits[item.remembered_slot]);
+    }
 
     /* The toggle keeps the whole mode so that asking it back gives the
      * switch state the radio box follows. */
@@ -71,18 +80,13 @@ static void select_model_entry(int dialog_id, const char *item_id, int entry)
     UF_STYLER_free_value(&record);
 }
 
-static stored_settings stored_defaults(void)
+static stored_settings stored_defaults(const dialog_fill &d)
 {
-    const dialog_fill &d = CREATION_DEFAULTS;
     stored_settings s;
-    s.method_index = 0;
-    s.machine_index = 5;
-    for (int i = 0; i < 3; i++)
-        s.valtor_param[i] = d.limits[i];
-    for (int i = 0; i < 9; i++)
-        s.ugpost_limits[i] = d.limits[3 + i];
-    s.ugpost_vertical[0] = d.limits[12];
-    s.ugpost_vertical[1] = d.limits[13];
+    s.method_index = first_run_method;
+    s.machine_index = first_run_machine;
+    for (int slot = 0; slot < remembered_limit_count; slot++)
+        s.limits[slot] = d.limits[slot];
     s.trans_output_mode = d.trans_output_mode;
     s.machine_tool_spindle[0] = d.toggle_tool;
     s.machine_tool_spindle[1] = d.toggle_tool_change;
@@ -91,7 +95,7 @@ static stored_settings stored_defaults(void)
     s.arc_mode_index = d.circle_entry;
     s.min_arc_radius = d.min_arc_radius;
     s.min_arc_length = d.min_arc_length;
-    s.end_of_program_code = 30;
+    s.end_of_program_code = end_code_of_entry_3;
     s.rewind_stop_index = d.end_symbol_entry;
     s.valtor_seqno = d.format_entry;
     return s;
@@ -100,12 +104,8 @@ static stored_settings stored_defaults(void)
 static dialog_fill fill_of_stored(const stored_settings &s)
 {
     dialog_fill f;
-    for (int i = 0; i < 3; i++)
-        f.limits[i] = s.valtor_param[i];
-    for (int i = 0; i < 9; i++)
-        f.limits[3 + i] = s.ugpost_limits[i];
-    f.limits[12] = s.ugpost_vertical[0];
-    f.limits[13] = s.ugpost_vertical[1];
+    for (int slot = 0; slot < remembered_limit_count; slot++)
+        f.limits[slot] = s.limits[slot];
     f.trans_output_mode = s.trans_output_mode;
     f.toggle_tool = s.machine_tool_spindle[0];
     f.toggle_tool_change = s.machine_tool_spindle[1];
@@ -115,7 +115,7 @@ static dialog_fill fill_of_stored(const stored_settings &s)
     f.min_arc_radius = s.min_arc_radius;
     f.min_arc_length = s.min_arc_length;
     int code = s.end_of_program_code;
-    f.end_entry = (code == 0 || code == 1 || code == 2) ? code : END_ENTRY_OF_CODE_30;
+    f.end_entry = (code == 0 || code == 1 || code == 2) ? code : end_entry_of_code_30;
     f.end_symbol_entry = s.rewind_stop_index;
     f.format_entry = s.valtor_seqno;
     return f;
@@ -123,14 +123,19 @@ static dialog_fill fill_of_stored(const stored_settings &s)
 
 int fill_from_store(int dialog_id)
 {
-    stored_settings stored = stored_defaults();
-    if (load_settings(&stored) < 0) {
-        fill_dialog(dialog_id, &CREATION_DEFAULTS);
-        select_model_entry(dialog_id, "OPTION_DRIVE", 0);
-        select_model_entry(dialog_id, "MACHINE", 5);
-        /* What cannot be read back is removed, so that the next accepted
-         * dialog writes a complete set. */
-        delete_settings();
+    const dialog_fill defaults = creation_defaults();
+    stored_settings stored = stored_defaults(defaults);
+    settings_load_failure why = load_failure_none;
+    if (load_settings(&stored, &why) < 0) {
+        fill_dialog(dialog_id, &defaults);
+        select_model_entry(dialog_id, "OPTION_DRIVE", first_run_method);
+        select_model_entry(dialog_id, "MACHINE", first_run_machine);
+        /* A stored text that can never be read is removed, so that the
+         * next accepted dialog writes a complete set.  A key or value that
+         * is absent is left alone: another run may be saving it this very
+         * moment, and the next accepted dialog writes every value anyway. */
+        if (why == load_failure_value_invalid)
+            delete_settings();
         return 0;
     }
     select_model_entry(dialog_id, "OPTION_DRIVE", stored.method_index);
@@ -142,25 +147,29 @@ int fill_from_store(int dialog_id)
 
 /* Visibility of VALTOR, SPEED_LIMIT, FEED_MAX, ACCEL, ACCEL_CENTER,
  * SLOWDN_CIRCLE and UGPOST per method; -1 leaves an item as it is. */
-static const char *const LAYOUT_ITEMS[7] = {
+constexpr int layout_item_count = 7;
+constexpr int layout_unchanged = -1;
+static const char *const layout_items[layout_item_count] = {
     "VALTOR", "SPEED_LIMIT", "FEED_MAX", "ACCEL", "ACCEL_CENTER", "SLOWDN_CIRCLE", "UGPOST"};
-static const int LAYOUT_FEED_ONLY[7] = {1, 0, 1, 0, 0, 0, 0};  /* NONE, MORVEN */
-static const int LAYOUT_VALTOR[7] = {1, 1, 1, 1, 1, 1, 0};
-static const int LAYOUT_UGPOST[7] = {0, -1, -1, -1, -1, -1, 1};
+static const int layout_feed_only[layout_item_count] = {1, 0, 1, 0, 0, 0, 0};  /* NONE, MORVEN */
+static const int layout_valtor[layout_item_count] = {1, 1, 1, 1, 1, 1, 0};
+static const int layout_ugpost[layout_item_count] = {0, layout_unchanged, layout_unchanged,
+                                                     layout_unchanged, layout_unchanged,
+                                                     layout_unchanged, 1};
 
 int set_method_layout(int dialog_id)
 {
     int method = 0;
     if (ask_integer(dialog_id, "OPTION_DRIVE", UF_STYLER_VALUE, &method) != 0)
         return 0;
-    const int *layout = LAYOUT_VALTOR;
+    const int *layout = layout_valtor;
     if (method == 0 || method == 2)
-        layout = LAYOUT_FEED_ONLY;
+        layout = layout_feed_only;
     else if (method == 3)
-        layout = LAYOUT_UGPOST;
-    for (int i = 0; i < 7; i++) {
-        if (layout[i] >= 0)
-            set_integer(dialog_id, LAYOUT_ITEMS[i], UF_STYLER_VISIBILITY, layout[i]);
+        layout = layout_ugpost;
+    for (int i = 0; i < layout_item_count; i++) {
+        if (layout[i] != layout_unchanged)
+            set_integer(dialog_id, layout_items[i], UF_STYLER_VISIBILITY, layout[i]);
     }
     return 0;
 }

@@ -7,7 +7,7 @@
  * OPTION_SPINDLE entry, OPTION_CIRCLE entry, MIN_ARC_RADIUS,
  * MIN_ARC_LENGTH, OPTION_END entry (1, 2, 3: codes 1, 2, 30),
  * OPTION_END_SYMBOL entry, RADIO_FORMAT_H33 entry. */
-const dialog_fill machine_presets[MACHINE_PRESET_COUNT] = {
+const dialog_fill machine_presets[machine_preset_count] = {
     /* FP7 */
     {{100, 1500, 25, 1500, 1500, 1500, 200, 200, 200, 25, 25, 25, 350, 350},
      0, 0, 0, 1, 1, 0, 0.1, 0.03, 2, 1, 0},
@@ -48,7 +48,7 @@ int apply_machine_preset(int dialog_id)
     int entry = 0;
     if (ask_integer(dialog_id, "MACHINE", UF_STYLER_VALUE, &entry) != 0)
         return 0;
-    int preset = (entry >= 0 && entry <= 9) ? entry : MACHINE_PRESET_COUNT - 1;
+    int preset = (entry >= 0 && entry <= 9) ? entry : machine_preset_count - 1;
     fill_dialog(dialog_id, &machine_presets[preset]);
     return 0;
 }

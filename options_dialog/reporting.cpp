@@ -8,7 +8,7 @@
 
 int syslog_printf(const char *format, ...)
 {
-    char line[SYSLOG_LINE_SIZE];
+    char line[syslog_line_size];
     va_list arguments;
     va_start(arguments, format);
     vsnprintf(line, sizeof line, format, arguments);

@@ -4,7 +4,7 @@
 
 /* Capacity of one formatted log line, terminator included; a longer line
  * is cut. */
-#define SYSLOG_LINE_SIZE 1024
+constexpr int syslog_line_size = 1024;
 
 /* Formats by printf rules and appends the text to the system log; 0. */
 int syslog_printf(const char *format, ...)

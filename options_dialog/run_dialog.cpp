@@ -15,19 +15,19 @@
 
 /* Capacity of the template path, terminator included.  A path that does
  * not fit is refused, never cut into another path. */
-#define TEMPLATE_PATH_SIZE 256
+constexpr size_t template_path_size = 256;
 
-static const char TEMPLATE_NAME[] = "kesvan.dlg";
+static constexpr char template_name[] = "kesvan.dlg";
 
 /* The index of the MOM text `name` in `table`, by exact equality; the
  * default when the variable has no value or equals no text. */
 static int lookup_text(UF_MOM_id_t mom, const char *name, const char *const *table,
                        int count, int default_index)
 {
-    char *text = NULL;
+    char *text = nullptr;
     UF_MOM_ask_string(mom, name, &text);
     int index = default_index;
-    if (text != NULL) {
+    if (text != nullptr) {
         for (int i = 0; i < count; i++) {
             if (strcmp(text, table[i]) == 0) {
                 index = i;
@@ -41,12 +41,12 @@ static int lookup_text(UF_MOM_id_t mom, const char *name, const char *const *tab
 
 static double real_of(const char *text)
 {
-    return strtod(text, NULL);
+    return strtod(text, nullptr);
 }
 
 static double integer_of(const char *text)
 {
-    return (double)strtol(text, NULL, 10);
+    return (double)strtol(text, nullptr, 10);
 }
 
 /* The MOM text `name` as a number read by number_of, or default_value when
@@ -54,9 +54,9 @@ static double integer_of(const char *text)
 static double read_number(UF_MOM_id_t mom, const char *name, double (*number_of)(const char *),
                           double default_value)
 {
-    char *text = NULL;
+    char *text = nullptr;
     UF_MOM_ask_string(mom, name, &text);
-    if (text == NULL)
+    if (text == nullptr)
         return default_value;
     double value = number_of(text);
     UF_free(text);
@@ -95,21 +95,21 @@ static void write_array(UF_MOM_id_t mom, const char *name, int count, const doub
 /* The template path from "mode_load_dir_dlg" (a complete path, used as
  * it is) or the post directory followed by the template name.  False when
  * the path does not fit the buffer. */
-static bool template_path(UF_MOM_id_t mom, const char *post_dir, char path[TEMPLATE_PATH_SIZE])
+static bool template_path(UF_MOM_id_t mom, const char *post_dir, char path[template_path_size])
 {
-    char *given = NULL;
+    char *given = nullptr;
     UF_MOM_ask_string(mom, "mode_load_dir_dlg", &given);
     bool fits;
-    if (given != NULL) {
-        fits = strlen(given) < TEMPLATE_PATH_SIZE;
+    if (given != nullptr) {
+        fits = strlen(given) < template_path_size;
         if (fits)
             strcpy(path, given);
         UF_free(given);
     } else {
-        fits = strlen(post_dir) + strlen(TEMPLATE_NAME) < TEMPLATE_PATH_SIZE;
+        fits = strlen(post_dir) + strlen(template_name) < template_path_size;
         if (fits) {
             strcpy(path, post_dir);
-            strcat(path, TEMPLATE_NAME);
+            strcat(path, template_name);
         }
     }
     return fits;
@@ -118,14 +118,14 @@ static bool template_path(UF_MOM_id_t mom, const char *post_dir, char path[TEMPL
 static void read_options(UF_MOM_id_t mom)
 {
     option_values_record &v = option_values;
-    v.method_index = lookup_text(mom, "case_method", method_names, METHOD_COUNT, 0);
+    v.method_index = lookup_text(mom, "case_method", method_names, method_count, 0);
     syslog_printf("\n mom_case_method=%s (%d)", method_names[v.method_index], v.method_index);
-    v.machine_index = (int8_t)lookup_text(mom, "case_machine", machine_names, MACHINE_COUNT, 5);
+    v.machine_index = (int8_t)lookup_text(mom, "case_machine", machine_names, machine_count, 5);
     syslog_printf("\n mom_case_machine=%s (%d)", machine_names[v.machine_index], v.machine_index);
-    read_array(mom, "valtor_param", VALTOR_PARAM_COUNT, v.valtor_param);
-    read_array(mom, "ugpost_param", UGPOST_PARAM_COUNT, v.ugpost_param);
-    read_array(mom, "case_machine_tool_spindle", SPINDLE_PARAM_COUNT, v.machine_tool_spindle);
-    v.arc_mode_index = lookup_text(mom, "kin_arc_output_mode", arc_mode_names, ARC_MODE_COUNT, 0);
+    read_array(mom, "valtor_param", valtor_param_count, v.valtor_param);
+    read_array(mom, "ugpost_param", ugpost_param_count, v.ugpost_param);
+    read_array(mom, "case_machine_tool_spindle", spindle_param_count, v.machine_tool_spindle);
+    v.arc_mode_index = lookup_text(mom, "kin_arc_output_mode", arc_mode_names, arc_mode_count, 0);
     syslog_printf("\n mom_kin_arc_output_mode=%s (%d) ", arc_mode_names[v.arc_mode_index],
                   v.arc_mode_index);
     v.min_arc_radius = read_double(mom, "kin_min_arc_radius", 0.16);
@@ -135,7 +135,7 @@ static void read_options(UF_MOM_id_t mom)
     v.end_of_program_code = read_integer(mom, "sys_end_of_program_code", 30);
     syslog_printf("\n mom_sys_end_of_program_code=%d", v.end_of_program_code);
     v.rewind_stop_index = lookup_text(mom, "sys_rewind_stop_code", rewind_stop_codes,
-                                      REWIND_STOP_COUNT, 1);
+                                      rewind_stop_count, 1);
     syslog_printf("\n mom_sys_rewind_stop_code=%s (%d)", rewind_stop_codes[v.rewind_stop_index],
                   v.rewind_stop_index);
     v.valtor_seqno = read_integer(mom, "valtor_seqno", 0);
@@ -146,16 +146,16 @@ static void read_options(UF_MOM_id_t mom)
 static void normalise_indexes(void)
 {
     option_values_record &v = option_values;
-    if (v.method_index < 0 || v.method_index >= METHOD_COUNT)
+    if (v.method_index < 0 || v.method_index >= method_count)
         v.method_index = 0;
     /* "H33" (10) has no setting of its own in the post: it goes out as the
      * model whose limits it shares. */
     if (v.machine_index < 0 || v.machine_index > 9)
         v.machine_index = 5;
     /* Guards the table look-up should a template offer more arc modes. */
-    if (v.arc_mode_index < 0 || v.arc_mode_index >= ARC_MODE_COUNT)
+    if (v.arc_mode_index < 0 || v.arc_mode_index >= arc_mode_count)
         v.arc_mode_index = 0;
-    if (v.rewind_stop_index < 0 || v.rewind_stop_index >= REWIND_STOP_COUNT)
+    if (v.rewind_stop_index < 0 || v.rewind_stop_index >= rewind_stop_count)
         v.rewind_stop_index = 1;
 }
 
@@ -167,11 +167,11 @@ static void write_options(UF_MOM_id_t mom)
     syslog_printf("\n mom_case_method=%s (%d)", method_names[v.method_index], v.method_index);
     UF_MOM_set_string(mom, "case_machine", machine_names[v.machine_index]);
     syslog_printf("\n mom_case_machine=%s (%d)", machine_names[v.machine_index], v.machine_index);
-    write_array(mom, "valtor_param", VALTOR_PARAM_COUNT, v.valtor_param);
-    write_array(mom, "ugpost_param", UGPOST_PARAM_COUNT, v.ugpost_param);
+    write_array(mom, "valtor_param", valtor_param_count, v.valtor_param);
+    write_array(mom, "ugpost_param", ugpost_param_count, v.ugpost_param);
     UF_MOM_set_int(mom, "trans_output_mode", v.trans_output_mode);
     syslog_printf("\n mom_trans_output_mode=%d", v.trans_output_mode);
-    write_array(mom, "case_machine_tool_spindle", SPINDLE_PARAM_COUNT, v.machine_tool_spindle);
+    write_array(mom, "case_machine_tool_spindle", spindle_param_count, v.machine_tool_spindle);
     UF_MOM_set_string(mom, "kin_arc_output_mode", arc_mode_names[v.arc_mode_index]);
     syslog_printf("\n mom_kin_arc_output_mode=%s (%d)", arc_mode_names[v.arc_mode_index],
                   v.arc_mode_index);
@@ -197,7 +197,7 @@ static void write_case_button(UF_MOM_id_t mom, int index)
 /* The template could not be loaded: only "case_button" tells the post. */
 static int report_load_failure(UF_MOM_id_t mom)
 {
-    const char *text = case_button_texts[CASE_BUTTON_ERROR_LOAD_DLG];
+    const char *text = case_button_texts[case_button_error_load_dlg];
     UF_MOM_set_string(mom, "case_button", text);
     syslog_printf("Warning : mom_case_button=%s", text);
     UF_print_syslog("Ошибка загрузки шаблона диалога\n -Ошибка памяти- \n", 0);
@@ -212,35 +212,35 @@ int run_dialog(char *param)
         uc1601("Запуск DLL - производится из модуля CAM - MOM\nDLL terminated...", 1);
         return 0;
     }
-    char *post_dir = NULL;
+    char *post_dir = nullptr;
     UF_translate_variable("UGII_CAM_POST_DIR", &post_dir);
-    if (post_dir == NULL) {
+    if (post_dir == nullptr) {
         uc1601("Ошибка : переменная UGII_CAM_POST_DIR не определена\nDLL terminated...", 1);
         return 0;
     }
-    UF_MOM_id_t mom = NULL;
-    const char *failure = NULL;
+    UF_MOM_id_t mom = nullptr;
+    const char *failure = nullptr;
     if (ask_mom_session(param, &mom, &failure) != 0)
         return 0;
     UF_print_syslog(" DLL variables -> read \n", 0);
 
-    char path[TEMPLATE_PATH_SIZE];
+    char path[template_path_size];
     if (!template_path(mom, post_dir, path))
         return report_load_failure(mom);
     syslog_printf("\n mom_mode_load_dir_dlg=%s ", path);
     read_options(mom);
 
     int response = 0;
-    int status = UF_STYLER_create_dialog(path, callback_table, CALLBACK_TABLE_SIZE, NULL, &response);
+    int status = UF_STYLER_create_dialog(path, callback_table, callback_table_size, nullptr, &response);
     if (status != 0) {
         report_status(status);
         return report_load_failure(mom);
     }
     UF_print_syslog(" DLL variables ->write \n", 0);
     if (response == UF_STYLER_RESPONSE_OK)
-        write_case_button(mom, CASE_BUTTON_OK);
+        write_case_button(mom, case_button_ok);
     else if (response == 3 || response == 4 || response == 9)
-        write_case_button(mom, CASE_BUTTON_CANCEL);
+        write_case_button(mom, case_button_cancel);
     write_options(mom);
     return 0;
 }

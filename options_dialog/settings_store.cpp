@@ -1,6 +1,7 @@
 /* Settings store: five REG_SZ values under
  * HKEY_CURRENT_USER\Software\Unigraphics Solutions\valtor, each a line of
- * numbers separated by single blanks. */
+ * numbers separated by single blanks: whole numbers as "%ld", reals as
+ * "%.2f". */
 #include "settings_store.h"
 
 #include <climits>
@@ -13,50 +14,76 @@
 #include "registry.h"
 #endif
 
-static const char SETTINGS_KEY[] = "Software\\Unigraphics Solutions\\valtor";
+static constexpr char settings_key[] = "Software\\Unigraphics Solutions\\valtor";
 
 /* Capacity of one value's text, terminator included; a read asks for one
  * byte less so that the text stays terminated. */
-#define SETTINGS_TEXT_SIZE 256
+constexpr int settings_text_size = 256;
 
-static const char *const VALUE_NAMES[] = {"ID", "VALTOR", "UG_POST", "CAVITY", "PARAM"};
-#define VALUE_COUNT 5
+constexpr int value_count = 5;
+static const char *const value_names[value_count] = {"ID", "VALTOR", "UG_POST", "CAVITY",
+                                                     "PARAM"};
 
-/* Formats the text of value `index`; false when it does not fit. */
-static bool format_value(int index, const stored_settings *v, char text[SETTINGS_TEXT_SIZE])
+/* One number of a stored value: a whole number or a real, never both. */
+struct stored_number {
+    int32_t *whole;
+    double *real;
+};
+
+/* The most numbers one value holds ("PARAM"). */
+constexpr int most_numbers = 11;
+
+/* The numbers of value `index`, in their stored order; returns how many. */
+static int value_numbers(int index, stored_settings *v, stored_number numbers[most_numbers])
 {
-    int length = -1;
+    int count = 0;
+    auto whole = [&](int32_t *number) { numbers[count++] = {number, nullptr}; };
+    auto real = [&](double *number) { numbers[count++] = {nullptr, number}; };
+    /* The limit slots each value holds: VALTOR 0-2, UG_POST 3-11, CAVITY 12-13. */
+    static const int first_slot[value_count] = {0, 0, 3, 12, 0};
+    static const int slot_count[value_count] = {0, 3, 9, 2, 0};
     switch (index) {
     case 0:
-        length = snprintf(text, SETTINGS_TEXT_SIZE, "%ld %ld",
-                          (long)v->method_index, (long)v->machine_index);
+        whole(&v->method_index);
+        whole(&v->machine_index);
         break;
-    case 1:
-        length = snprintf(text, SETTINGS_TEXT_SIZE, "%.2f %.2f %.2f",
-                          v->valtor_param[0], v->valtor_param[1], v->valtor_param[2]);
+    case 4:
+        whole(&v->trans_output_mode);
+        for (int i = 0; i < spindle_param_count; i++)
+            whole(&v->machine_tool_spindle[i]);
+        whole(&v->arc_mode_index);
+        real(&v->min_arc_radius);
+        real(&v->min_arc_length);
+        whole(&v->end_of_program_code);
+        whole(&v->rewind_stop_index);
+        whole(&v->valtor_seqno);
         break;
-    case 2: {
-        const double *u = v->ugpost_limits;
-        length = snprintf(text, SETTINGS_TEXT_SIZE, "%.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f",
-                          u[0], u[1], u[2], u[3], u[4], u[5], u[6], u[7], u[8]);
-        break;
-    }
-    case 3:
-        length = snprintf(text, SETTINGS_TEXT_SIZE, "%.2f %.2f",
-                          v->ugpost_vertical[0], v->ugpost_vertical[1]);
-        break;
-    case 4: {
-        const int32_t *s = v->machine_tool_spindle;
-        length = snprintf(text, SETTINGS_TEXT_SIZE,
-                          "%ld %ld %ld %ld %ld %ld %.2f %.2f %ld %ld %ld",
-                          (long)v->trans_output_mode, (long)s[0], (long)s[1], (long)s[2],
-                          (long)s[3], (long)v->arc_mode_index, v->min_arc_radius,
-                          v->min_arc_length, (long)v->end_of_program_code,
-                          (long)v->rewind_stop_index, (long)v->valtor_seqno);
+    default:
+        for (int i = 0; i < slot_count[index]; i++)
+            real(&v->limits[first_slot[index] + i]);
         break;
     }
+    return count;
+}
+
+/* Formats the text of value `index`; false when it does not fit. */
+static bool format_value(int index, const stored_settings *values, char text[settings_text_size])
+{
+    stored_settings copy = *values;
+    stored_number numbers[most_numbers];
+    int count = value_numbers(index, &copy, numbers);
+    int length = 0;
+    for (int i = 0; i < count; i++) {
+        const char *blank = i == 0 ? "" : " ";
+        int room = settings_text_size - length;
+        int added = numbers[i].whole != nullptr
+                        ? snprintf(text + length, room, "%s%ld", blank, (long)*numbers[i].whole)
+                        : snprintf(text + length, room, "%s%.2f", blank, *numbers[i].real);
+        if (added < 0 || added >= room)
+            return false;
+        length += added;
     }
-    return length >= 0 && length < SETTINGS_TEXT_SIZE;
+    return true;
 }
 
 /* A read whole number that does not fit 32 bits saturates. */
@@ -69,49 +96,29 @@ static int32_t to_int32(long value)
     return (int32_t)value;
 }
 
-/* Reads the numbers of value `index` from `text` into `v`; members whose
- * numbers are missing keep their content.  Returns the conversion count as
- * sscanf gives it (EOF for an empty text). */
+/* Reads the numbers of value `index` from `text` into `v`, one at a time
+ * as one sscanf with the value's whole format would ("%ld %lf ..."), so
+ * that members whose numbers are missing keep their content.  Returns the
+ * conversion count as that sscanf gives it (EOF for an empty text). */
 static int parse_value(int index, const char *text, stored_settings *v)
 {
-    int count = 0;
-    switch (index) {
-    case 0: {
-        long method = v->method_index, machine = v->machine_index;
-        count = sscanf(text, "%ld %ld", &method, &machine);
-        v->method_index = to_int32(method);
-        v->machine_index = to_int32(machine);
-        break;
-    }
-    case 1:
-        count = sscanf(text, "%lf %lf %lf",
-                       &v->valtor_param[0], &v->valtor_param[1], &v->valtor_param[2]);
-        break;
-    case 2: {
-        double *u = v->ugpost_limits;
-        count = sscanf(text, "%lf %lf %lf %lf %lf %lf %lf %lf %lf",
-                       &u[0], &u[1], &u[2], &u[3], &u[4], &u[5], &u[6], &u[7], &u[8]);
-        break;
-    }
-    case 3:
-        count = sscanf(text, "%lf %lf", &v->ugpost_vertical[0], &v->ugpost_vertical[1]);
-        break;
-    case 4: {
-        int32_t *s = v->machine_tool_spindle;
-        long whole[9] = {v->trans_output_mode, s[0], s[1], s[2], s[3], v->arc_mode_index,
-                         v->end_of_program_code, v->rewind_stop_index, v->valtor_seqno};
-        count = sscanf(text, "%ld %ld %ld %ld %ld %ld %lf %lf %ld %ld %ld",
-                       &whole[0], &whole[1], &whole[2], &whole[3], &whole[4], &whole[5],
-                       &v->min_arc_radius, &v->min_arc_length, &whole[6], &whole[7], &whole[8]);
-        v->trans_output_mode = to_int32(whole[0]);
-        for (int i = 0; i < 4; i++)
-            s[i] = to_int32(whole[1 + i]);
-        v->arc_mode_index = to_int32(whole[5]);
-        v->end_of_program_code = to_int32(whole[6]);
-        v->rewind_stop_index = to_int32(whole[7]);
-        v->valtor_seqno = to_int32(whole[8]);
-        break;
-    }
+    stored_number numbers[most_numbers];
+    int count = value_numbers(index, v, numbers);
+    const char *at = text;
+    for (int i = 0; i < count; i++) {
+        int used = 0;
+        int got;
+        if (numbers[i].whole != nullptr) {
+            long whole = 0;
+            got = sscanf(at, "%ld%n", &whole, &used);
+            if (got == 1)
+                *numbers[i].whole = to_int32(whole);
+        } else {
+            got = sscanf(at, "%lf%n", numbers[i].real, &used);
+        }
+        if (got != 1)
+            return i == 0 ? got : i;
+        at += used;
     }
     return count;
 }
@@ -120,57 +127,71 @@ int save_settings(const stored_settings *values)
 {
     HKEY key;
     char key_class[] = "";
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, SETTINGS_KEY, 0, key_class, REG_OPTION_NON_VOLATILE,
-                        KEY_READ | KEY_WRITE, NULL, &key, NULL) != ERROR_SUCCESS)
-        return SETTINGS_NO_KEY;
-    for (int i = 0; i < VALUE_COUNT; i++) {
-        char text[SETTINGS_TEXT_SIZE];
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, settings_key, 0, key_class, REG_OPTION_NON_VOLATILE,
+                        KEY_READ | KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return settings_no_key;
+    for (int i = 0; i < value_count; i++) {
+        char text[settings_text_size];
         memset(text, 0, sizeof text);
         if (!format_value(i, values, text)
-            || RegSetValueExA(key, VALUE_NAMES[i], 0, REG_SZ, (const BYTE *)text,
+            || RegSetValueExA(key, value_names[i], 0, REG_SZ, (const BYTE *)text,
                               (DWORD)(strlen(text) + 1)) != ERROR_SUCCESS) {
             RegCloseKey(key);
-            return SETTINGS_IO_FAILED;
+            return settings_io_failed;
         }
     }
     RegCloseKey(key);
-    return SETTINGS_OK;
+    return settings_ok;
 }
 
-int load_settings(stored_settings *values)
+/* Closes `key` and gives a load's failure result and its kind. */
+static int failed_load(HKEY key, int result, settings_load_failure kind,
+                       settings_load_failure *why)
 {
+    RegCloseKey(key);
+    if (why != nullptr)
+        *why = kind;
+    return result;
+}
+
+int load_settings(stored_settings *values, settings_load_failure *why)
+{
+    if (why != nullptr)
+        *why = load_failure_none;
     HKEY key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, SETTINGS_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return SETTINGS_NO_KEY;
-    for (int i = 0; i < VALUE_COUNT; i++) {
-        char text[SETTINGS_TEXT_SIZE];
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, settings_key, 0, KEY_QUERY_VALUE, &key)
+        != ERROR_SUCCESS) {
+        if (why != nullptr)
+            *why = load_failure_no_key;
+        return settings_no_key;
+    }
+    for (int i = 0; i < value_count; i++) {
+        char text[settings_text_size];
         memset(text, 0, sizeof text);
-        DWORD size = SETTINGS_TEXT_SIZE - 1;
-        if (RegQueryValueExA(key, VALUE_NAMES[i], NULL, NULL, (LPBYTE)text, &size)
-            != ERROR_SUCCESS) {
-            RegCloseKey(key);
-            return SETTINGS_IO_FAILED;
-        }
+        DWORD size = settings_text_size - 1;
+        LONG status = RegQueryValueExA(key, value_names[i], nullptr, nullptr, (LPBYTE)text, &size);
+        if (status == ERROR_MORE_DATA)
+            return failed_load(key, settings_io_failed, load_failure_value_invalid, why);
+        if (status != ERROR_SUCCESS)
+            return failed_load(key, settings_io_failed, load_failure_value_missing, why);
         int count = parse_value(i, text, values);
-        if (count == 0 || count == EOF) {
-            RegCloseKey(key);
-            return SETTINGS_NO_NUMBER;
-        }
+        if (count == 0 || count == EOF)
+            return failed_load(key, settings_no_number, load_failure_value_invalid, why);
     }
     RegCloseKey(key);
-    return SETTINGS_OK;
+    return settings_ok;
 }
 
 int delete_settings(void)
 {
     HKEY key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, SETTINGS_KEY, 0, KEY_READ | KEY_WRITE, &key)
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, settings_key, 0, KEY_READ | KEY_WRITE, &key)
         != ERROR_SUCCESS)
-        return SETTINGS_NO_KEY;
-    for (int i = 0; i < VALUE_COUNT; i++)
-        RegDeleteValueA(key, VALUE_NAMES[i]);
+        return settings_no_key;
+    for (int i = 0; i < value_count; i++)
+        RegDeleteValueA(key, value_names[i]);
     RegCloseKey(key);
-    if (RegDeleteKeyA(HKEY_CURRENT_USER, SETTINGS_KEY) != ERROR_SUCCESS)
-        return SETTINGS_IO_FAILED;
-    return SETTINGS_OK;
+    if (RegDeleteKeyA(HKEY_CURRENT_USER, settings_key) != ERROR_SUCCESS)
+        return settings_io_failed;
+    return settings_ok;
 }

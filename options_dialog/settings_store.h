@@ -5,39 +5,53 @@
 
 #include <stdint.h>
 
-/* Results of the three operations. */
-#define SETTINGS_OK          0
-#define SETTINGS_NO_KEY     -1  /* the key cannot be opened or created */
-#define SETTINGS_IO_FAILED  -2  /* a value not written or read, or the key not deleted */
-#define SETTINGS_NO_NUMBER  -3  /* a value read back holds no number */
+#include "limit_items.h"
 
-/* The 27 stored numbers, in the order they are written.  The store itself
- * passes the record's members one by one to its formats. */
+/* Results of the three operations. */
+constexpr int settings_ok = 0;
+constexpr int settings_no_key = -1;     /* the key cannot be opened or created */
+constexpr int settings_io_failed = -2;  /* a value not written or read, or the key not deleted */
+constexpr int settings_no_number = -3;  /* a value read back holds no number */
+
+/* The 27 stored numbers.  The limits are those of limit_items that are
+ * remembered, by their slot: "VALTOR" holds slots 0-2 (SPEED_LIMIT,
+ * FEED_MAX, ACCEL), "UG_POST" slots 3-11 (MAXFX .. MAXAZ), "CAVITY" slots
+ * 12-13 (FEED_Z_UP, FEED_Z_DOWN). */
 struct stored_settings {
     /* "ID" */
     int32_t method_index;
     int32_t machine_index;
-    /* "VALTOR": SPEED_LIMIT, FEED_MAX, ACCEL */
-    double valtor_param[3];
-    /* "UG_POST": MAXFX .. MAXAZ */
-    double ugpost_limits[9];
-    /* "CAVITY": FEED_Z_UP, FEED_Z_DOWN */
-    double ugpost_vertical[2];
+    double limits[remembered_limit_count];
     /* "PARAM" */
     int32_t trans_output_mode;
-    int32_t machine_tool_spindle[4];
+    int32_t machine_tool_spindle[spindle_param_count];  /* 0 or 1, and the spindle choice */
     int32_t arc_mode_index;
-    double min_arc_radius;
-    double min_arc_length;
+    double min_arc_radius;  /* mm */
+    double min_arc_length;  /* mm */
     int32_t end_of_program_code;
     int32_t rewind_stop_index;
     int32_t valtor_seqno;
 };
 
+/* How a load failed, for a caller that must tell a stored text that can
+ * never be read from a read that may succeed a moment later. */
+enum settings_load_failure {
+    load_failure_none,
+    load_failure_no_key,         /* no key (yet) */
+    load_failure_value_missing,  /* a value absent, or its read failed */
+    load_failure_value_invalid   /* a value longer than a read takes, or no number */
+};
+
+/* Writes the five values in order; settings_ok, settings_no_key, or
+ * settings_io_failed at the first value that is not written (the values
+ * before it keep their new text). */
 int save_settings(const stored_settings *values);
 /* Fills `values`; members whose numbers are missing from a stored text
- * keep what the caller put there. */
-int load_settings(stored_settings *values);
+ * keep what the caller put there.  settings_ok, or the first failure's
+ * result; `why`, when given, receives its kind. */
+int load_settings(stored_settings *values, settings_load_failure *why = nullptr);
+/* Removes the five values and the key; settings_ok, settings_no_key, or
+ * settings_io_failed when the key stays. */
 int delete_settings(void);
 
 #endif

@@ -2,13 +2,18 @@
  * file holding exactly the value's bytes.  See docs/settings-store.md. */
 #include "registry.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -18,10 +23,30 @@ struct registry_key {
     REGSAM access;
 };
 
+/* The account's home directory from the password database; false when
+ * the account has none there or it is not an absolute path. */
+static bool account_home(fs::path &home)
+{
+    long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? (size_t)suggested : 16384);
+    struct passwd entry;
+    struct passwd *found = nullptr;
+    int error;
+    while ((error = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE
+           && buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (error != 0 || found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/')
+        return false;
+    home = found->pw_dir;
+    return true;
+}
+
 /* The user's configuration directory: $XDG_CONFIG_HOME when it is set to
- * an absolute path, else $HOME/.config.  A relative XDG_CONFIG_HOME is
- * ignored, as the XDG rules ask, so that the store never depends on the
- * current directory.  False when neither gives a directory. */
+ * an absolute path, else $HOME/.config when HOME is absolute, else
+ * .config in the account's home from the password database.  Relative
+ * paths are ignored, so that the store never depends on the current
+ * directory.  False when none gives a directory: the store is then
+ * unavailable. */
 static bool config_directory(fs::path &directory)
 {
     const char *xdg = std::getenv("XDG_CONFIG_HOME");
@@ -30,9 +55,34 @@ static bool config_directory(fs::path &directory)
         return true;
     }
     const char *home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0')
+    fs::path home_directory;
+    if (home != nullptr && home[0] == '/')
+        home_directory = home;
+    else if (!account_home(home_directory))
         return false;
-    directory = fs::path(home) / ".config";
+    directory = home_directory / ".config";
+    return true;
+}
+
+/* The directory of HKEY_CURRENT_USER's keys; false when the store is
+ * unavailable. */
+static bool user_root_directory(fs::path &directory)
+{
+    if (!config_directory(directory))
+        return false;
+    directory = directory / "h33" / "registry" / "HKEY_CURRENT_USER";
+    return true;
+}
+
+bool registry_user_directory(char *directory, size_t capacity)
+{
+    fs::path root;
+    if (directory == nullptr || capacity == 0 || !user_root_directory(root))
+        return false;
+    const std::string &text = root.native();
+    if (text.size() >= capacity)
+        return false;
+    std::memcpy(directory, text.c_str(), text.size() + 1);
     return true;
 }
 
@@ -50,12 +100,8 @@ static bool is_valid_name(const std::string &name)
 /* The directory of `key`; false for a handle that is not a key. */
 static bool key_directory(HKEY key, fs::path &directory)
 {
-    if (key == HKEY_CURRENT_USER) {
-        if (!config_directory(directory))
-            return false;
-        directory = directory / "h33" / "registry" / "HKEY_CURRENT_USER";
-        return true;
-    }
+    if (key == HKEY_CURRENT_USER)
+        return user_root_directory(directory);
     if (key == nullptr)
         return false;
     directory = key->directory;
@@ -173,27 +219,56 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access, PHKEY
     return new_key(directory, access, result);
 }
 
-/* Writes the bytes to a temporary file beside `file`, forces them to the
- * disk and renames the temporary over `file`, so that a reader sees either
- * the old or the new value, never a part of one. */
+/* Writes all `size` bytes to `fd`; false on an error. */
+static bool write_all(int fd, const BYTE *data, size_t size)
+{
+    while (size > 0) {
+        ssize_t written = write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= (size_t)written;
+    }
+    return true;
+}
+
+/* Forces the directory entry of a rename to the disk; a directory that
+ * cannot be opened or synced leaves the rename as durable as the system
+ * makes it by itself. */
+static void sync_directory(const fs::path &directory)
+{
+    int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
+}
+
+/* Writes the bytes to a temporary file of this write's own, created
+ * exclusively beside `file` (".NAME.XXXXXX", readable by the user only),
+ * forces them to the disk and renames the temporary over `file`.  A
+ * reader sees the old value or the new one, whole, and two writers at
+ * once never share a temporary: the last rename wins. */
 static LONG write_atomically(const fs::path &file, const BYTE *data, DWORD size)
 {
-    fs::path temporary = file.parent_path() / ("." + file.filename().string() + ".tmp");
-    std::FILE *stream = std::fopen(temporary.c_str(), "wb");
-    if (stream == nullptr)
+    std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX"))
+                              .string();
+    std::vector<char> temporary(pattern.begin(), pattern.end());
+    temporary.push_back('\0');
+    int fd = mkstemp(temporary.data());
+    if (fd < 0)
         return ERROR_ACCESS_DENIED;
-    bool written = size == 0 || std::fwrite(data, 1, size, stream) == size;
-    written = std::fflush(stream) == 0 && written;
-    written = fsync(fileno(stream)) == 0 && written;
-    written = std::fclose(stream) == 0 && written;
-    std::error_code error;
-    if (written)
-        fs::rename(temporary, file, error);
-    if (!written || error) {
-        fs::remove(temporary, error);
-        return ERROR_WRITE_FAULT;
+    bool written = write_all(fd, data, size);
+    written = fsync(fd) == 0 && written;
+    written = close(fd) == 0 && written;
+    if (written && rename(temporary.data(), file.c_str()) == 0) {
+        sync_directory(file.parent_path());
+        return ERROR_SUCCESS;
     }
-    return ERROR_SUCCESS;
+    unlink(temporary.data());
+    return ERROR_WRITE_FAULT;
 }
 
 LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type,
@@ -211,6 +286,21 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type,
     return write_atomically(file, data, size);
 }
 
+/* Reads exactly `size` bytes from `fd`; false on an error or an early end. */
+static bool read_all(int fd, BYTE *data, size_t size)
+{
+    while (size > 0) {
+        ssize_t got = read(fd, data, size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        data += got;
+        size -= (size_t)got;
+    }
+    return true;
+}
+
 LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type,
                       LPBYTE data, LPDWORD size)
 {
@@ -220,25 +310,27 @@ LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type,
     LONG status = stored_value_file(key, name, KEY_QUERY_VALUE, file);
     if (status != ERROR_SUCCESS)
         return status;
-    std::error_code error;
-    std::FILE *stream = std::fopen(file.c_str(), "rb");
-    if (stream == nullptr)
+    /* Length and bytes come from the one open file, so that a value
+     * replaced meanwhile is read as it was when opened. */
+    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return ERROR_FILE_NOT_FOUND;
-    uintmax_t length = fs::file_size(file, error);
-    if (error || length > UINT32_MAX) {
-        std::fclose(stream);
+    struct stat facts;
+    if (fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode) || (uintmax_t)facts.st_size > UINT32_MAX) {
+        close(fd);
         return ERROR_READ_FAULT;
     }
+    DWORD length = (DWORD)facts.st_size;
     if (type != nullptr)
         *type = REG_SZ;
     status = ERROR_SUCCESS;
     if (data != nullptr && length > *size)
         status = ERROR_MORE_DATA;
-    else if (data != nullptr && length > 0 && std::fread(data, 1, length, stream) != length)
+    else if (data != nullptr && !read_all(fd, data, length))
         status = ERROR_READ_FAULT;
-    std::fclose(stream);
+    close(fd);
     if (size != nullptr && status != ERROR_READ_FAULT)
-        *size = (DWORD)length;
+        *size = length;
     return status;
 }
 

@@ -9,6 +9,7 @@
 #ifndef H33_PLATFORM_REGISTRY_H
 #define H33_PLATFORM_REGISTRY_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 typedef int32_t LONG;
@@ -90,5 +91,11 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR sub_key);
 
 /* Releases an open key; the predefined root is accepted and kept. */
 LONG RegCloseKey(HKEY key);
+
+/* Not a Windows function: the directory that holds HKEY_CURRENT_USER's
+ * keys, into `directory` of `capacity` bytes.  False when the store is
+ * unavailable (no absolute XDG_CONFIG_HOME or HOME, and no home directory
+ * in the password database) or the path does not fit. */
+bool registry_user_directory(char *directory, size_t capacity);
 
 #endif

@@ -184,9 +184,13 @@ mkdir case_outputs && cd case_outputs
 cp "$data/plain.ptp" source.ptp
 run output_missing_dir 3 source.ptp no_dir/out.up
 expect_failed 'Ошибка создания выходной программы' no_dir/out.up
-run output_dev_full 3 source.ptp /dev/full
-grep -q 'Ошибка создания выходной программы' out.txt || fail "the full disk is not reported"
-[ -c /dev/full ] || fail "/dev/full was removed"
+# A device is no program: refused before anything is written (FIFOs are
+# in robustness_files.sh).
+for dest in /dev/full /dev/null; do
+    run "output_device $dest" 3 source.ptp "$dest"
+    grep -q 'Ошибка создания выходной программы' out.txt || fail "not refused"
+    [ -c "$dest" ] || fail "$dest was removed"
+done
 # A regular file that fills up: a file size limit of 32 kB makes the
 # writes fail (EFBIG; SIGXFSZ ignored) long before the program is written.
 # The incomplete output is removed.

@@ -1,5 +1,7 @@
 // Ptp_to_up: header, window flushing, renumbering, the END rule, the
-// fixtures of tests/data converted byte for byte, and the file faults.
+// fixtures of tests/data converted byte for byte, and the sources and
+// outputs that cannot be opened (test_conversion_files.cpp has the rest of
+// the file handling).
 #include "test_conversion_support.h"
 
 #include <vector>
@@ -34,7 +36,7 @@ TEST_F(Driver, PercentLineAndFiveBlocksAreNumbered001To005)
     ASSERT_EQ(convert("%\nN10M03\nN20 M08\nN30M09\nN40M05\nN50M30\n", &output), 0);
     EXPECT_EQ(output, "%\nN001M03\nN002M08\nN003M09\nN004M05\nN005M30\n");
     EXPECT_EQ(valtor.state.last_index, 5);  // nothing left the window early
-    EXPECT_EQ(valtor.state.source_file, nullptr);
+    EXPECT_EQ(valtor.state.reader.file, nullptr);
     EXPECT_EQ(valtor.state.output_file, nullptr);
 }
 
@@ -212,7 +214,7 @@ TEST_F(Driver, OpenFailures)
     EXPECT_EQ(Ptp_to_up((dir / "missing.ptp").c_str(), (dir / "out.up").c_str()), -1);
     EXPECT_FALSE(fs::exists(dir / "out.up"));
     EXPECT_EQ(Ptp_to_up(source.c_str(), (dir / "no-such-dir" / "out.up").c_str()), -2);
-    EXPECT_EQ(valtor.state.source_file, nullptr);
+    EXPECT_EQ(valtor.state.reader.file, nullptr);
 }
 
 TEST_F(Driver, OutputNamingTheSourceIsRefusedAndTheSourceKept)
@@ -230,22 +232,8 @@ TEST_F(Driver, OutputNamingTheSourceIsRefusedAndTheSourceKept)
         write_all(paths.first, program);
         EXPECT_EQ(Ptp_to_up(paths.first.c_str(), paths.second.c_str()), -2);
         EXPECT_EQ(read_all(paths.first), program);
-        EXPECT_EQ(valtor.state.source_file, nullptr);
+        EXPECT_EQ(valtor.state.reader.file, nullptr);
     }
-}
-
-// A program that cannot be written whole is a failure; the device itself
-// is not removed.
-TEST_F(Driver, FullDiskFailsTheConversion)
-{
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
-    fs::path source = dir / "source.ptp";
-    write_all(source, "(HEADER)\n%\n" + plain_blocks(50));
-    EXPECT_EQ(Ptp_to_up(source.c_str(), "/dev/full"), -2);
-    EXPECT_TRUE(fs::exists("/dev/full"));
-    EXPECT_EQ(valtor.state.output_file, nullptr);
-    EXPECT_EQ(valtor.state.source_file, nullptr);
 }
 
 TEST_F(Driver, UnreadableSourceFailsAndLeavesNoOutput)
@@ -254,7 +242,7 @@ TEST_F(Driver, UnreadableSourceFailsAndLeavesNoOutput)
     fs::path out = dir / "out.up";
     EXPECT_EQ(Ptp_to_up((dir / "a-directory").c_str(), out.c_str()), -1);
     EXPECT_FALSE(fs::exists(out));
-    EXPECT_EQ(valtor.state.source_file, nullptr);
+    EXPECT_EQ(valtor.state.reader.file, nullptr);
     EXPECT_EQ(valtor.state.output_file, nullptr);
 }
 

@@ -451,6 +451,60 @@ TEST_F(PostRun, OutputNotCreatable)
               std::string::npos);
 }
 
+/* The run log is never the program read or written: when the log's file
+ * is the source or the output (by its own name or through a link), the run
+ * does not open the log and goes on without it. */
+TEST_F(PostRun, RunLogThatIsTheSourceOrTheOutputIsNotOpened)
+{
+    const std::string program = "%\nN1G01X1000F1500\nN2X500\nN3M30\n";
+    const std::string log_path = dir + "/n33.log";
+    /* The program as a run that meets no such case converts it. */
+    std::filesystem::create_directories(dir + "/other");
+    std::ofstream(dir + "/plain.ptp", std::ios::binary) << program;
+    source = dir + "/plain.ptp";
+    dest = dir + "/plain.up";
+    set_file_names();
+    sim_set_env("UGII_TEMP_DIR", (dir + "/other").c_str());
+    run();
+    const std::string converted = read_all(dest);
+    ASSERT_EQ(converted, "%\nN001G01X1000F0712\nN002X500\nN003F0000\nN004M30\n");
+    sim_set_env("UGII_TEMP_DIR", dir.c_str());
+
+    struct log_case {
+        const char *what;
+        std::string source, dest;
+        bool source_is_log, log_exists;
+    } cases[] = {
+        {"source is the log", log_path, dir + "/out.up", true, true},
+        {"source is a link to the log", dir + "/link.ptp", dir + "/out.up", true, true},
+        {"output is the log", dir + "/plain.ptp", log_path, false, true},
+        {"output is a link to the log", dir + "/plain.ptp", dir + "/link.up", false, true},
+        {"output is the log, still to be made", dir + "/plain.ptp", log_path, false, false},
+    };
+    for (const log_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(log_path);
+        std::filesystem::remove(dir + "/out.up");
+        if (c.log_exists)
+            std::ofstream(log_path, std::ios::binary) << (c.source_is_log ? program : "old\n");
+        for (const char *link : {"/link.ptp", "/link.up"}) {
+            std::filesystem::remove(dir + link);
+            std::filesystem::create_symlink(log_path, dir + link);
+        }
+        source = c.source;
+        dest = c.dest;
+        set_file_names();
+        run();
+        EXPECT_EQ(mom("valtor_error"), "0");
+        if (c.source_is_log) {
+            EXPECT_EQ(read_all(log_path), program);
+            EXPECT_EQ(read_all(dir + "/out.up"), converted);
+        } else {
+            EXPECT_EQ(read_all(log_path), converted);
+        }
+    }
+}
+
 TEST_F(PostRun, LogFallsBackToTemp)
 {
     /* No host variable: the process environment's TEMP names the place. */

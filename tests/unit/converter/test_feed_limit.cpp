@@ -20,8 +20,7 @@ protected:
     }
     void TearDown() override
     {
-        if (valtor.state.source_file)
-            fclose(valtor.state.source_file);
+        close_source();
     }
 
     // The source lines that follow the next line, for the look-ahead.
@@ -31,7 +30,7 @@ protected:
         ASSERT_NE(f, nullptr);
         fputs(lines, f);
         rewind(f);
-        valtor.state.source_file = f;
+        start_source_reading(f);
     }
 
     // One call as the driver makes it: the block at `index`, the next line
@@ -141,7 +140,6 @@ TEST_F(FeedLimit, OneBlockAgainstItsNextLine)
         EXPECT_EQ(valtor.state.brake_state, c.brake_state);
         EXPECT_EQ(valtor.error_count, 0);
         TearDown();
-        valtor.state.source_file = nullptr;
     }
 }
 

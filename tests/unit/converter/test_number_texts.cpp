@@ -486,7 +486,6 @@ void open_twice(const std::string &content, FILE **reference, FILE **source)
     std::fwrite(content.data(), 1, content.size(), *source);
     rewind(*reference);
     rewind(*source);
-    valtor.state.source_file = *source;
     start_source_reading(*source);
 }
 
@@ -515,9 +514,8 @@ TEST(NumberTexts, SourcePiecesAsFgets)
             ASSERT_EQ(got, g);
             ASSERT_EQ(0, std::memcmp(expected, got, sizeof got)) << "file " << file_number << " piece " << piece;
         }
-        valtor.state.source_file = nullptr;
+        close_source(); /* closes b */
         std::fclose(a);
-        std::fclose(b);
     }
     char line[block_text_size] = "kept";
     EXPECT_EQ(nullptr, read_source_piece(line)); /* no source */
@@ -575,9 +573,8 @@ TEST(NumberTexts, PiecesReadInPlaceAsFgets)
                 }
             }
         }
-        valtor.state.source_file = nullptr;
+        close_source(); /* closes b */
         std::fclose(a);
-        std::fclose(b);
     }
     EXPECT_GT(in_place, 50000); /* most pieces were read where they lie */
     EXPECT_EQ(nullptr, begin_piece_in_place()); /* no source */

@@ -300,7 +300,7 @@ TEST_F(TimeEstimate, FileTotals)
         expected_totals(c.times, &total, &total2);
         EXPECT_EQ(valtor.state.program_time, total) << c.what;
         EXPECT_EQ(valtor.state.program_time2, total2) << c.what;
-        EXPECT_EQ(valtor.state.source_file, nullptr) << c.what;
+        EXPECT_EQ(valtor.state.reader.file, nullptr) << c.what;
     }
 }
 

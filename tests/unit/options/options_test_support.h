@@ -92,6 +92,21 @@ inline int probe_cb(int dialog_id, void *, const UF_STYLER_event_t *)
     return UF_UI_CB_CONTINUE_DIALOG;
 }
 
+/* Runs the option dialog with kesvan's callbacks (and the probe) on
+ * the template and the action file given; returns the response, or -1
+ * when the dialog could not be created. */
+inline int run_prepared_dialog(const std::string &template_path, const std::string &actions_path)
+{
+    std::vector<UF_STYLER_callback_t> table(callback_table, callback_table + callback_table_size - 1);
+    table.push_back({"PROBE", UF_STYLER_ACTIVATE_REASON, probe_cb});
+    table.push_back(callback_table[callback_table_size - 1]);
+    sim_set_dialog_actions(actions_path.c_str());
+    int response = -1;
+    int status = UF_STYLER_create_dialog(template_path.c_str(), table.data(),
+                                         (int)table.size(), nullptr, &response);
+    return status == 0 ? response : -1;
+}
+
 inline std::string source_path(const char *relative)
 {
     return std::string(H33_SOURCE_DIR) + "/" + relative;
@@ -164,18 +179,12 @@ protected:
         sim_set_dialog_actions((dir / "actions.act").c_str());
     }
 
-    /* Runs the option dialog with kesvan's callbacks (and the probe) on
-     * `actions`; returns the response. */
+    /* run_prepared_dialog on the probe template and `actions`. */
     int run_option_dialog(const std::string &actions) const
     {
-        std::vector<UF_STYLER_callback_t> table(callback_table, callback_table + CALLBACK_TABLE_SIZE - 1);
-        table.push_back({"PROBE", UF_STYLER_ACTIVATE_REASON, probe_cb});
-        table.push_back(callback_table[CALLBACK_TABLE_SIZE - 1]);
         use_actions(actions);
-        int response = -1;
-        int status = UF_STYLER_create_dialog(probe_template().c_str(), table.data(),
-                                             (int)table.size(), nullptr, &response);
-        EXPECT_EQ(status, 0);
+        int response = run_prepared_dialog(probe_template(), (dir / "actions.act").string());
+        EXPECT_NE(response, -1);
         return response;
     }
 

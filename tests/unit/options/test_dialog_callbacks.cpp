@@ -101,40 +101,63 @@ double option_field(const std::string &id)
     return option_values.min_arc_length;
 }
 
-TEST_F(DialogCallbacksTest, EveryRangeBoundary)
+/* One typed value of a real item and what the accept check must make of
+ * it. */
+struct range_case {
+    const char *id;
+    int method;      /* the method that shows the item */
+    std::string typed;
+    bool accepted;
+    double result;   /* accepted value, or the replacement shown */
+};
+
+/* Every real item with its range and replacement as the item table of the
+ * dialog states them, and a value below the lower bound. */
+std::vector<range_case> range_cases()
 {
     struct {
         const char *id;
-        int method;      /* the method that shows the item */
-        const char *typed;
-        bool accepted;
-        double result;   /* accepted value, or the replacement shown */
-    } cases[] = {
-        {"SPEED_LIMIT", 1, "1", true, 1},          {"SPEED_LIMIT", 1, "0.99", false, 50},
-        {"SPEED_LIMIT", 1, "2400", true, 2400},    {"SPEED_LIMIT", 1, "2400.01", false, 50},
-        {"FEED_MAX", 1, "2400", true, 2400},       {"FEED_MAX", 1, "2401", false, 1200},
-        {"FEED_MAX", 1, "0.5", false, 1200},
-        {"ACCEL", 1, "1200", true, 1200},          {"ACCEL", 1, "1200.5", false, 100},
-        {"ACCEL", 1, "1", true, 1},                {"ACCEL", 1, "0", false, 100},
-        {"ACCEL_CENTER", 1, "1200", true, 1200},   {"ACCEL_CENTER", 1, "0", false, 5},
-        {"ACCEL_CENTER", 1, "1201", false, 5},
-        {"MAXFX", 3, "2400.1", true, 2400.1},      {"MAXFX", 3, "2400.2", false, 1200},
-        {"MAXFY", 3, "0.9", false, 1200},          {"MAXFZ", 3, "1", true, 1},
-        {"MAXFPX", 3, "1000.1", true, 1000.1},     {"MAXFPX", 3, "1000.2", false, 240},
-        {"MAXFPY", 3, "0", false, 240},            {"MAXFPZ", 3, "1000", true, 1000},
-        {"MAXAX", 3, "5000", true, 5000},          {"MAXAX", 3, "5000.5", false, 100},
-        {"MAXAY", 3, "0.5", false, 100},           {"MAXAZ", 3, "1", true, 1},
-        {"FEED_Z_UP", 3, "2400", true, 2400},      {"FEED_Z_UP", 3, "2400.5", false, 100},
-        {"FEED_Z_DOWN", 3, "1200", true, 1200},    {"FEED_Z_DOWN", 3, "1201", false, 30},
-        {"FEED_Z_DOWN", 3, "0", false, 30},
-        {"MIN_ARC_RADIUS", 0, "0.01", true, 0.01}, {"MIN_ARC_RADIUS", 0, "0.0099", false, 0.25},
-        {"MIN_ARC_RADIUS", 0, "9999.98", true, 9999.98},
-        {"MIN_ARC_RADIUS", 0, "9999.99", false, 0.25},
-        {"MIN_ARC_LENGTH", 0, "0.01", true, 0.01}, {"MIN_ARC_LENGTH", 0, "0.005", false, 0.16},
-        {"MIN_ARC_LENGTH", 0, "999.98", true, 999.98},
-        {"MIN_ARC_LENGTH", 0, "999.99", false, 0.16},
+        int method;
+        const char *lower;
+        const char *upper;
+        const char *past_upper;
+        const char *below_lower;
+        double replacement;
+    } items[] = {
+        {"SPEED_LIMIT", 1, "1", "2400", "2400.01", "0.99", 50},
+        {"FEED_MAX", 1, "1", "2400", "2401", "0.5", 1200},
+        {"ACCEL", 1, "1", "1200", "1200.5", "0", 100},
+        {"ACCEL_CENTER", 1, "1", "1200", "1201", "0", 5},
+        {"MAXFX", 3, "1", "2400.1", "2400.2", "0.9", 1200},
+        {"MAXFY", 3, "1", "2400.1", "2400.2", "0.9", 1200},
+        {"MAXFZ", 3, "1", "2400.1", "2400.2", "0", 1200},
+        {"MAXFPX", 3, "1", "1000.1", "1000.2", "0", 240},
+        {"MAXFPY", 3, "1", "1000.1", "1000.2", "0", 240},
+        {"MAXFPZ", 3, "1", "1000.1", "1000.2", "0.99", 240},
+        {"MAXAX", 3, "1", "5000", "5000.5", "0", 100},
+        {"MAXAY", 3, "1", "5000", "5000.01", "0.5", 100},
+        {"MAXAZ", 3, "1", "5000", "5001", "-1", 100},
+        {"FEED_Z_UP", 3, "1", "2400", "2400.5", "0", 100},
+        {"FEED_Z_DOWN", 3, "1", "1200", "1201", "0", 30},
+        {"MIN_ARC_RADIUS", 0, "0.01", "9999.98", "9999.99", "0.0099", 0.25},
+        {"MIN_ARC_LENGTH", 0, "0.01", "999.98", "999.99", "0.005", 0.16},
     };
-    for (const auto &c : cases) {
+    std::vector<range_case> cases;
+    for (const auto &i : items) {
+        cases.push_back({i.id, i.method, i.lower, true, std::strtod(i.lower, nullptr)});
+        cases.push_back({i.id, i.method, i.upper, true, std::strtod(i.upper, nullptr)});
+        cases.push_back({i.id, i.method, i.past_upper, false, i.replacement});
+        cases.push_back({i.id, i.method, i.below_lower, false, i.replacement});
+    }
+    /* A few more values inside, near the ends of the odd upper bounds. */
+    cases.push_back({"MAXFPZ", 3, "1000", true, 1000});
+    cases.push_back({"MAXFX", 3, "2400", true, 2400});
+    return cases;
+}
+
+TEST_F(DialogCallbacksTest, EveryRangeBoundary)
+{
+    for (const range_case &c : range_cases()) {
         SetUp();
         std::string actions = "select OPTION_DRIVE " + std::to_string(c.method) + "\nset "
                               + c.id + " " + c.typed + "\nok\nset PROBE 0\n";
@@ -154,6 +177,34 @@ TEST_F(DialogCallbacksTest, EveryRangeBoundary)
             EXPECT_EQ(range_messages(), 1) << label;
             EXPECT_FALSE(fs::exists(settings_dir())) << label << ": saved although refused";
         }
+    }
+}
+
+TEST_F(DialogCallbacksTest, StoredNanIsRefusedLikeAnyValueOutOfRange)
+{
+    struct {
+        const char *value;
+        const char *text;
+        const char *refused;
+        double replacement;
+    } cases[] = {
+        {"VALTOR", "nan 1200.00 50.00", "SPEED_LIMIT", 50},
+        {"CAVITY", "350.00 nan", "FEED_Z_DOWN", 30},
+        {"UG_POST", "1200.00 -nan 1200.00 300.00 300.00 300.00 100.00 100.00 100.00", "MAXFY",
+         1200},
+        {"PARAM", "0 0 0 1 1 0 nan 0.03 30 1 0", "MIN_ARC_RADIUS", 0.25},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        store_with_param("0 0 0 1 1 0 0.10 0.03 30 1 0");
+        store("ID", "1 5");
+        store(c.value, c.text);
+        EXPECT_EQ(run_option_dialog("ok\nset PROBE 0\n"), 3) << c.text;
+        EXPECT_DOUBLE_EQ(item(0, c.refused).real_value, c.replacement) << c.text;
+        EXPECT_NE(transcript().find(std::string("параметра - ") + c.refused + " \n"),
+                  std::string::npos)
+            << c.text;
+        EXPECT_EQ(stored(c.value), c.text) << c.text << ": saved although refused";
     }
 }
 
@@ -333,6 +384,38 @@ TEST_F(DialogCallbacksTest, UnreadableStoreShowsDefaultsAndIsRemoved)
     EXPECT_EQ(item(0, "MACHINE").integer_value, 5);
     EXPECT_DOUBLE_EQ(item(0, "SPEED_LIMIT").real_value, 100);
     EXPECT_FALSE(fs::exists(settings_dir()));
+}
+
+TEST_F(DialogCallbacksTest, OnlyATextThatCanNeverBeReadRemovesTheKey)
+{
+    struct {
+        const char *label;
+        std::vector<std::pair<const char *, std::string>> values;  /* what is stored */
+        bool removed;
+    } cases[] = {
+        /* A save in progress has written the first values only: another
+         * run's store, to be left alone. */
+        {"first two values only", {{"ID", "1 2"}, {"VALTOR", "50.00 900.00 5.00"}}, false},
+        {"key without values", {}, false},
+        {"no number", {{"VALTOR", "abc"}}, true},
+        {"empty text", {{"CAVITY", ""}}, true},
+        {"longer than a read takes", {{"UG_POST", "1" + std::string(300, ' ')}}, true},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        fs::create_directories(settings_dir());
+        if (c.removed)
+            store_with_param("0 0 0 1 1 0 0.10 0.03 30 1 0");
+        for (const auto &value : c.values)
+            store(value.first, value.second);
+        run_option_dialog("set PROBE 0\n");
+        EXPECT_EQ(item(0, "MACHINE").integer_value, 5) << c.label << ": defaults not shown";
+        EXPECT_EQ(fs::exists(settings_dir()), !c.removed) << c.label;
+        if (c.removed)
+            continue;
+        for (const auto &value : c.values)
+            EXPECT_EQ(stored(value.first), value.second) << c.label;
+    }
 }
 
 TEST_F(DialogCallbacksTest, CancelReadsAndSavesNothing)

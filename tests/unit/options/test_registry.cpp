@@ -1,6 +1,8 @@
 /* The file-backed registry functions used off Windows. */
 #include "options_test_support.h"
 
+#include <pwd.h>
+
 #include "registry.h"
 
 using namespace options_test;
@@ -177,14 +179,47 @@ TEST_F(RegistryTest, CreateReportsWhetherTheKeyIsNew)
     RegCloseKey(key);
 }
 
-TEST_F(RegistryTest, NoHomeAndNoXdgMeansNoStore)
+/* The account's home directory as the password database gives it. */
+std::string account_home()
 {
-    unsetenv("HOME");
-    HKEY key = nullptr;
-    char key_class[] = "";
-    EXPECT_NE(RegCreateKeyExA(HKEY_CURRENT_USER, "K", 0, key_class, REG_OPTION_NON_VOLATILE,
-                              KEY_WRITE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
+    struct passwd *entry = getpwuid(getuid());
+    return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
+}
+
+TEST_F(RegistryTest, RelativeOrMissingHomeFallsBackToTheAccountsHome)
+{
+    /* Only reads here: the fallback is the real home of the account. */
+    std::string home = account_home();
+    ASSERT_FALSE(home.empty());
+    std::string key_name = "h33-test-" + std::to_string(getpid());
+    fs::path cwd = fs::current_path();
+    fs::current_path(dir);
+    const char *homes[] = {"relative/home", "", nullptr};
+    for (const char *given : homes) {
+        const std::string label = given ? std::string("HOME=\"") + given + "\"" : "no HOME";
+        if (given != nullptr)
+            setenv("HOME", given, 1);
+        else
+            unsetenv("HOME");
+        char root[4096];
+        ASSERT_TRUE(registry_user_directory(root, sizeof root)) << label;
+        EXPECT_EQ(std::string(root), home + "/.config/h33/registry/HKEY_CURRENT_USER") << label;
+        /* A key under the current directory is not the store's. */
+        if (given != nullptr && given[0] != '\0')
+            fs::create_directories(dir / given / ".config/h33/registry/HKEY_CURRENT_USER" / key_name);
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, key_name.c_str(), 0, KEY_READ, &key),
+                  ERROR_FILE_NOT_FOUND)
+            << label;
+    }
+    fs::current_path(cwd);
+}
+
+TEST_F(RegistryTest, RootDirectoryThatDoesNotFitIsRefused)
+{
+    char root[8];
+    EXPECT_FALSE(registry_user_directory(root, sizeof root));
+    EXPECT_FALSE(registry_user_directory(nullptr, 100));
 }
 
 } // namespace

@@ -214,6 +214,70 @@ TEST_F(RunDialogTest, AcceptedDialogWritesItsValuesAndTheNextRunShowsThem)
     EXPECT_EQ(text("valtor_seqno"), "1");
 }
 
+TEST_F(RunDialogTest, FifteenDistinctLimitsReachTheStoreAndThePostInOrder)
+{
+    /* Every limit typed with a value of its own (within its range), so that
+     * two limits exchanged anywhere between the dialog, the option values,
+     * the store and the post cannot go unseen. */
+    call("select OPTION_DRIVE 1\n"
+         "set SPEED_LIMIT 101.25\nset FEED_MAX 1202.5\nset ACCEL 53\nset ACCEL_CENTER 7.5\n"
+         "select OPTION_DRIVE 3\n"
+         "set MAXFX 1105\nset MAXFY 1206\nset MAXFZ 1307\n"
+         "set MAXFPX 208\nset MAXFPY 309\nset MAXFPZ 410\n"
+         "set MAXAX 111\nset MAXAY 212\nset MAXAZ 313\n"
+         "set FEED_Z_UP 314\nset FEED_Z_DOWN 215\nok\n");
+    EXPECT_EQ(text("case_button"), "UF_UI_OK");
+    EXPECT_EQ(text("case_method"), "UGPOST");
+    EXPECT_EQ(array("valtor_param", 4), (std::vector<double>{101.25, 1202.5, 53, 7.5}));
+    EXPECT_EQ(array("ugpost_param", 11),
+              (std::vector<double>{1105, 1206, 1307, 208, 309, 410, 111, 212, 313, 314, 215}));
+    /* ACCEL_CENTER is not stored. */
+    EXPECT_EQ(stored("ID"), "3 5");
+    EXPECT_EQ(stored("VALTOR"), "101.25 1202.50 53.00");
+    EXPECT_EQ(stored("UG_POST"),
+              "1105.00 1206.00 1307.00 208.00 309.00 410.00 111.00 212.00 313.00");
+    EXPECT_EQ(stored("CAVITY"), "314.00 215.00");
+}
+
+TEST_F(RunDialogTest, CancelAfterARefusedOkWritesBackThePostsOwnValues)
+{
+    double valtor[4] = {11, 22, 33, 44};
+    double ugpost[11] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    struct {
+        const char *refused;  /* the item typed out of range, after changes before it */
+        const char *actions;
+    } cases[] = {
+        /* Refused at the first limit: the method and machine were read. */
+        {"SPEED_LIMIT", "select OPTION_DRIVE 1\nselect MACHINE 2\nset SPEED_LIMIT 5000\n"},
+        /* Refused at the last limit: every limit before it was read. */
+        {"FEED_Z_DOWN", "select OPTION_DRIVE 3\nset FEED_Z_DOWN 5000\n"},
+        /* Refused at the arc length: the switches and the arc mode were read too. */
+        {"MIN_ARC_LENGTH",
+         "toggle TOGGLE_SYM 1\ntoggle TOGGLE_TOOL 1\nselect OPTION_CIRCLE 0\n"
+         "set MIN_ARC_LENGTH 5000\n"},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        sim_mom_set_array("valtor_param", 4, valtor);
+        sim_mom_set_array("ugpost_param", 11, ugpost);
+        sim_mom_set_text("case_method", "MORVEN");
+        sim_mom_set_text("case_machine", "FP7");
+        sim_mom_set_text("kin_arc_output_mode", "LINEAR");
+        call(std::string(c.actions) + "ok\ncancel\n");
+        EXPECT_NE(transcript().find(std::string("параметра - ") + c.refused), std::string::npos)
+            << c.refused << ": not refused";
+        EXPECT_EQ(text("case_button"), "UF_UI_CANCEL") << c.refused;
+        EXPECT_EQ(text("case_method"), "MORVEN") << c.refused;
+        EXPECT_EQ(text("case_machine"), "FP7") << c.refused;
+        EXPECT_EQ(array("valtor_param", 4), std::vector<double>(valtor, valtor + 4)) << c.refused;
+        EXPECT_EQ(array("ugpost_param", 11), std::vector<double>(ugpost, ugpost + 11))
+            << c.refused;
+        EXPECT_EQ(text("trans_output_mode"), "0") << c.refused;
+        EXPECT_EQ(text("kin_arc_output_mode"), "LINEAR") << c.refused;
+        EXPECT_FALSE(fs::exists(settings_dir())) << c.refused << ": saved although refused";
+    }
+}
+
 TEST_F(RunDialogTest, TemplateThatDoesNotLoadOnlySetsTheCaseButton)
 {
     std::string long_dir = "/" + std::string(300, 'd') + "/";

@@ -1,6 +1,8 @@
 /* The settings store: formats, order and the three failure kinds. */
 #include "options_test_support.h"
 
+#include <sys/wait.h>
+
 #include "settings_store.h"
 
 using namespace options_test;
@@ -10,8 +12,9 @@ namespace {
 /* The dialog's defaults after one acceptance. */
 stored_settings default_set()
 {
-    stored_settings s = {0, 5, {100, 1200, 50}, {1200, 1200, 1200, 300, 300, 300, 100, 100, 100},
-                         {350, 350}, 0, {0, 0, 1, 1}, 0, 0.1, 0.03, 30, 1, 0};
+    stored_settings s = {0,   5,   {100, 1200, 50, 1200, 1200, 1200, 300, 300, 300, 100, 100, 100,
+                                    350, 350},
+                         0,   {0, 0, 1, 1}, 0, 0.1, 0.03, 30, 1, 0};
     return s;
 }
 
@@ -21,11 +24,7 @@ stored_settings sentinel_set()
     stored_settings s;
     s.method_index = -77;
     s.machine_index = -77;
-    for (double &d : s.valtor_param)
-        d = -77.5;
-    for (double &d : s.ugpost_limits)
-        d = -77.5;
-    for (double &d : s.ugpost_vertical)
+    for (double &d : s.limits)
         d = -77.5;
     s.trans_output_mode = -77;
     for (int32_t &i : s.machine_tool_spindle)
@@ -58,8 +57,8 @@ TEST_F(SettingsStoreTest, NumbersAreFormattedPerValue)
 {
     stored_settings s = default_set();
     s.machine_index = -1;               /* the 8-bit index widened with its sign */
-    s.valtor_param[0] = 2400.1;
-    s.ugpost_vertical[1] = 0.005;       /* two decimals, rounded */
+    s.limits[0] = 2400.1;
+    s.limits[13] = 0.005;       /* two decimals, rounded */
     s.machine_tool_spindle[3] = 1;
     s.trans_output_mode = 3;
     s.end_of_program_code = 30;
@@ -75,7 +74,7 @@ TEST_F(SettingsStoreTest, SavedSetLoadsBack)
     stored_settings s = default_set();
     s.method_index = 3;
     s.machine_index = 10;
-    s.ugpost_limits[8] = 4999.99;
+    s.limits[11] = 4999.99;
     s.trans_output_mode = 2;
     s.machine_tool_spindle[0] = 1;
     s.arc_mode_index = 2;
@@ -87,7 +86,7 @@ TEST_F(SettingsStoreTest, SavedSetLoadsBack)
     ASSERT_EQ(load_settings(&loaded), 0);
     EXPECT_EQ(loaded.method_index, 3);
     EXPECT_EQ(loaded.machine_index, 10);
-    EXPECT_DOUBLE_EQ(loaded.ugpost_limits[8], 4999.99);
+    EXPECT_DOUBLE_EQ(loaded.limits[11], 4999.99);
     EXPECT_EQ(loaded.trans_output_mode, 2);
     EXPECT_EQ(loaded.machine_tool_spindle[0], 1);
     EXPECT_EQ(loaded.machine_tool_spindle[2], 1);
@@ -110,16 +109,16 @@ TEST_F(SettingsStoreTest, MissingValueFailsAfterTheValuesBeforeIt)
 {
     stored_settings s = default_set();
     s.method_index = 2;
-    s.valtor_param[0] = 777;
-    s.ugpost_limits[0] = 888;
+    s.limits[0] = 777;
+    s.limits[3] = 888;
     ASSERT_EQ(save_settings(&s), 0);
     fs::remove(settings_dir() / "CAVITY");
     stored_settings loaded = sentinel_set();
     EXPECT_EQ(load_settings(&loaded), -2);
     EXPECT_EQ(loaded.method_index, 2);
-    EXPECT_DOUBLE_EQ(loaded.valtor_param[0], 777);
-    EXPECT_DOUBLE_EQ(loaded.ugpost_limits[0], 888);
-    EXPECT_DOUBLE_EQ(loaded.ugpost_vertical[0], -77.5);
+    EXPECT_DOUBLE_EQ(loaded.limits[0], 777);
+    EXPECT_DOUBLE_EQ(loaded.limits[3], 888);
+    EXPECT_DOUBLE_EQ(loaded.limits[12], -77.5);
     EXPECT_EQ(loaded.trans_output_mode, -77);
 }
 
@@ -160,7 +159,7 @@ TEST_F(SettingsStoreTest, ValueLongerThan255BytesIsAFailedRead)
     store("VALTOR", "1" + std::string(253, ' '));
     stored_settings loaded = sentinel_set();
     EXPECT_EQ(load_settings(&loaded), 0);
-    EXPECT_DOUBLE_EQ(loaded.valtor_param[0], 1);
+    EXPECT_DOUBLE_EQ(loaded.limits[0], 1);
     /* ...one more does not. */
     store("VALTOR", "1" + std::string(254, ' '));
     EXPECT_EQ(load_settings(&loaded), -2);
@@ -169,7 +168,7 @@ TEST_F(SettingsStoreTest, ValueLongerThan255BytesIsAFailedRead)
 TEST_F(SettingsStoreTest, TextThatDoesNotFitIsNotWrittenCut)
 {
     stored_settings s = default_set();
-    s.ugpost_limits[0] = 1e300;  /* "%.2f" of it is over 300 characters */
+    s.limits[3] = 1e300;  /* "%.2f" of it is over 300 characters */
     EXPECT_EQ(save_settings(&s), -2);
     EXPECT_EQ(stored("VALTOR"), "100.00 1200.00 50.00");
     EXPECT_FALSE(fs::exists(settings_dir() / "UG_POST"));
@@ -203,6 +202,104 @@ TEST_F(SettingsStoreTest, SaveWithoutAWritableStoreFailsWithMinusOne)
     write_file(dir / "home/.config", "not a directory");
     stored_settings s = default_set();
     EXPECT_EQ(save_settings(&s), -1);
+}
+
+/* Runs `rounds` dialogs in a child process of its own; the child's exit
+ * status counts the runs that went wrong in the way `check` tells. */
+pid_t start_dialog_runs(const fs::path &dir, const std::string &name, const std::string &template_path,
+                        const std::string &actions, int rounds, bool (*check)(int response))
+{
+    fs::path actions_path = dir / (name + ".act");
+    write_file(actions_path, actions);
+    pid_t child = fork();
+    if (child != 0)
+        return child;
+    sim_set_transcript_file((dir / (name + ".transcript")).c_str());
+    int wrong = 0;
+    for (int round = 0; round < rounds; round++) {
+        probe_snapshots().clear();
+        int response = run_prepared_dialog(template_path, actions_path.string());
+        if (!check(response))
+            wrong++;
+    }
+    _exit(wrong > 255 ? 255 : wrong);
+}
+
+/* The choice that every writer accepts: machine FP9 with its preset. */
+constexpr int fp9 = 2;
+constexpr double fp9_speed_limit = 50;
+
+bool accepted(int response)
+{
+    return response == UF_STYLER_RESPONSE_OK;
+}
+
+/* A reader saw the stored choice, not the first-run defaults. */
+bool showed_the_stored_choice(int response)
+{
+    if (response != UF_STYLER_RESPONSE_CANCEL || probe_snapshots().count(0) == 0)
+        return false;
+    const auto &shown = probe_snapshots().at(0);
+    return shown.at("MACHINE").integer_value == fp9
+           && shown.at("SPEED_LIMIT").real_value == fp9_speed_limit;
+}
+
+bool cancelled(int response)
+{
+    return response == UF_STYLER_RESPONSE_CANCEL;
+}
+
+TEST_F(SettingsStoreTest, ManyWritersAndReadersAtOnceNeverLoseTheStoredChoice)
+{
+    const std::string accept = "select MACHINE " + std::to_string(fp9) + "\nok\n";
+    struct {
+        bool stored_before;          /* the choice is stored before the crowd starts */
+        bool (*reader_check)(int);   /* what each reader must have seen */
+    } cases[] = {
+        /* Readers never see an empty or partial value, so never the defaults. */
+        {true, showed_the_stored_choice},
+        /* A first run: readers may see no key yet, but none deletes one
+         * that a writer is filling. */
+        {false, cancelled},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        const std::string label = c.stored_before ? "stored before" : "first run";
+        std::string template_path = probe_template();
+        if (c.stored_before) {
+            use_actions(accept);
+            ASSERT_EQ(run_prepared_dialog(template_path, (dir / "actions.act").string()),
+                      UF_STYLER_RESPONSE_OK);
+            ASSERT_EQ(stored("VALTOR"), "50.00 900.00 5.00");
+        }
+        constexpr int writers = 12, readers = 12, rounds = 15;
+        std::vector<pid_t> children;
+        for (int i = 0; i < writers; i++)
+            children.push_back(start_dialog_runs(dir, "writer" + std::to_string(i), template_path,
+                                                 accept, rounds, accepted));
+        for (int i = 0; i < readers; i++)
+            children.push_back(start_dialog_runs(dir, "reader" + std::to_string(i), template_path,
+                                                 "set PROBE 0\ncancel\n", rounds,
+                                                 c.reader_check));
+        int wrong_runs = 0;
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            wrong_runs += WEXITSTATUS(status);
+        }
+        EXPECT_EQ(wrong_runs, 0) << label << ": of " << (writers + readers) * rounds
+                                 << " runs, some went wrong";
+        /* The key is whole: every value, and no temporary left behind. */
+        stored_settings loaded = sentinel_set();
+        EXPECT_EQ(load_settings(&loaded), 0) << label;
+        EXPECT_EQ(stored("ID"), "0 2") << label;
+        EXPECT_EQ(stored("VALTOR"), "50.00 900.00 5.00") << label;
+        EXPECT_EQ(stored("PARAM"), "0 0 0 1 1 1 0.10 0.03 30 1 0") << label;
+        std::error_code error;
+        for (const auto &entry : fs::directory_iterator(settings_dir(), error))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    }
 }
 
 } // namespace
