@@ -157,6 +157,15 @@ static std::string utf8_of_cp1251(const char *text)
     return out;
 }
 
+/* Adds a line to a place's list unless it is there already. */
+static void add_once(std::vector<int32_t> *lines, int32_t line)
+{
+    for (int32_t l : *lines)
+        if (l == line)
+            return;
+    lines->push_back(line);
+}
+
 /* Runs a step of the observer that may need memory.  When none is left,
  * the record is marked incomplete (no report is then written from it) and
  * later steps add nothing more. */
@@ -200,7 +209,17 @@ void stop_observing(void)
     conversion_observer *observer = valtor.observer;
     if (observer == nullptr)
         return;
-    observer->record->source_lines = observer->source_line;
+    conversion_record *record = observer->record;
+    record->source_lines = observer->source_line;
+    /* The output lines of a place are known once its errors' blocks are
+     * written. */
+    guarded([&] {
+        for (report_place &place : record->places)
+            for (int32_t index : place.errors)
+                for (int32_t line : record->errors[(size_t)index].out_lines)
+                    if (line != 0)
+                        add_once(&place.out_lines, line);
+    });
     valtor.observer = nullptr;
     delete observer;
 }
@@ -532,15 +551,6 @@ void observe_quoted_block(const char *text)
         }
         o->quotes.push_back(quote);
     });
-}
-
-/* Adds a line to a place's list unless it is there already. */
-static void add_once(std::vector<int32_t> *lines, int32_t line)
-{
-    for (int32_t l : *lines)
-        if (l == line)
-            return;
-    lines->push_back(line);
 }
 
 void observe_error(int code, int32_t number, const char *text)
