@@ -86,7 +86,8 @@ static const char *const line_kind_names[report_line_kind_count] = {
     "header", "source", "corner_braking", "stop"};
 static const char *const reason_names[report_reason_count] = {
     "highest_feed",     "short_move", "short_move_restored", "centripetal",      "corner",
-    "backward_braking", "arc_braking", "feed_code",          "feed_word_dropped"};
+    "backward_braking", "arc_braking", "feed_code",          "feed_word_dropped",
+    "feed_line_skipped", "stop"};
 
 const char *report_line_kind_name(int32_t kind)
 {
@@ -300,7 +301,9 @@ void observe_next_folded(void)
         if (!o->next_is_real)
             return;
         report_folded_line folded = {o->next.line.src_line, folded_feed_line, 0, 0};
-        read_f_value(o->next.source_text, &folded.feed);
+        /* The lines after it that state no feed run at the feed before it. */
+        if (read_f_value(o->next.source_text, &folded.feed))
+            o->modal_reasons |= reason_feed_line_skipped;
         if (o->folded_count == 0)
             o->folded_first = (int32_t)o->record->folded.size();
         o->folded_count++;
@@ -483,7 +486,7 @@ void observe_block_inserted(const block_record *record, int32_t kind)
     block->line.motion = before->line.motion;
     block->line.plane = before->line.plane;
     block->line.programmed_feed = before->line.programmed_feed;
-    block->line.reasons = kind == line_corner_braking ? (uint32_t)reason_corner : 0u;
+    block->line.reasons = kind == line_corner_braking ? (uint32_t)reason_corner : (uint32_t)reason_stop;
 }
 
 void observe_backward_lowering(int32_t index, int32_t n, uint32_t reason)
