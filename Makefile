@@ -23,8 +23,10 @@ $(BUILD)/CMakeCache.txt:
 $(ASAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DH33_SANITIZE=ON $(CMAKE_ARGS)
 
+# Unattended: with standard input empty, the message boxes are acknowledged
+# at once instead of waiting for Enter.
 run: all
-	$(BUILD)/bin/h33host convert examples/sample.ptp $(BUILD)/sample_n33.up --temp-dir $(BUILD)
+	$(BUILD)/bin/h33host convert examples/sample.ptp $(BUILD)/sample_n33.up --temp-dir $(BUILD) </dev/null
 
 test: test-linux test-asan test-windows
 
@@ -49,17 +51,20 @@ test-windows:
 
 # Benchmarks: a build of its own under $(BENCH_BUILD) (the normal build is
 # not reconfigured), generated programs of 10 000 and 1 000 000 blocks, and
-# the harness on both (and on a real program when ../shared/realdata is
-# there).  docs/performance.md explains the figures.
+# the harness on both (and on a real program of H33_REALDATA, by default
+# ../shared/realdata, when it is there).  docs/performance.md explains the
+# figures.
 BENCH_BUILD ?= $(BUILD)/bench
 BENCH_RUNS  ?= 7
-BENCH_REAL  ?= ../shared/realdata/cam_bear.src
+H33_REALDATA ?= ../shared/realdata
+BENCH_REAL  ?= $(H33_REALDATA)/cam_bear.src
 
 bench:
 	cmake -S . -B $(BENCH_BUILD)/cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo -DH33_BENCH=ON -DH33_TESTS=OFF $(CMAKE_ARGS)
 	cmake --build $(BENCH_BUILD)/cmake -j $(JOBS) --target h33bench h33gen h33host valtor
 	$(BENCH_BUILD)/cmake/bin/h33gen --blocks 10000 --seed 1 --out $(BENCH_BUILD)/program_10k.src
 	$(BENCH_BUILD)/cmake/bin/h33gen --blocks 1000000 --seed 1 --out $(BENCH_BUILD)/program_1m.src
+	@[ -f "$(BENCH_REAL)" ] || echo "make bench: no real program at $(BENCH_REAL) (H33_REALDATA names its folder); only the generated programs are measured"
 	$(BENCH_BUILD)/cmake/bin/h33bench --runs $(BENCH_RUNS) --h33host $(BENCH_BUILD)/cmake/bin/h33host \
 	  --work $(BENCH_BUILD) $(BENCH_BUILD)/program_10k.src $(BENCH_BUILD)/program_1m.src \
 	  $(wildcard $(BENCH_REAL))
@@ -91,4 +96,4 @@ memcheck:
 	else echo "make memcheck: clean"; fi
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN_BUILD) $(FUZZ_BUILD) $(MEMCHECK_BUILD)

@@ -2,7 +2,7 @@
 # Produces the outputs whose bytes the identical-output test guards:
 #   golden_outputs.sh H33HOST H33GEN DATA_DIR REALDATA_DIR OUT_DIR [CASES]
 # For every source program among the fixtures in DATA_DIR (*.src, *.ptp),
-# every real program in REALDATA_DIR (when the folder exists) and the
+# every real program in REALDATA_DIR (when the folder exists; "-" for none) and the
 # generated programs case000 .. case(CASES-1) (default 200, each with its
 # own settings from h33gen --case) and long0 .. long3 (3000 blocks each, so
 # that the conversion window runs many times through its whole record
@@ -19,7 +19,8 @@
 # reaches the outputs.
 set -euo pipefail
 absolute() { case $1 in /*) printf '%s' "$1" ;; *) printf '%s/%s' "$PWD" "$1" ;; esac; }
-h33host=$(absolute "$1") h33gen=$(absolute "$2") data=$(absolute "$3") realdata=$(absolute "$4")
+h33host=$(absolute "$1") h33gen=$(absolute "$2") data=$(absolute "$3") realdata=""
+[ "$4" = - ] || realdata=$(absolute "$4")
 out=$5 cases=${6:-200}
 mkdir -p "$out"
 cd "$out"
@@ -71,7 +72,7 @@ for source in "$data"/*.src "$data"/*.ptp; do
     run_case "$name"
 done
 
-if [ -d "$realdata" ]; then
+if [ -n "$realdata" ] && [ -d "$realdata" ]; then
     for source in "$realdata"/*.src; do
         [ -f "$source" ] || continue
         base=$(basename "$source"); name="real_${base%.src}"

@@ -6,12 +6,15 @@
  * block. */
 #include <cstdio>
 
+#include "conversion_observer.h"
 #include "valtor.h"
 
 int edit_block_word(char block[block_text_size], char letter, const char *value)
 {
     if (put_word(block, letter, value) == 0)
         return 0;
+    if (valtor.observer)
+        observe_quoted_block(block);
     char text[message_size];
     snprintf(text, sizeof text,
              "\n Кадр %s длиннее 99 символов после изменения - изменение не выполнено."

@@ -153,6 +153,7 @@ struct conversion_record {
     std::vector<report_error> errors;          /* listing order */
     std::vector<report_place> places;          /* in order */
     int32_t source_lines;                      /* lines the source had */
+    int32_t incomplete;                        /* 1: memory ran out while recording */
 };
 
 /* The names the report files use for kinds and reasons ("source",
@@ -167,5 +168,13 @@ const char *report_need_kind_name(int32_t kind);
 int write_json_report(FILE *file, const conversion_record &record);
 int write_csv_report(FILE *file, const conversion_record &record);
 int write_html_report(FILE *file, const conversion_record &record);
+
+/* Writes the record to each of `paths`: one path, or several, each on a
+ * line of its own, in the format its extension names (.json, .csv;
+ * letters of any case).  Returns 0 when all were written; otherwise -1
+ * with the reason for the first that was not, in problem[size]
+ * (Windows-1251); a file that could not be written whole is removed. */
+int write_report_files(const char *paths, const conversion_record &record, char *problem,
+                       size_t size);
 
 #endif

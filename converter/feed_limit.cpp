@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "conversion_observer.h"
 #include "valtor.h"
 
 /* The words of one line that the limiting looks at; lengths in mm. */
@@ -147,7 +148,12 @@ static float centripetal_limit(const float offsets[3])
 static char *read_following_line(void)
 {
     text_line *line = &valtor.state.next_line;
-    if (read_source_piece(line->buffer) != nullptr)
+    if (valtor.observer)
+        observe_next_folded();
+    char *piece = read_source_piece(line->buffer);
+    if (valtor.observer)
+        observe_source_read(line->buffer, piece);
+    if (piece != nullptr)
         return line->buffer;
     strcpy(line->buffer, "END");
     return nullptr;
@@ -239,6 +245,8 @@ static void look_ahead(int moves, next_block *next)
             if ((float)next->feed > valtor.settings.max_feed) {
                 next->feed = truncate_feed(valtor.settings.max_feed);
                 put_plain_feed(next->line, next->feed);
+                if (valtor.observer)
+                    observe_feed_reason(next->line, reason_highest_feed);
             }
         } else {
             next->feed = state->modal_feed;
@@ -248,6 +256,8 @@ static void look_ahead(int moves, next_block *next)
                 put_plain_feed(next->line, state->saved_feed);
                 next->feed = state->saved_feed;
                 next->states_feed = 1;
+                if (valtor.observer)
+                    observe_feed_reason(next->line, reason_short_move_restored);
             }
             state->feed_clamped = 0;
         }
@@ -258,6 +268,8 @@ static void look_ahead(int moves, next_block *next)
             word_present(next->line, 'G', value)) {
             drop_feed_words(next->line);
             next->states_feed = 0;
+            if (valtor.observer)
+                observe_feed_reason(next->line, reason_feed_word_dropped);
             return;
         }
         next->line = read_following_line();
@@ -303,6 +315,8 @@ static void store_block(char *block, current_block *current)
         if (state->last_index == 0 && (float)state->modal_feed > settings->max_feed) {
             state->modal_feed = truncate_feed(settings->max_feed);
             put_plain_feed(block, state->modal_feed);
+            if (valtor.observer)
+                observe_feed_reason(block, reason_highest_feed);
         }
     }
     int32_t feed = state->modal_feed;
@@ -317,6 +331,8 @@ static void store_block(char *block, current_block *current)
             put_plain_feed(block, feed);
             states_feed = 1;
             state->feed_clamped = 1;
+            if (valtor.observer)
+                observe_feed_reason(block, reason_short_move);
         }
         if (state->brake_state != brake_none && !states_feed) {
             states_feed = 1;
@@ -324,6 +340,8 @@ static void store_block(char *block, current_block *current)
                 put_plain_feed(block, state->saved_feed);
                 feed = state->modal_feed = state->saved_feed;
                 state->feed_clamped = 0;
+                if (valtor.observer)
+                    observe_feed_reason(block, reason_short_move_restored);
             }
         }
     }
@@ -342,6 +360,8 @@ static void store_block(char *block, current_block *current)
     current->states_feed = states_feed;
     current->is_short_arc = words->is_arc && current->squared_length < arc_brake_squared;
     current->record = record;
+    if (valtor.observer)
+        observe_block_stored(record, words->move, words->offsets, words->has_move, words->is_arc);
 }
 
 /* Phase 2, its end: an arc ahead runs at no more than its centripetal
@@ -355,6 +375,8 @@ static void limit_next_arc(next_block *next)
         next->feed = truncate_feed(limit);
         put_plain_feed(next->line, next->feed);
         next->states_feed = 1;
+        if (valtor.observer)
+            observe_feed_reason(next->line, reason_centripetal);
     }
 }
 
@@ -371,6 +393,8 @@ static int decide_junction(const current_block *current, const next_block *next,
     if (current->is_short_arc && state->modal_feed > next->feed) {
         state->modal_feed = next->feed;
         set_block_feed(state->last_index, next->feed);
+        if (valtor.observer)
+            observe_feed_reason(current->record->text, reason_arc_braking);
         if (brake_from_last() != 0)
             return -1;
     }
@@ -410,6 +434,8 @@ static int insert_pending_block(const current_block *current, float corner)
         encode_feed(corner_limit, 0, code);
         if (current->is_short_arc) {
             set_block_feed(state->last_index, corner_limit);
+            if (valtor.observer)
+                observe_feed_reason(current->record->text, reason_corner);
         } else {
             char text[block_text_size];
             size_t code_length = strlen(code); /* at most word_value_size - 1 */
@@ -418,12 +444,16 @@ static int insert_pending_block(const current_block *current, float corner)
             memcpy(text + 5 + code_length, "\n", 2);
             if (insert_record(text, corner_limit) != 0)
                 return -1;
+            if (valtor.observer)
+                observe_block_inserted(block_window(state->last_index), line_corner_braking);
         }
         return brake_from_last();
     }
     if (state->brake_state == brake_after_stop) {
         if (insert_record("N000F0000\n", 0) != 0)
             return -1;
+        if (valtor.observer)
+            observe_block_inserted(block_window(state->last_index), line_stop);
         if (brake_from_last() != 0)
             return -1;
         state->brake_state = brake_none;

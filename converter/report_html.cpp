@@ -33,6 +33,9 @@ namespace {
 /* Points of each path view and vertices of each feed line at most. */
 constexpr size_t view_point_budget = 12000;
 constexpr size_t feed_point_budget = 16000;
+/* Marks of more inserted blocks than this hide the path: they are drawn
+ * hidden, and the page's switch shows them. */
+constexpr size_t inserted_shown_at_most = 5000;
 
 /* Plot sizes in viewBox units (pixels at 100 %): the whole picture and the
  * margins that hold the axes. */
@@ -557,15 +560,18 @@ void write_path_view(std::string *page, const conversion_record &record, const p
     close_plot(page);
 }
 
-void write_toolbar(std::string *page, const char *plots, bool inserted_toggle)
+/* The zoom buttons of `plots`; with inserted >= 0 also the switch of the
+ * inserted blocks' marks. */
+void write_toolbar(std::string *page, const char *plots, long inserted)
 {
     append_format(page, "<div class=\"tools\" data-for=\"%s\">", plots);
     append(page, u8"<button type=\"button\" data-zoom=\"1.5\" title=\"Увеличить\">+</button>"
                  u8"<button type=\"button\" data-zoom=\"0.6667\" title=\"Уменьшить\">−</button>"
                  u8"<button type=\"button\" data-zoom=\"reset\">Сбросить</button>");
-    if (inserted_toggle)
-        append(page, u8"<label><input type=\"checkbox\" id=\"show-inserted\" checked> "
-                     u8"вставленные кадры</label>");
+    if (inserted >= 0)
+        append_format(page, u8"<label><input type=\"checkbox\" id=\"show-inserted\"%s> "
+                            u8"вставленные кадры (%ld)</label>",
+                      (size_t)inserted <= inserted_shown_at_most ? " checked" : "", inserted);
     append(page, u8"<span class=\"hint\">колесо — масштаб, перетаскивание — сдвиг, двойной щелчок "
                  u8"— сброс</span><span class=\"readout\"></span></div>\n");
 }
@@ -599,7 +605,7 @@ void write_path_section(std::string *page, const conversion_record &record,
     append(page, "<section id=\"path\">\n<h2>");
     append(page, u8"Траектория инструмента");
     append(page, "</h2>\n");
-    write_toolbar(page, sides ? "plan side-xz side-yz" : "plan", true);
+    write_toolbar(page, sides ? "plan side-xz side-yz" : "plan", (long)facts.inserted);
     append_format(page, "<div class=\"views%s\">\n<figure><figcaption>", sides ? "" : " flat");
     append(page, u8"Вид сверху (XY), от начальной точки программы");
     append(page, "</figcaption>\n");
@@ -621,15 +627,43 @@ void write_path_section(std::string *page, const conversion_record &record,
     append(page, "</section>\n");
 }
 
+/* A feed line: the step line itself, or for a reduced profile the band
+ * from the lowest to the highest feed of each stretch and the line of the
+ * stretches' means. */
 void append_profile(std::string *page, const char *css_class, const feed_profile &profile,
                     int decimals)
 {
-    if (profile.s.empty())
+    if (profile.exact) {
+        if (profile.s.empty())
+            return;
+        append_format(page, "<path class=\"%s\" d=\"", css_class);
+        for (size_t k = 0; k < profile.s.size(); k++) {
+            append(page, k == 0 ? "M" : "L");
+            append_point(page, profile.s[k], profile.feed[k], decimals);
+        }
+        append(page, "\"/>\n");
         return;
-    append_format(page, "<path class=\"%s\" d=\"", css_class);
-    for (size_t k = 0; k < profile.s.size(); k++) {
+    }
+    size_t n = profile.mean.size();
+    append_format(page, "<path class=\"%s-band\" d=\"M", css_class);
+    for (size_t k = 0; k < n; k++) {
+        append(page, k == 0 ? "" : "L");
+        append_point(page, profile.stretch * k, profile.high[k], 0);
+        append(page, "H");
+        append_number(page, profile.stretch * (k + 1), decimals);
+    }
+    for (size_t k = n; k-- > 0;) {
+        append(page, "L");
+        append_point(page, profile.stretch * (k + 1), profile.low[k], 0);
+        append(page, "H");
+        append_number(page, profile.stretch * k, decimals);
+    }
+    append_format(page, "Z\"/>\n<path class=\"%s\" d=\"", css_class);
+    for (size_t k = 0; k < n; k++) {
         append(page, k == 0 ? "M" : "L");
-        append_point(page, profile.s[k], profile.feed[k], decimals);
+        append_number(page, profile.stretch * (k + 0.5), decimals);
+        append(page, " ");
+        append_number(page, profile.mean[k], 0);
     }
     append(page, "\"/>\n");
 }
@@ -647,9 +681,9 @@ void write_feed_section(std::string *page, const conversion_record &record,
     append(page, "<section id=\"feed\">\n<h2>");
     append(page, u8"Подача вдоль пути");
     append(page, "</h2>\n");
-    write_toolbar(page, "feed", false);
+    write_toolbar(page, "feed-plot", -1);
     double bounds[4] = {0.0, 0.0, length, (double)std::max(facts.highest_feed, 1)};
-    open_plot(page, "feed", "feed", feed_width, feed_height, bounds, decimals,
+    open_plot(page, "feed-plot", "feed", feed_width, feed_height, bounds, decimals,
               u8"путь, мм", u8"подача, мм/мин");
     append_profile(page, "programmed", programmed, decimals);
     append_profile(page, "written", written, decimals);
@@ -670,8 +704,9 @@ void write_feed_section(std::string *page, const conversion_record &record,
     append(page, u8"место ошибки (полоса — его участок пути)");
     append(page, "</span></div>");
     if (!written.exact || !programmed.exact)
-        append(page, u8"<span>Длинная программа: на каждый участок шириной в точку экрана "
-                     u8"показаны первая, наименьшая, наибольшая и последняя подачи.</span>");
+        append(page, u8"<span>Длинная программа: путь разбит на участки шириной в точку экрана; "
+                     u8"полоса — от наименьшей до наибольшей подачи участка, линия — средняя "
+                     u8"подача участка.</span>");
     append(page, "</div>\n</section>\n");
 }
 
@@ -765,7 +800,8 @@ void compose_html_report(const conversion_record &record, std::string *page)
     gather_facts(record, &facts);
     page->clear();
     write_head(page, record);
-    append(page, "<body>\n<main>\n");
+    append(page, facts.inserted > inserted_shown_at_most ? "<body class=\"hide-inserted\">\n<main>\n"
+                                                          : "<body>\n<main>\n");
     write_summary(page, record, facts);
     write_path_section(page, record, facts);
     write_feed_section(page, record, facts);

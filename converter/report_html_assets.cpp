@@ -62,6 +62,8 @@ svg.plot.dragging{cursor:grabbing}
 .plot .selected .dot{stroke:#ffe600;stroke-width:18}
 .plot .programmed{stroke:#8d96a3;stroke-width:1.4;stroke-dasharray:6 4}
 .plot .written{stroke:#1f4e9c;stroke-width:1.7}
+.plot path.written-band{fill:rgba(31,78,156,.3);stroke:none}
+.plot path.programmed-band{fill:rgba(141,150,163,.3);stroke:none}
 .plot .band{fill:rgba(255,43,214,.13);stroke:rgba(200,0,160,.55);stroke-width:1}
 .plot .selected .band{fill:rgba(255,200,0,.3);stroke:#c89b00}
 .tools{display:flex;gap:6px;align-items:center;flex-wrap:wrap;margin:0 0 8px}

@@ -229,7 +229,12 @@ void profile_feed(const std::vector<report_line> &lines, const path_trace *trace
                   profiled_feed which, size_t point_budget, feed_profile *profile)
 {
     /* Phase 1: the exact step line, a vertex where the feed changes. */
-    std::vector<float> s, feed;
+    std::vector<float> &s = profile->s, &feed = profile->feed;
+    s.clear();
+    feed.clear();
+    profile->low.clear();
+    profile->high.clear();
+    profile->mean.clear();
     bool started = false;
     float current = 0.0f, at = 0.0f;
     for (size_t i = 0; i < lines.size(); i++) {
@@ -254,34 +259,43 @@ void profile_feed(const std::vector<report_line> &lines, const path_trace *trace
         feed.push_back(current);
     }
     profile->exact = s.size() <= point_budget || at <= 0.0f;
-    if (profile->exact) {
-        profile->s = std::move(s);
-        profile->feed = std::move(feed);
+    if (profile->exact)
         return;
-    }
-    /* Phase 2: per stretch its first, lowest, highest and last vertex, in
-     * their order along the path. */
-    profile->s.clear();
-    profile->feed.clear();
+
+    /* Phase 2: the stretches of the step line.  A step covers the
+     * stretches its length overlaps; a vertical step at a stretch's
+     * border belongs to the stretch after it. */
     size_t stretches = std::max<size_t>(1, point_budget / 4);
-    size_t i = 0, n = s.size();
-    while (i < n) {
-        size_t stretch = std::min(stretches - 1, (size_t)((double)s[i] / at * stretches));
-        size_t first = i, low = i, high = i, last = i;
-        for (; i < n && std::min(stretches - 1, (size_t)((double)s[i] / at * stretches)) == stretch;
-             i++) {
-            if (feed[i] < feed[low])
-                low = i;
-            if (feed[i] > feed[high])
-                high = i;
-            last = i;
-        }
-        size_t keep[4] = {first, std::min(low, high), std::max(low, high), last};
-        for (int k = 0; k < 4; k++) {
-            if (k > 0 && keep[k] == keep[k - 1])
+    double width = (double)at / (double)stretches;
+    profile->stretch = width;
+    std::vector<double> covered(stretches, 0.0), weighted(stretches, 0.0);
+    profile->low.assign(stretches, INFINITY);
+    profile->high.assign(stretches, -INFINITY);
+    auto stretch_of = [&](double where) {
+        return std::min(stretches - 1, (size_t)std::max(0.0, std::floor(where / width)));
+    };
+    for (size_t k = 0; k + 1 < s.size(); k++) {
+        double from = s[k], to = s[k + 1];
+        float value = feed[k];
+        for (size_t j = stretch_of(from); j <= stretch_of(to); j++) {
+            double overlap = std::min(to, (j + 1) * width) - std::max(from, j * width);
+            if (overlap < 0.0 || (overlap == 0.0 && from != to))
                 continue;
-            profile->s.push_back(s[keep[k]]);
-            profile->feed.push_back(feed[keep[k]]);
+            profile->low[j] = std::min(profile->low[j], value);
+            profile->high[j] = std::max(profile->high[j], value);
+            covered[j] += overlap;
+            weighted[j] += overlap * value;
         }
+    }
+    s.clear();
+    feed.clear();
+    profile->mean.resize(stretches);
+    for (size_t j = 0; j < stretches; j++) {
+        if (!(profile->low[j] <= profile->high[j])) { /* not reached: the step before */
+            profile->low[j] = j > 0 ? profile->low[j - 1] : 0.0f;
+            profile->high[j] = j > 0 ? profile->high[j - 1] : 0.0f;
+        }
+        profile->mean[j] = covered[j] > 0.0 ? (float)(weighted[j] / covered[j])
+                                            : (profile->low[j] + profile->high[j]) / 2.0f;
     }
 }

@@ -61,14 +61,17 @@ void draw_path_view(const std::vector<report_line> &lines, const path_trace *tra
                     const feed_scale *scale, int horizontal_axis, int vertical_axis,
                     size_t point_budget, view_drawing *drawing);
 
-/* A feed along the path as a step line of (path length mm, feed mm/min)
- * vertices.  While the steps need at most point_budget vertices they are
- * exact; otherwise the path is cut into point_budget / 4 equal stretches
- * and each keeps its first, lowest, highest and last vertex, so no dip or
- * peak is lost at screen resolution. */
+/* A feed along the path.  While its step line needs at most point_budget
+ * vertices it is kept whole: (path length mm, feed mm/min) vertices, a
+ * vertical step where the feed changes.  Otherwise the path is cut into
+ * point_budget / 4 equal stretches, and each keeps the lowest and highest
+ * feed on it (so no dip or peak is lost at screen resolution) and the mean
+ * over its length.  Header lines have no feed. */
 struct feed_profile {
-    std::vector<float> s, feed;
-    int exact; /* 1: every step is drawn */
+    int exact;                         /* 1: the whole step line in s and feed */
+    std::vector<float> s, feed;        /* exact: the vertices */
+    double stretch;                    /* reduced: the length of each stretch, mm */
+    std::vector<float> low, high, mean; /* reduced: per stretch, mm/min */
 };
 enum class profiled_feed { written, programmed };
 void profile_feed(const std::vector<report_line> &lines, const path_trace *trace,

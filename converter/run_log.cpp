@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "conversion_observer.h"
 #include "uf_core.h"
 #include "valtor.h"
 
@@ -61,6 +62,8 @@ int log_message(int code, const char *format, ...)
 
     if (code != 0) {
         valtor.error_count++;
+        if (valtor.observer)
+            observe_error(code, valtor.error_count, text);
         char prefix[32];
         std::snprintf(prefix, sizeof prefix, " Error %d : ", (int)valtor.error_count);
         UF_UI_write_listing_window(prefix);

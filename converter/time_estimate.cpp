@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "block_scan.h"
+#include "conversion_observer.h"
 #include "valtor.h"
 
 /* A feed in mm/min times this decimal constant is the speed in mm/s.  The
@@ -87,6 +88,8 @@ static int read_time_line(void)
     if (s->rapid_code_seen == 1) {
         s->rapid_code_seen = 0;
         read_time_block(rapid_substitute);
+        if (valtor.observer)
+            observe_time_read(time_read_substitute);
         return 1;
     }
     const char *piece = begin_piece_in_place();
@@ -94,10 +97,19 @@ static int read_time_line(void)
         block_values values;
         end_piece_in_place(read_line_values(piece, time_axes, time_feed, &values));
         time_record_from(&values);
+        if (valtor.observer)
+            observe_time_read(s->reader.buffer[s->reader.position - 1] == '\n' ? time_read_line_end
+                                                                              : time_read_piece);
         return 1;
     }
     char *line = read_source_piece(s->next_line.buffer);
     read_time_block(line);
+    if (valtor.observer) {
+        size_t length = line != nullptr ? strlen(line) : 0;
+        observe_time_read(line == nullptr                                     ? time_read_nothing
+                          : length > 0 && line[length - 1] == '\n' ? time_read_line_end
+                                                                    : time_read_piece);
+    }
     return line != nullptr;
 }
 
@@ -210,6 +222,8 @@ int Time_cnt(const char *path)
     if (has_first) {
         for (;;) {
             float t = time_of_block();
+            if (valtor.observer)
+                observe_block_time(t);
             s->last_index = 2;
             s->program_time += t;
             float with_block = s->program_time2 + t;

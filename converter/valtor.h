@@ -153,6 +153,9 @@ constexpr int log_text_size = 2048;
 constexpr int log_prefix_size = 32;
 constexpr int log_line_size = log_prefix_size + log_text_size;
 
+struct conversion_observer; /* conversion_observer.cpp */
+struct conversion_record;   /* conversion_record.h */
+
 struct valtor_module {
     conversion_settings settings;
     converter_state state;
@@ -161,6 +164,9 @@ struct valtor_module {
     FILE *log_file;              /* the run log, open during a post run only */
     char log_buffer[log_line_size]; /* log_file's stream buffer: a whole message fits */
     int64_t run_time;            /* seconds, start and end stamps of the run log */
+    conversion_observer *observer; /* records the run for a report; NULL: none asked for */
+    conversion_record *report_record; /* the requested report's record, NULL: none */
+    char *report_paths;          /* host text of "valtor_report_file" while it is recorded */
 };
 
 extern valtor_module valtor;

@@ -14,6 +14,7 @@
 
 #include "uf_core.h"
 #include "uf_ui.h"
+#include "report_request.h"
 #include "valtor.h"
 
 /* Capacity of the run log's path: the directory and "/n33.log".  A longer
@@ -22,6 +23,9 @@ constexpr int log_path_size = 1024;
 /* Capacity of a local time text: 24 characters, a line feed, a terminator
  * (and room for a year beyond 9999). */
 constexpr int time_text_size = 40;
+/* The reason a requested report was not written: a path and a short
+ * text. */
+constexpr int report_problem_size = 2048;
 
 static const char log_name[] = "/n33.log";
 static const char star_line[] =
@@ -307,7 +311,9 @@ static void set_whole_text(UF_MOM_id_t mom, const char *name, float value)
     report_status(UF_MOM_set_string(mom, name, text));
 }
 
-static void write_results(UF_MOM_id_t mom, int result)
+/* The result variables; "valtor_report_error" (the reason, "" when the
+ * report was written) only when a report was asked for. */
+static void write_results(UF_MOM_id_t mom, int result, int reporting, const char *report_problem)
 {
     const converter_state *s = &valtor.state;
     report_status(UF_MOM_set_int(mom, "valtor_error", result));
@@ -316,6 +322,10 @@ static void write_results(UF_MOM_id_t mom, int result)
     set_whole_text(mom, "SUMX", s->sum_x);
     set_whole_text(mom, "SUMY", s->sum_y);
     set_whole_text(mom, "SUMZ", s->sum_z);
+    report_status(UF_MOM_set_int(mom, "valtor_error_count", valtor.error_count));
+    if (reporting != 0)
+        report_status(
+            UF_MOM_set_string(mom, "valtor_report_error", reporting < 0 ? report_problem : ""));
 }
 
 /* The post run, from the MOM handle to the result variables. */
@@ -409,12 +419,25 @@ static void run_post(char *param)
     std::snprintf(line, sizeof line, "\n File name (dest) = %s ", dest);
     log_message(log_note, "%s", line);
 
+    /* A report asked for is recorded through the conversion and the time
+     * estimate and written once the results are known. */
+    char report_problem[report_problem_size];
+    report_problem[0] = '\0';
+    int reporting =
+        begin_requested_report(mom, source, dest, report_problem, sizeof report_problem);
     int result = convert_and_report(source, dest);
+    if (reporting > 0 && end_requested_report(result, report_problem, sizeof report_problem) != 0)
+        reporting = -1;
+    if (reporting < 0) {
+        char notice[report_problem_size + 32];
+        std::snprintf(notice, sizeof notice, "\n Внимание: %s\n", report_problem);
+        list_and_log(notice);
+    }
     close_run_log();
 
     UF_free(dest);
     UF_free(source);
-    write_results(mom, result);
+    write_results(mom, result, reporting, report_problem);
 }
 
 extern "C" PLUGIN_EXPORT void ufusr(char *param, int *retcode, int param_len)

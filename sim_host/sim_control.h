@@ -55,7 +55,12 @@ UFUN_API int sim_set_transcript_file(const char *path);
 UFUN_API void sim_set_verbose(int verbose);
 /* Writes one transcript line ("[kind] text\n"), converted unless raw. */
 UFUN_API void sim_transcript(const char *kind, const char *text);
-/* The raw bytes written to the listing window so far. */
+/* Keep only the last `bytes` bytes (at least) of the listing in memory
+ * instead of all of it (0, the default); the listing is still printed and
+ * copied whole as it is written. */
+UFUN_API void sim_keep_listing_tail(size_t bytes);
+/* The raw bytes written to the listing window so far (its kept tail when
+ * capped). */
 UFUN_API const char *sim_listing_text(size_t *length);
 /* Windows-1251 text to UTF-8 into a buffer of `capacity` bytes (always
  * terminated, cut on a whole character); returns the length written. */
@@ -70,6 +75,15 @@ UGOPENINT_API void sim_set_menu_answer(int count, const double *values);
 UGOPENINT_API void sim_set_menu_cancel(void);
 /* Action file that drives the styler dialog. */
 UGOPENINT_API int sim_set_dialog_actions(const char *path);
+/* Reads the action file at `path` as the dialog will, performing nothing:
+ * 0 when every line fits, 1 when a line is longer than 65536 bytes (then
+ * sim_dialog_actions_problem names the file and the line).  Anything but
+ * a regular file gives 0: it is read once, by the dialog. */
+UGOPENINT_API int sim_check_dialog_actions(const char *path);
+/* "FILE: line N is longer than 65536 bytes" for the first such line a
+ * check or a dialog met since the actions were set, else NULL.  A dialog
+ * that meets one stops reading and is cancelled. */
+UGOPENINT_API const char *sim_dialog_actions_problem(void);
 UGOPENINT_API void sim_reset_ui(void);
 
 #ifdef __cplusplus

@@ -8,6 +8,9 @@
 
 namespace {
 
+/* The listing's tail kept in memory: far more than its closing lines. */
+const size_t listing_tail_bytes = 64 * 1024;
+
 bool check(int status, const std::string &what, std::string *error)
 {
     if (status != 0)
@@ -36,8 +39,15 @@ bool set_up_answers(const host_options &options, std::string *error)
         sim_set_menu_answer(static_cast<int>(options.menu.size()), options.menu.data());
     if (options.menu_cancel)
         sim_set_menu_cancel();
-    return options.dialog.empty() ||
-           check(sim_set_dialog_actions(options.dialog.c_str()), "--dialog refused", error);
+    if (options.dialog.empty())
+        return true;
+    if (!check(sim_set_dialog_actions(options.dialog.c_str()), "--dialog refused", error))
+        return false;
+    if (sim_check_dialog_actions(options.dialog.c_str()) != 0) {
+        *error = std::string("--dialog ") + sim_dialog_actions_problem();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -46,6 +56,9 @@ bool set_up_host(const host_options &options, std::string *error)
 {
     sim_set_raw(options.raw ? 1 : 0);
     sim_set_verbose(options.verbose ? 1 : 0);
+    /* h33host reads back only the listing's last lines (the error total):
+     * the rest is printed and copied as written, never held. */
+    sim_keep_listing_tail(listing_tail_bytes);
     if (!options.transcript.empty() && !open_output(sim_set_transcript_file, "--transcript", options.transcript, error))
         return false;
     if (!options.listing.empty() && !open_output(sim_set_listing_file, "--listing", options.listing, error))

@@ -16,7 +16,8 @@ namespace {
 struct output_state {
     bool raw = false;
     bool verbose = false;          /* status lines on standard error too */
-    std::string listing;           /* raw bytes, as written */
+    std::string listing;           /* raw bytes, as written (the tail when capped) */
+    size_t listing_cap = 0;        /* bytes of the listing kept; 0 keeps it whole */
     FILE *listing_file = nullptr;  /* raw bytes */
     FILE *transcript_file = nullptr; /* the printed form */
 };
@@ -94,6 +95,26 @@ void sim_transcript(const char *kind, const char *text)
         write_all(output.transcript_file, line);
 }
 
+void sim_keep_listing_tail(size_t bytes)
+{
+    output.listing_cap = bytes;
+}
+
+namespace {
+
+/* Appends to the kept listing; a capped one drops its front once it holds
+ * twice the cap, so memory stays within that whatever is written, at an
+ * amortised cost of one copy per byte. */
+void keep_listing_text(const char *text, size_t length)
+{
+    output.listing.append(text, length);
+    size_t cap = output.listing_cap;
+    if (cap > 0 && output.listing.size() > 2 * cap)
+        output.listing.erase(0, output.listing.size() - cap);
+}
+
+} // namespace
+
 const char *sim_listing_text(size_t *length)
 {
     if (length)
@@ -111,7 +132,7 @@ int UF_UI_write_listing_window(const char *text)
     if (!text)
         return SIM_ERR_NULL_ARGUMENT;
     size_t length = std::strlen(text);
-    output.listing.append(text, length);
+    keep_listing_text(text, length);
     write_all(stdout, printed(text, length));
     if (output.listing_file && std::fwrite(text, 1, length, output.listing_file) != length)
         return SIM_ERR_FILE;

@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib/common.bash"
 enter_work
 if ! command -v tclsh >/dev/null 2>&1; then
     echo "SKIP: no tclsh to source the script"
-    exit 0
+    exit 77
 fi
 texts=('plain' 'a {b} [c] $d' 'x}y{' 'C:\tmp\n33.log' '' 'semi; colon # hash' 'trailing\')
 args=()

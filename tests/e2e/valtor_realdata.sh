@@ -4,8 +4,8 @@
 set -euo pipefail
 source "$(dirname "$0")/lib/common.bash"
 if [ ! -d "${H33_REALDATA:-}" ]; then
-    echo "SKIP: no real programs at ${H33_REALDATA:-(unset)}"
-    exit 0
+    echo "SKIP: no real programs at ${H33_REALDATA:-(unset)} (H33_REALDATA names the folder)"
+    exit 77
 fi
 enter_work
 count=0

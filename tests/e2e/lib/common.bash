@@ -15,8 +15,13 @@
 #                          fail unless FILE holds a line that is exactly TEXT
 #   mom_value FILE NAME    the text of MOM variable NAME in a --mom-out
 #                          file ("set mom_NAME {TEXT}"); empty when absent
+#
+# A script that cannot run here says why and exits 77, which ctest shows as
+# skipped.  H33_REALDATA, the folder of real programs, comes from the test
+# run's environment, else from the build's configuration.
 
 case_name=${case_name:-}
+H33_REALDATA=${H33_REALDATA:-${H33_REALDATA_DEFAULT:-}}
 fail_show=()
 
 fail() {

@@ -174,12 +174,12 @@ TEST(ReportHtmlPage, EveryInsertedBlockAndErrorPlaceHasItsMarks)
             inserted += line.kind == line_corner_braking;
         std::string page;
         compose_html_report(record, &page);
-        std::string plan = plot_of(page, "plan"), feed = plot_of(page, "feed");
+        std::string plan = plot_of(page, "plan"), feed = plot_of(page, "feed-plot");
         ASSERT_FALSE(plan.empty()) << c.name;
         ASSERT_FALSE(feed.empty()) << c.name;
         EXPECT_EQ(inserted, count_of(page, "data-inserted=\"")) << c.name;
         EXPECT_EQ(inserted, count_of(plan, "data-inserted=\"")) << c.name;
-        for (const char *id : {"plan", "side-xz", "side-yz", "feed"}) {
+        for (const char *id : {"plan", "side-xz", "side-yz", "feed-plot"}) {
             std::string plot = plot_of(page, id);
             ASSERT_FALSE(plot.empty()) << c.name << " " << id;  // the raster moves in Z
             EXPECT_EQ(record.places.size(), count_of(plot, "data-error-place=\"")) << c.name << " " << id;
@@ -295,13 +295,18 @@ TEST(ReportPlot, ReducedFeedProfileKeepsEveryDipAndPeak)
     feed_profile profile;
     profile_feed(record.lines, &trace, profiled_feed::written, 4000, &profile);
     EXPECT_FALSE(profile.exact);
-    EXPECT_LE(profile.s.size(), 4000u);
-    float low = *std::min_element(profile.feed.begin(), profile.feed.end());
-    float high = *std::max_element(profile.feed.begin(), profile.feed.end());
-    EXPECT_EQ(30.0f, low);
-    EXPECT_EQ(2400.0f, high);
-    EXPECT_TRUE(std::is_sorted(profile.s.begin(), profile.s.end()));
-    EXPECT_EQ(trace.s.back(), profile.s.back());
+    EXPECT_EQ(1000u, profile.mean.size());
+    EXPECT_EQ(30.0f, *std::min_element(profile.low.begin(), profile.low.end()));
+    EXPECT_EQ(2400.0f, *std::max_element(profile.high.begin(), profile.high.end()));
+    for (size_t k = 0; k < profile.mean.size(); k++) {
+        ASSERT_LE(profile.low[k], profile.mean[k]) << k;
+        ASSERT_GE(profile.high[k], profile.mean[k]) << k;
+    }
+    // 100 lines a stretch: 50 at 800 and 50 at 810, one of them at 30 in
+    // the dip's stretch (line 31234 lies in stretch 312).
+    EXPECT_FLOAT_EQ(805.0f, profile.mean[5]);
+    EXPECT_FLOAT_EQ((49 * 800.0f + 30.0f + 50 * 810.0f) / 100.0f, profile.mean[312]);
+    EXPECT_EQ(30.0f, profile.low[312]);
 
     // Few steps are drawn exactly: a vertical step where the feed changes.
     record.lines.resize(3);

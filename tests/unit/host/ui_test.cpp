@@ -1,7 +1,9 @@
 /* Boxes, listing, file box and parameter menu as a plug-in meets them. */
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host_fixture.h"
 #include "ui/ui_answers.h"
@@ -180,6 +182,41 @@ TEST_F(UiTest, ListingKeepsRawBytesAndPrintsThemConverted)
     EXPECT_EQ(raw, std::string(listing, length));
     EXPECT_EQ(raw, file_text(path));
     EXPECT_EQ("\xD0\xA1\xD1\x83\xD0\xBC\xD0\xBC\xD0\xB0 = 1\n", printed);
+}
+
+TEST_F(UiTest, CappedListingKeepsItsTailAndStillCopiesEverything)
+{
+    std::string path = scratch_path("listing_capped.txt");
+    ASSERT_EQ(0, sim_set_listing_file(path.c_str()));
+    sim_keep_listing_tail(16);
+    std::string written;
+    std::vector<std::string> kept_after;
+    std::vector<int> failed_writes;
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 200; ++i) {
+        std::string piece = "line " + std::to_string(i) + "\n";
+        int status = UF_UI_write_listing_window(piece.c_str());
+        written += piece;
+        if (status != 0)
+            failed_writes.push_back(i);
+        size_t length = 0;
+        const char *kept = sim_listing_text(&length);
+        kept_after.emplace_back(kept, length);
+    }
+    std::string printed = testing::internal::GetCapturedStdout();
+    sim_set_listing_file(nullptr);
+    EXPECT_TRUE(failed_writes.empty());
+    EXPECT_EQ(written, printed);
+    EXPECT_EQ(written, file_text(path));
+    size_t end = 0;
+    for (int i = 0; i < 200; ++i) {
+        end += ("line " + std::to_string(i) + "\n").size();
+        const std::string &kept = kept_after[static_cast<size_t>(i)];
+        /* At least the cap, at most twice it, always the latest bytes. */
+        EXPECT_GE(kept.size(), std::min<size_t>(16, end)) << i;
+        EXPECT_LE(kept.size(), 32u) << i;
+        EXPECT_EQ(written.substr(end - kept.size(), kept.size()), kept) << i;
+    }
 }
 
 TEST_F(UiTest, DialogDirectoryIsAHostText)

@@ -1,0 +1,620 @@
+/* The converter's observer: builds the conversion record from the hooks
+ * that the conversion, the time estimate and the run log call while a
+ * report is asked for.
+ *
+ * A line in the making is an observed_block.  Two of them follow the
+ * driver's current and next line buffers; one more per record of
+ * window_store follows the records, moved as the window's records move, so
+ * that whatever the converter does to a record can be told to the line it
+ * becomes.  A line enters the record when it is written.  Line numbers
+ * that are not known yet (the output line of a record written later) are
+ * kept as references to the block's id and filled when it is written. */
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "conversion_observer.h"
+
+/* A line of the output in the making. */
+struct observed_block {
+    report_line line;             /* out_line, feed, time: filled when written */
+    int64_t id;                   /* unique within the run, 0: no block */
+    int32_t referenced;           /* 1: a reference waits for its output line */
+    int32_t feed_before_lowering; /* mm/min, before the last backward lowering */
+    int64_t braked_for_id;        /* the block the last backward lowering braked for */
+    uint32_t carried_reasons;     /* the reasons of the converter's modal feed when stored */
+    char source_text[block_text_size]; /* the piece as read, "" for inserted blocks */
+};
+
+/* A line number that waits for the block `id` to be written. */
+enum reference_kind : int32_t {
+    reference_error_line = 0,  /* errors[index].out_lines[position] */
+    reference_braked_for = 1,  /* lines[index].braked_for_line */
+    reference_folded_next = 2, /* folded[index].next_out_line */
+};
+struct pending_reference {
+    int64_t id;
+    int32_t kind;
+    int32_t index;
+    int32_t position;
+};
+
+/* A quote that the next counted error takes. */
+struct pending_quote {
+    int64_t id;         /* 0: a text of no known line */
+    int32_t src_line;
+    std::string text;   /* the quoted text, UTF-8 */
+    std::string source; /* the source line's text, UTF-8 */
+};
+
+struct conversion_observer {
+    conversion_record *record;
+    observed_block current, next;
+    observed_block slots[window_store_size];
+    int64_t last_id;
+    /* The source as read: lines begun, whether the last piece left its line
+     * open, the source's modal feed. */
+    int32_t source_line;
+    int32_t source_line_open;
+    int32_t programmed_feed;
+    int32_t next_is_real;    /* the next buffer holds a piece of the source */
+    int32_t folded_first;    /* the folded lines before the next block: first index */
+    int32_t folded_count;
+    /* The reasons of the feed the converter holds as modal. */
+    uint32_t modal_reasons;
+    uint32_t saved_reasons;  /* those of the feed a short move saved */
+    /* The output as written. */
+    int32_t out_lines_begun;
+    int32_t out_line_open;
+    int32_t feed_in_force;
+    int32_t feed_set_at;
+    uint32_t reasons_in_force;
+    std::vector<pending_reference> references;
+    /* Errors. */
+    std::vector<pending_quote> quotes;
+    report_need need;
+    int32_t last_error_was_braking;
+    /* The time estimate: the output line of its three records, and where its
+     * reading stands. */
+    int32_t time_origin[3];
+    int32_t time_lines_begun;
+    int32_t time_line_open;
+    int32_t time_reads;
+};
+
+static const char *const line_kind_names[report_line_kind_count] = {
+    "header", "source", "corner_braking", "stop"};
+static const char *const reason_names[report_reason_count] = {
+    "highest_feed",     "short_move", "short_move_restored", "centripetal",      "corner",
+    "backward_braking", "arc_braking", "feed_code",          "feed_word_dropped"};
+
+const char *report_line_kind_name(int32_t kind)
+{
+    return kind >= 0 && kind < report_line_kind_count ? line_kind_names[kind] : nullptr;
+}
+
+const char *report_reason_name(uint32_t reason_bit)
+{
+    for (int i = 0; i < report_reason_count; i++)
+        if (reason_bit == (1u << i))
+            return reason_names[i];
+    return nullptr;
+}
+
+const char *report_folded_kind_name(int32_t kind)
+{
+    switch (kind) {
+    case folded_feed_line: return "feed_line";
+    case folded_end_line: return "end_line";
+    default: return nullptr;
+    }
+}
+
+const char *report_need_kind_name(int32_t kind)
+{
+    switch (kind) {
+    case need_none: return "none";
+    case need_window_braking: return "window_braking";
+    case need_arc_braking: return "arc_braking";
+    default: return nullptr;
+    }
+}
+
+/* The reasons that set the converter's modal feed when the block that has
+ * them is stored. */
+constexpr uint32_t modal_setting_reasons = reason_highest_feed | reason_short_move |
+                                           reason_short_move_restored | reason_centripetal;
+
+/* Windows-1251 to UTF-8: the texts of the plug-in are Windows-1251, the
+ * record's are UTF-8.  0x98, the one unassigned byte, becomes U+FFFD. */
+static std::string utf8_of_cp1251(const char *text)
+{
+    static const uint16_t upper_half[128] = {
+        0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409,
+        0x2039, 0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0xFFFD, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0,
+        0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB,
+        0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6,
+        0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
+    std::string out;
+    for (const unsigned char *c = (const unsigned char *)text; *c != 0; c++) {
+        unsigned code = *c;
+        if (code >= 0xC0)
+            code = 0x0410 + (code - 0xC0); /* А .. я in order */
+        else if (code >= 0x80)
+            code = upper_half[code - 0x80];
+        if (code < 0x80) {
+            out += (char)code;
+        } else if (code < 0x800) {
+            out += (char)(0xC0 | (code >> 6));
+            out += (char)(0x80 | (code & 0x3F));
+        } else {
+            out += (char)(0xE0 | (code >> 12));
+            out += (char)(0x80 | ((code >> 6) & 0x3F));
+            out += (char)(0x80 | (code & 0x3F));
+        }
+    }
+    return out;
+}
+
+/* Runs a step of the observer that may need memory.  When none is left,
+ * the record is marked incomplete (no report is then written from it) and
+ * later steps add nothing more. */
+template <typename Step> static void guarded(Step step)
+{
+    conversion_record *record = valtor.observer->record;
+    if (record->incomplete)
+        return;
+    try {
+        step();
+    } catch (const std::bad_alloc &) {
+        record->incomplete = 1;
+    }
+}
+
+bool start_observing(conversion_record *record, const char *source_path, const char *output_path)
+{
+    conversion_observer *observer = new (std::nothrow) conversion_observer();
+    if (observer == nullptr)
+        return false;
+    *record = conversion_record();
+    try {
+        record->source_path = utf8_of_cp1251(source_path);
+        record->output_path = utf8_of_cp1251(output_path);
+    } catch (const std::bad_alloc &) {
+        delete observer;
+        return false;
+    }
+    const conversion_settings *s = &valtor.settings;
+    record->settings = {s->reverse_feed_limit, s->max_feed, s->acceleration,
+                        s->centripetal_acceleration, s->arc_brake_distance,
+                        s->five_digit_numbering, s->feed_coding};
+    observer->record = record;
+    observer->folded_first = -1;
+    valtor.observer = observer;
+    return true;
+}
+
+void stop_observing(void)
+{
+    conversion_observer *observer = valtor.observer;
+    if (observer == nullptr)
+        return;
+    observer->record->source_lines = observer->source_line;
+    valtor.observer = nullptr;
+    delete observer;
+}
+
+/* The observed block that follows `text`: the current or next line
+ * buffer, or a record of window_store; NULL for any other text. */
+static observed_block *block_of_text(const char *text)
+{
+    conversion_observer *o = valtor.observer;
+    converter_state *state = &valtor.state;
+    if (text == state->current_line.buffer)
+        return &o->current;
+    if (text == state->next_line.buffer)
+        return &o->next;
+    const char *store = (const char *)state->window_store;
+    if (text >= store && text < store + sizeof state->window_store) {
+        size_t position = (size_t)(text - store) / sizeof(block_record);
+        return &o->slots[position];
+    }
+    return nullptr;
+}
+
+static observed_block *block_of_record(const block_record *record)
+{
+    return &valtor.observer->slots[record - valtor.state.window_store];
+}
+
+/* The F value of a text, as the converter and the estimate read it. */
+static int read_f_value(const char *text, int32_t *value)
+{
+    block_values values;
+    read_block_values(text, 0, letter_bit('F'), &values);
+    if (!(values.has_value & letter_bit('F')))
+        return 0;
+    *value = values.integer['F' - 'A'];
+    return 1;
+}
+
+void observe_source_read(const char *buffer, const char *piece)
+{
+    guarded([&] {
+        conversion_observer *o = valtor.observer;
+        observed_block *block = buffer == valtor.state.current_line.buffer ? &o->current : &o->next;
+        if (block == &o->next)
+            o->next_is_real = piece != nullptr;
+        *block = observed_block();
+        if (piece == nullptr)
+            return;
+        /* A piece that does not end its line is followed by the rest of the
+         * same source line. */
+        if (!o->source_line_open)
+            o->source_line++;
+        size_t length = strlen(piece);
+        o->source_line_open = length > 0 && piece[length - 1] != '\n';
+        int32_t feed;
+        if (read_f_value(piece, &feed))
+            o->programmed_feed = feed;
+        block->id = ++o->last_id;
+        block->line.src_line = o->source_line;
+        block->line.kind = line_source_block;
+        block->line.programmed_feed = o->programmed_feed;
+        copy_block_text(block->source_text, piece);
+        if (block == &o->next && o->folded_count > 0) {
+            /* The folded lines before this one name it as their next line. */
+            for (int32_t k = 0; k < o->folded_count; k++)
+                o->references.push_back(
+                    {block->id, reference_folded_next, o->folded_first + k, 0});
+            block->referenced = 1;
+            o->folded_count = 0;
+        }
+    });
+}
+
+void observe_next_folded(void)
+{
+    guarded([&] {
+        conversion_observer *o = valtor.observer;
+        if (!o->next_is_real)
+            return;
+        report_folded_line folded = {o->next.line.src_line, folded_feed_line, 0, 0};
+        read_f_value(o->next.source_text, &folded.feed);
+        if (o->folded_count == 0)
+            o->folded_first = (int32_t)o->record->folded.size();
+        o->folded_count++;
+        o->record->folded.push_back(folded);
+    });
+}
+
+void observe_next_becomes_current(void)
+{
+    conversion_observer *o = valtor.observer;
+    o->current = o->next;
+}
+
+void observe_program_end(void)
+{
+    guarded([&] {
+        conversion_observer *o = valtor.observer;
+        if (!o->next_is_real)
+            return;
+        report_folded_line folded = {o->next.line.src_line, folded_end_line, 0, 0};
+        o->record->folded.push_back(folded);
+    });
+}
+
+/* Fills the line numbers that waited for `block`, now written as output
+ * line `out_line` (the record's lines[line_index]). */
+static void resolve_references(observed_block *block, int32_t out_line)
+{
+    conversion_observer *o = valtor.observer;
+    conversion_record *r = o->record;
+    size_t kept = 0;
+    for (size_t k = 0; k < o->references.size(); k++) {
+        pending_reference ref = o->references[k];
+        if (ref.id != block->id) {
+            o->references[kept++] = ref;
+            continue;
+        }
+        if (ref.kind == reference_error_line)
+            r->errors[ref.index].out_lines[ref.position] = out_line;
+        else if (ref.kind == reference_braked_for)
+            r->lines[ref.index].braked_for_line = out_line;
+        else
+            r->folded[ref.index].next_out_line = out_line;
+    }
+    o->references.resize(kept);
+    block->referenced = 0;
+}
+
+/* The output got `length` characters of `text`, written for `block`
+ * (kind as given).  A text that does not start a line continues the one
+ * left open (the rest of a long source line): it adds to that line. */
+static void observe_written(observed_block *block, const char *text, size_t length, int32_t kind)
+{
+    conversion_observer *o = valtor.observer;
+    conversion_record *r = o->record;
+    if (length == 0)
+        return;
+    const char *content = text;
+    if (o->out_line_open && text[0] == '\n') {
+        /* A leading line end closes the open line. */
+        o->out_line_open = 0;
+        content++;
+    }
+    size_t content_length = length - (size_t)(content - text);
+    int continues = o->out_line_open;
+    if (!continues && content_length == 0)
+        return;
+    if (!continues) {
+        block->line.kind = kind;
+        block->line.out_line = ++o->out_lines_begun;
+        if (block->braked_for_id != 0)
+            o->references.push_back(
+                {block->braked_for_id, reference_braked_for, (int32_t)r->lines.size(), 0});
+        r->lines.push_back(block->line);
+    }
+    report_line *line = &r->lines.back();
+    if (continues && block->line.has_move) {
+        line->has_move = 1;
+        line->length_mm += block->line.length_mm;
+    }
+
+    int32_t value;
+    if (read_f_value(content, &value)) {
+        int saved_rapid = valtor.state.rapid_code_seen;
+        o->feed_in_force = decode_feed(value);
+        valtor.state.rapid_code_seen = saved_rapid;
+        o->feed_set_at = line->out_line;
+        uint32_t reasons = block->line.reasons;
+        /* A feed code keeps two significant digits: the block's feed
+         * rounded down to them. */
+        char code[word_value_size];
+        encode_feed(block->line.block_feed, 0, code);
+        if (o->feed_in_force != block->line.block_feed && valtor.settings.feed_coding == 1 &&
+            decode_feed(leading_integer(code)) == o->feed_in_force)
+            reasons |= reason_feed_code;
+        valtor.state.rapid_code_seen = saved_rapid;
+        line->has_feed_word = 1;
+        line->reasons = reasons;
+    }
+    line->feed = o->feed_in_force;
+    line->feed_set_at = o->feed_set_at;
+    /* A feed that differs without a step of the line's own is carried: from
+     * the line that put it in force, or, restated in an F word, from the
+     * converter's modal feed. */
+    if (!continues && line->reasons == 0 && line->feed != line->programmed_feed)
+        line->reasons = line->has_feed_word ? block->carried_reasons : o->reasons_in_force;
+    if (line->has_feed_word)
+        o->reasons_in_force = line->reasons;
+    if (block->referenced)
+        resolve_references(block, line->out_line);
+    o->out_line_open = text[length - 1] != '\n';
+}
+
+void observe_header_written(const char *text, size_t length)
+{
+    guarded([&] {
+        observe_written(&valtor.observer->current, text, length, line_header);
+    });
+}
+
+void observe_block_written(const block_record *record, size_t length)
+{
+    guarded([&] {
+        observed_block *block = block_of_record(record);
+        block->line.block_feed = record->feed;
+        observe_written(block, record->text, length, block->line.kind);
+    });
+}
+
+void observe_window_moved(int32_t to, int32_t from, int32_t count)
+{
+    observed_block *slots = valtor.observer->slots;
+    std::memmove(&slots[to], &slots[from], (size_t)count * sizeof(observed_block));
+}
+
+void observe_feed_reason(const char *text, uint32_t reason)
+{
+    observed_block *block = block_of_text(text);
+    if (block != nullptr)
+        block->line.reasons |= reason;
+}
+
+void observe_block_stored(const block_record *record, const float move[3],
+                          const float offsets[3], int has_move, int is_arc)
+{
+    conversion_observer *o = valtor.observer;
+    observed_block *block = &o->current;
+    report_line *line = &block->line;
+    line->motion = valtor.state.motion_mode;
+    line->plane = valtor.state.active_plane;
+    line->has_move = has_move;
+    line->is_arc = is_arc;
+    for (int k = 0; k < 3; k++) {
+        line->move_mm[k] = move[k];
+        line->offsets_mm[k] = offsets[k];
+    }
+    line->length_mm = record->length;
+    /* A block that states no feed of its own runs at the converter's modal
+     * feed, with the reasons that feed was set for; one that states a feed,
+     * or was given one by a limit, sets it. */
+    int32_t feed;
+    block->carried_reasons = o->modal_reasons;
+    if (line->reasons & reason_short_move)
+        o->saved_reasons = o->modal_reasons;
+    if (line->reasons & reason_short_move_restored)
+        o->modal_reasons = o->saved_reasons | reason_short_move_restored;
+    else if (read_f_value(block->source_text, &feed) || (line->reasons & modal_setting_reasons))
+        o->modal_reasons = line->reasons & modal_setting_reasons;
+    *block_of_record(record) = *block;
+}
+
+void observe_block_inserted(const block_record *record, int32_t kind)
+{
+    conversion_observer *o = valtor.observer;
+    observed_block *block = block_of_record(record);
+    const observed_block *before = block_of_record(record - 1);
+    *block = observed_block();
+    block->id = ++o->last_id;
+    block->line.kind = kind;
+    block->line.motion = before->line.motion;
+    block->line.plane = before->line.plane;
+    block->line.programmed_feed = before->line.programmed_feed;
+    block->line.reasons = kind == line_corner_braking ? (uint32_t)reason_corner : 0u;
+}
+
+void observe_backward_lowering(int32_t index, int32_t n, uint32_t reason)
+{
+    observed_block *block = block_of_record(block_window(index));
+    observed_block *cause = block_of_record(block_window(n));
+    block->line.reasons |= reason;
+    block->feed_before_lowering = block_window(index)->feed;
+    /* The line is written before the block it was braked for: its number
+     * waits for that block to be written. */
+    block->braked_for_id = cause->id;
+    cause->referenced = 1;
+}
+
+/* The squared speed, (mm/s)^2, of a feed in mm/min. */
+static double squared_speed(int32_t feed)
+{
+    double v = (double)feed / 60.0;
+    return v * v;
+}
+
+void observe_braking_failure(int32_t n, int32_t arc_index)
+{
+    conversion_observer *o = valtor.observer;
+    report_need *need = &o->need;
+    *need = report_need();
+    const conversion_settings *s = &valtor.settings;
+    if (arc_index >= 0) {
+        const block_record *arc = block_window(arc_index);
+        need->kind = need_arc_braking;
+        need->target_feed = 0;
+        need->start_feed = arc->feed;
+        need->arc_chord_mm = arc->length;
+        need->arc_brake_distance_mm = s->arc_brake_distance;
+        return;
+    }
+    need->kind = need_window_braking;
+    need->target_feed = block_window(n)->feed;
+    need->start_feed = block_of_record(block_window(0))->feed_before_lowering;
+    double window = 0.0;
+    for (int32_t k = 0; k < n; k++) {
+        const block_record *record = block_window(k);
+        /* A short arc takes the feed after it whole: no braking distance. */
+        if (!(block_of_record(record)->line.is_arc && record->length < s->arc_brake_distance))
+            window += record->length;
+    }
+    need->window_mm = window;
+    double drop = squared_speed(need->start_feed) - squared_speed(need->target_feed);
+    need->needed_mm = s->acceleration > 0.0f ? drop / (2.0 * s->acceleration) : INFINITY;
+    need->enough_acceleration = window > 0.0 ? drop / (2.0 * window) : INFINITY;
+}
+
+void observe_quoted_block(const char *text)
+{
+    guarded([&] {
+        conversion_observer *o = valtor.observer;
+        observed_block *block = block_of_text(text);
+        pending_quote quote;
+        quote.id = block != nullptr ? block->id : 0;
+        quote.src_line = block != nullptr ? block->line.src_line : 0;
+        quote.text = utf8_of_cp1251(text);
+        if (block != nullptr) {
+            quote.source = utf8_of_cp1251(block->source_text);
+            block->referenced = 1;
+        }
+        o->quotes.push_back(quote);
+    });
+}
+
+/* Adds a line to a place's list unless it is there already. */
+static void add_once(std::vector<int32_t> *lines, int32_t line)
+{
+    for (int32_t l : *lines)
+        if (l == line)
+            return;
+    lines->push_back(line);
+}
+
+void observe_error(int code, int32_t number, const char *text)
+{
+    guarded([&] {
+        conversion_observer *o = valtor.observer;
+        conversion_record *r = o->record;
+        report_error error;
+        error.number = number;
+        error.code = code;
+        error.message = utf8_of_cp1251(text);
+        error.need = o->need;
+        o->need = report_need();
+
+        /* The summary after a failed backward pass belongs to the braking
+         * error just before it. */
+        int joins = code == log_error_window_braking && o->last_error_was_braking && !r->places.empty();
+        o->last_error_was_braking = code == log_error_braking;
+        if (!joins) {
+            report_place place;
+            place.number = (int32_t)r->places.size() + 1;
+            r->places.push_back(place);
+        }
+        report_place *place = &r->places.back();
+        error.place = place->number;
+        int32_t index = (int32_t)r->errors.size();
+        for (const pending_quote &quote : o->quotes) {
+            int32_t position = (int32_t)error.out_lines.size();
+            error.out_lines.push_back(0);
+            error.src_lines.push_back(quote.src_line);
+            error.quoted_texts.push_back(quote.text);
+            if (quote.id != 0)
+                o->references.push_back({quote.id, reference_error_line, index, position});
+            if (quote.src_line != 0) {
+                size_t before = place->src_lines.size();
+                add_once(&place->src_lines, quote.src_line);
+                if (place->src_lines.size() != before)
+                    place->src_texts.push_back(quote.source);
+            }
+        }
+        o->quotes.clear();
+        place->errors.push_back(index);
+        r->errors.push_back(error);
+    });
+}
+
+void observe_time_read(int what)
+{
+    conversion_observer *o = valtor.observer;
+    int32_t origin = 0;
+    if (what == time_read_substitute) {
+        /* The substitute stands for the rest of the rapid line before it. */
+        origin = o->time_reads > 0 ? o->time_origin[o->time_reads < 3 ? o->time_reads - 1 : 2] : 0;
+    } else if (what != time_read_nothing) {
+        if (!o->time_line_open)
+            o->time_lines_begun++;
+        o->time_line_open = what == time_read_piece;
+        origin = o->time_lines_begun;
+    }
+    if (o->time_reads < 3) {
+        o->time_origin[o->time_reads++] = origin;
+        return;
+    }
+    /* The estimate has slid its records by one. */
+    o->time_origin[0] = o->time_origin[1];
+    o->time_origin[1] = o->time_origin[2];
+    o->time_origin[2] = origin;
+}
+
+void observe_block_time(float seconds)
+{
+    conversion_observer *o = valtor.observer;
+    std::vector<report_line> &lines = o->record->lines;
+    int32_t origin = o->time_origin[1];
+    if (origin >= 1 && (size_t)origin <= lines.size())
+        lines[(size_t)origin - 1].time_s += seconds;
+}

@@ -1,0 +1,306 @@
+/* The JSON report: the whole conversion record (docs/report.md gives the
+ * schema).  Each output line is one object on a line of its own, so that
+ * the file can also be read line by line. */
+#include <new>
+
+#include "conversion_record.h"
+#include "report_output.h"
+
+/* Decimals of the numbers: lengths to the micrometre, a line's time to
+ * the microsecond. */
+constexpr int length_decimals = 3;
+constexpr int time_decimals = 6;
+constexpr int setting_decimals = 3;
+constexpr int sum_decimals = 2;
+
+static void put_key(report_output *out, const char *key)
+{
+    put_char(out, '"');
+    put_text(out, key);
+    put_text(out, "\":", 2);
+}
+
+/* A line number, null for 0 (none). */
+static void put_line_number(report_output *out, int32_t line)
+{
+    if (line == 0)
+        put_text(out, "null", 4);
+    else
+        put_integer(out, line);
+}
+
+static void put_triple(report_output *out, const float v[3])
+{
+    put_char(out, '[');
+    for (int k = 0; k < 3; k++) {
+        if (k > 0)
+            put_char(out, ',');
+        put_fixed(out, v[k], length_decimals, true);
+    }
+    put_char(out, ']');
+}
+
+static void put_reasons(report_output *out, uint32_t reasons)
+{
+    put_char(out, '[');
+    bool first = true;
+    for (int i = 0; i < report_reason_count; i++) {
+        if (!(reasons & (1u << i)))
+            continue;
+        if (!first)
+            put_char(out, ',');
+        first = false;
+        put_char(out, '"');
+        put_text(out, report_reason_name(1u << i));
+        put_char(out, '"');
+    }
+    put_char(out, ']');
+}
+
+static void put_settings(report_output *out, const report_settings &s)
+{
+    put_key(out, "settings");
+    put_char(out, '{');
+    put_key(out, "reverse_feed_limit_mm_min");
+    put_fixed(out, s.reverse_feed_limit, setting_decimals, true);
+    put_text(out, ",");
+    put_key(out, "max_feed_mm_min");
+    put_fixed(out, s.max_feed, setting_decimals, true);
+    put_text(out, ",");
+    put_key(out, "acceleration_mm_s2");
+    put_fixed(out, s.acceleration, setting_decimals, true);
+    put_text(out, ",");
+    put_key(out, "centripetal_acceleration_mm_s2");
+    put_fixed(out, s.centripetal_acceleration, setting_decimals, true);
+    put_text(out, ",");
+    put_key(out, "arc_brake_distance_mm");
+    put_fixed(out, s.arc_brake_distance, setting_decimals, true);
+    put_text(out, ",");
+    put_key(out, "five_digit_numbering");
+    put_integer(out, s.five_digit_numbering);
+    put_text(out, ",");
+    put_key(out, "feed_coding");
+    put_integer(out, s.feed_coding);
+    put_text(out, "},\n");
+}
+
+static void put_result(report_output *out, const report_result &r)
+{
+    put_key(out, "result");
+    put_char(out, '{');
+    put_key(out, "valtor_error");
+    put_integer(out, r.valtor_error);
+    put_text(out, ",");
+    put_key(out, "error_count");
+    put_integer(out, r.error_count);
+    put_text(out, ",");
+    put_key(out, "sum_x_mm");
+    put_fixed(out, r.sum_x, sum_decimals, true);
+    put_text(out, ",");
+    put_key(out, "sum_y_mm");
+    put_fixed(out, r.sum_y, sum_decimals, true);
+    put_text(out, ",");
+    put_key(out, "sum_z_mm");
+    put_fixed(out, r.sum_z, sum_decimals, true);
+    put_text(out, ",");
+    put_key(out, "time_s");
+    put_fixed(out, r.time_s, setting_decimals, true);
+    put_text(out, ",");
+    put_key(out, "time2_s");
+    put_fixed(out, r.time2_s, setting_decimals, true);
+    put_text(out, "},\n");
+}
+
+static void put_line(report_output *out, const report_line &l)
+{
+    put_text(out, "{\"out_line\":");
+    put_integer(out, l.out_line);
+    put_text(out, ",\"src_line\":");
+    put_line_number(out, l.src_line);
+    put_text(out, ",\"kind\":\"");
+    put_text(out, report_line_kind_name(l.kind));
+    put_text(out, "\",\"motion\":");
+    put_integer(out, l.motion);
+    put_text(out, ",\"plane\":");
+    put_integer(out, l.plane);
+    put_text(out, ",\"move_mm\":");
+    if (l.has_move)
+        put_triple(out, l.move_mm);
+    else
+        put_text(out, "null");
+    put_text(out, ",\"offsets_mm\":");
+    if (l.is_arc)
+        put_triple(out, l.offsets_mm);
+    else
+        put_text(out, "null");
+    put_text(out, ",\"length_mm\":");
+    put_fixed(out, l.length_mm, length_decimals, true);
+    put_text(out, ",\"programmed_feed_mm_min\":");
+    put_integer(out, l.programmed_feed);
+    put_text(out, ",\"feed_mm_min\":");
+    put_integer(out, l.feed);
+    put_text(out, ",\"feed_word\":");
+    put_text(out, l.has_feed_word ? "true" : "false");
+    put_text(out, ",\"feed_set_at\":");
+    put_line_number(out, l.feed_set_at);
+    put_text(out, ",\"block_feed_mm_min\":");
+    put_integer(out, l.block_feed);
+    put_text(out, ",\"reasons\":");
+    put_reasons(out, l.reasons);
+    put_text(out, ",\"braked_for_line\":");
+    put_line_number(out, l.braked_for_line);
+    put_text(out, ",\"time_s\":");
+    put_fixed(out, l.time_s, time_decimals, true);
+    put_char(out, '}');
+}
+
+static void put_folded(report_output *out, const report_folded_line &f)
+{
+    put_text(out, "{\"src_line\":");
+    put_integer(out, f.src_line);
+    put_text(out, ",\"kind\":\"");
+    put_text(out, report_folded_kind_name(f.kind));
+    put_text(out, "\",\"feed_mm_min\":");
+    put_integer(out, f.feed);
+    put_text(out, ",\"next_out_line\":");
+    put_line_number(out, f.next_out_line);
+    put_char(out, '}');
+}
+
+static void put_numbers(report_output *out, const std::vector<int32_t> &numbers, bool as_lines)
+{
+    put_char(out, '[');
+    for (size_t k = 0; k < numbers.size(); k++) {
+        if (k > 0)
+            put_char(out, ',');
+        if (as_lines)
+            put_line_number(out, numbers[k]);
+        else
+            put_integer(out, numbers[k]);
+    }
+    put_char(out, ']');
+}
+
+static void put_texts(report_output *out, const std::vector<std::string> &texts)
+{
+    put_char(out, '[');
+    for (size_t k = 0; k < texts.size(); k++) {
+        if (k > 0)
+            put_char(out, ',');
+        put_json_string(out, texts[k]);
+    }
+    put_char(out, ']');
+}
+
+static void put_need(report_output *out, const report_need &n)
+{
+    put_text(out, "{\"kind\":\"");
+    put_text(out, report_need_kind_name(n.kind));
+    put_char(out, '"');
+    if (n.kind == need_window_braking) {
+        put_text(out, ",\"target_feed_mm_min\":");
+        put_integer(out, n.target_feed);
+        put_text(out, ",\"start_feed_mm_min\":");
+        put_integer(out, n.start_feed);
+        put_text(out, ",\"window_mm\":");
+        put_fixed(out, n.window_mm, length_decimals, true);
+        put_text(out, ",\"needed_mm\":");
+        put_fixed(out, n.needed_mm, length_decimals, true);
+        put_text(out, ",\"enough_acceleration_mm_s2\":");
+        put_fixed(out, n.enough_acceleration, length_decimals, true);
+    } else if (n.kind == need_arc_braking) {
+        put_text(out, ",\"target_feed_mm_min\":");
+        put_integer(out, n.target_feed);
+        put_text(out, ",\"start_feed_mm_min\":");
+        put_integer(out, n.start_feed);
+        put_text(out, ",\"arc_chord_mm\":");
+        put_fixed(out, n.arc_chord_mm, length_decimals, true);
+        put_text(out, ",\"arc_brake_distance_mm\":");
+        put_fixed(out, n.arc_brake_distance_mm, length_decimals, true);
+    }
+    put_char(out, '}');
+}
+
+static void put_error(report_output *out, const report_error &e)
+{
+    put_text(out, "{\"number\":");
+    put_integer(out, e.number);
+    put_text(out, ",\"code\":");
+    put_integer(out, e.code);
+    put_text(out, ",\"message\":");
+    put_json_string(out, e.message);
+    put_text(out, ",\"place\":");
+    put_integer(out, e.place);
+    put_text(out, ",\"out_lines\":");
+    put_numbers(out, e.out_lines, true);
+    put_text(out, ",\"src_lines\":");
+    put_numbers(out, e.src_lines, true);
+    put_text(out, ",\"quoted_texts\":");
+    put_texts(out, e.quoted_texts);
+    put_text(out, ",\"needs\":");
+    put_need(out, e.need);
+    put_char(out, '}');
+}
+
+static void put_place(report_output *out, const report_place &p)
+{
+    put_text(out, "{\"number\":");
+    put_integer(out, p.number);
+    put_text(out, ",\"errors\":");
+    std::vector<int32_t> numbers;
+    for (int32_t index : p.errors)
+        numbers.push_back(index + 1);
+    put_numbers(out, numbers, false);
+    put_text(out, ",\"out_lines\":");
+    put_numbers(out, p.out_lines, true);
+    put_text(out, ",\"src_lines\":");
+    put_numbers(out, p.src_lines, true);
+    put_text(out, ",\"src_texts\":");
+    put_texts(out, p.src_texts);
+    put_char(out, '}');
+}
+
+/* Writes a list of objects, one per line, with `put` for each. */
+template <typename Item, typename Put>
+static void put_list(report_output *out, const char *key, const std::vector<Item> &items, Put put,
+                     bool last)
+{
+    put_key(out, key);
+    put_char(out, '[');
+    for (size_t k = 0; k < items.size(); k++) {
+        put_text(out, k == 0 ? "\n" : ",\n");
+        put(out, items[k]);
+    }
+    put_text(out, last ? "\n]\n" : "\n],\n");
+}
+
+int write_json_report(FILE *file, const conversion_record &record)
+{
+    report_output *out = new (std::nothrow) report_output;
+    if (out == nullptr)
+        return -1;
+    start_report_output(out, file);
+    put_text(out, "{");
+    put_key(out, "version");
+    put_integer(out, report_version);
+    put_text(out, ",\n");
+    put_key(out, "source");
+    put_json_string(out, record.source_path);
+    put_text(out, ",\n");
+    put_key(out, "output");
+    put_json_string(out, record.output_path);
+    put_text(out, ",\n");
+    put_key(out, "source_lines");
+    put_integer(out, record.source_lines);
+    put_text(out, ",\n");
+    put_settings(out, record.settings);
+    put_result(out, record.result);
+    put_list(out, "lines", record.lines, put_line, false);
+    put_list(out, "folded", record.folded, put_folded, false);
+    put_list(out, "errors", record.errors, put_error, false);
+    put_list(out, "places", record.places, put_place, true);
+    put_text(out, "}\n");
+    int status = finish_report_output(out);
+    delete out;
+    return status;
+}
