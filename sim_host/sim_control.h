@@ -75,6 +75,15 @@ UGOPENINT_API void sim_set_menu_answer(int count, const double *values);
 UGOPENINT_API void sim_set_menu_cancel(void);
 /* Action file that drives the styler dialog. */
 UGOPENINT_API int sim_set_dialog_actions(const char *path);
+/* Reads the action file at `path` as the dialog will, performing nothing:
+ * 0 when every line fits, 1 when a line is longer than 65536 bytes (then
+ * sim_dialog_actions_problem names the file and the line).  Anything but
+ * a regular file gives 0: it is read once, by the dialog. */
+UGOPENINT_API int sim_check_dialog_actions(const char *path);
+/* "FILE: line N is longer than 65536 bytes" for the first such line a
+ * check or a dialog met since the actions were set, else NULL.  A dialog
+ * that meets one stops reading and is cancelled. */
+UGOPENINT_API const char *sim_dialog_actions_problem(void);
 UGOPENINT_API void sim_reset_ui(void);
 
 #ifdef __cplusplus

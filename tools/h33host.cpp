@@ -35,6 +35,17 @@ int write_mom_out(const host_options &options, int status)
     return status == EXIT_OK ? EXIT_USAGE : status;
 }
 
+/* A dialog that met an action line it could not read was cancelled: the
+ * run is a usage error (a file checked before the run never gets here). */
+int check_dialog_actions(int status)
+{
+    const char *problem = sim_dialog_actions_problem();
+    if (problem == nullptr || status == EXIT_USAGE)
+        return status;
+    std::fprintf(stderr, "h33host: --dialog %s\n", problem);
+    return EXIT_USAGE;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -57,7 +68,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "h33host: %s\n", error.c_str());
         return EXIT_USAGE;
     }
-    int status = run_command(options);
+    int status = check_dialog_actions(run_command(options));
     std::fflush(stdout);
     return write_mom_out(options, status);
 }

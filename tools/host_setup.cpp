@@ -39,8 +39,15 @@ bool set_up_answers(const host_options &options, std::string *error)
         sim_set_menu_answer(static_cast<int>(options.menu.size()), options.menu.data());
     if (options.menu_cancel)
         sim_set_menu_cancel();
-    return options.dialog.empty() ||
-           check(sim_set_dialog_actions(options.dialog.c_str()), "--dialog refused", error);
+    if (options.dialog.empty())
+        return true;
+    if (!check(sim_set_dialog_actions(options.dialog.c_str()), "--dialog refused", error))
+        return false;
+    if (sim_check_dialog_actions(options.dialog.c_str()) != 0) {
+        *error = std::string("--dialog ") + sim_dialog_actions_problem();
+        return false;
+    }
+    return true;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 /* Answers that h33host or a test prepares for the dialogs. */
 #include "dialog_answers.h"
 
+#include "action_file.h"
+
 #include "sim_control.h"
 #include "sim_status.h"
 #include "ui_answers.h"
@@ -70,6 +72,7 @@ int sim_set_dialog_actions(const char *path)
         return SIM_ERR_NULL_ARGUMENT;
     answers.has_dialog_actions = true;
     answers.dialog_actions = path;
+    forget_action_file_problem();
     return 0;
 }
 
@@ -81,4 +84,5 @@ const char *sim_dialog_actions_path(void)
 void sim_reset_ui(void)
 {
     answers = answers_state();
+    forget_action_file_problem();
 }

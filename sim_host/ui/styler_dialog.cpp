@@ -2,8 +2,9 @@
  * from the action file (or the terminal) and returns how it was closed. */
 #include "styler.h"
 
-#include <fstream>
+#include <cstdio>
 
+#include "action_file.h"
 #include "sim_control.h"
 #include "ui/terminal.h"
 #include "ui/ui_answers.h"
@@ -21,19 +22,30 @@ static void cancel_at_end(styler_dialog &dialog)
     dialog.response = UF_STYLER_RESPONSE_CANCEL;
 }
 
+/* Performs the file's actions until the dialog closes.  A line longer
+ * than the cap ends the reading; the dialog is then cancelled. */
 static void run_action_file(styler_dialog &dialog, const char *path)
 {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream) {
+    std::FILE *stream = std::fopen(path, "rb");
+    if (stream == nullptr) {
         sim_transcript("dialog", (std::string("cannot read the action file ") + path).c_str());
         return;
     }
     std::string line;
-    while (dialog.is_open && std::getline(stream, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    long number = 0;
+    while (dialog.is_open) {
+        action_line_result result = read_action_line(stream, &line);
+        if (result == action_line_end)
+            break;
+        number++;
+        if (result == action_line_too_long) {
+            std::string problem = note_long_action_line(path, number);
+            sim_transcript("dialog", (problem + "; the dialog is cancelled").c_str());
+            break;
+        }
         styler_perform(dialog, line);
     }
+    std::fclose(stream);
 }
 
 static void run_terminal(styler_dialog &dialog)

@@ -156,4 +156,25 @@ store_value PARAM "$(seq -s ' ' 1 30)\\000"
 kesvan stored_30_numbers_param --dialog "$data/show.act"
 expect_button UF_UI_CANCEL
 
+# ---- action files with a line longer than 64 KiB ------------------------------
+# h33host DIALOG_FILE: exit status 2 and h33host's message naming the file
+# and the line, within 10 s and without growing.
+expect_long_action_line() {
+    case_name=$1
+    set +e
+    (ulimit -v 1000000; timeout 10 "$H33HOST" --raw --env "UGII_CAM_POST_DIR=$H33_WORK/post/" \
+        --mom-out mom.tcl --dialog "$2" kesvan >out.txt 2>err.txt </dev/null)
+    local status=$?
+    set -e
+    [ "$status" = 2 ] || fail "exit status $status, expected 2"
+    grep -qxF "h33host: --dialog $2: line $3 is longer than 65536 bytes" err.txt \
+        || fail "no message naming $2 and line $3: $(tail -n 2 err.txt)"
+}
+{ printf 'show\n'; head -c 70000 /dev/zero | tr '\0' a; printf '\nok\n'; } > long_line.act
+expect_long_action_line action_line_too_long long_line.act 2
+grep -q "DLL variables" err.txt && fail "the plug-in ran although the action file was refused" || true
+[ "$(grep -c 'is longer than' err.txt)" = 1 ] || fail "the message is not given once"
+expect_long_action_line action_device_without_line_end /dev/zero 1
+expect_button UF_UI_CANCEL
+
 echo "robustness of kesvan: all cases passed"

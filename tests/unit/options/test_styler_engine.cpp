@@ -430,4 +430,61 @@ TEST_F(StylerEngineTest, CrLfActionFilesWork)
     EXPECT_EQ(events(), "UF_STYLER_DIALOG_INDEX:8 R:0 UF_STYLER_DIALOG_INDEX:4 ");
 }
 
+TEST_F(StylerEngineTest, ActionLinesAreReadWithACapOf64KiB)
+{
+    const std::string fits = "#" + std::string(65535, 'x');       /* 65536 bytes: a comment */
+    const std::string too_long = "#" + std::string(65536, 'x');    /* 65537 bytes */
+    struct {
+        const char *label;
+        std::string actions;
+        int response;
+        const char *events;
+        const char *problem;  /* nullptr: none */
+    } cases[] = {
+        {"a line of 65536 bytes", "set R 2\n" + fits + "\nok\n", 2,
+         "UF_STYLER_DIALOG_INDEX:8 R:0 UF_STYLER_DIALOG_INDEX:4 ", nullptr},
+        {"a line of 65537 bytes", "set R 2\n" + too_long + "\nok\n", 3,
+         "UF_STYLER_DIALOG_INDEX:8 R:0 UF_STYLER_DIALOG_INDEX:7 ", "line 2 is longer than 65536 bytes"},
+        {"65537 bytes without a line end", "set R 2\r\n" + std::string(65537, 'x'), 3,
+         "UF_STYLER_DIALOG_INDEX:8 R:0 UF_STYLER_DIALOG_INDEX:7 ", "line 2 is longer than 65536 bytes"},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        log_of_run().ok_result = 1;
+        use_actions(c.actions);
+        const std::string path = (dir / "actions.act").string();
+        EXPECT_EQ(sim_check_dialog_actions(path.c_str()), c.problem ? 1 : 0) << c.label;
+        EXPECT_EQ(run(c.actions), c.response) << c.label;
+        EXPECT_EQ(events(), c.events) << c.label;
+        const char *problem = sim_dialog_actions_problem();
+        if (c.problem == nullptr) {
+            EXPECT_EQ(problem, nullptr) << c.label;
+            continue;
+        }
+        ASSERT_NE(problem, nullptr) << c.label;
+        EXPECT_EQ(std::string(problem), path + ": " + c.problem) << c.label;
+        EXPECT_NE(transcript().find(path + ": " + c.problem + "; the dialog is cancelled"),
+                  std::string::npos)
+            << c.label;
+        /* New actions forget the problem. */
+        sim_set_dialog_actions(path.c_str());
+        EXPECT_EQ(sim_dialog_actions_problem(), nullptr) << c.label;
+    }
+}
+
+TEST_F(StylerEngineTest, EndlessActionDeviceStopsAtTheCap)
+{
+    /* /dev/zero has no line end: read whole it would grow without end. */
+    sim_set_dialog_actions("/dev/zero");
+    EXPECT_EQ(sim_check_dialog_actions("/dev/zero"), 0);  /* not a regular file: left to the dialog */
+    int response = -1;
+    ASSERT_EQ(UF_STYLER_create_dialog(template_file(TEST_TEMPLATE).c_str(), ENGINE_TABLE,
+                                      ENGINE_TABLE_SIZE, nullptr, &response),
+              0);
+    EXPECT_EQ(response, 3);
+    ASSERT_NE(sim_dialog_actions_problem(), nullptr);
+    EXPECT_EQ(std::string(sim_dialog_actions_problem()),
+              "/dev/zero: line 1 is longer than 65536 bytes");
+}
+
 } // namespace
