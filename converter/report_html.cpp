@@ -32,7 +32,11 @@ namespace {
 
 /* Points of each path view and vertices of each feed line at most. */
 constexpr size_t view_point_budget = 12000;
-constexpr size_t feed_point_budget = 16000;
+constexpr size_t feed_point_budget = 40000;
+/* A reduced feed line is drawn exactly around each error place, over at
+ * most this many lines a place and this many vertices in all. */
+constexpr size_t detail_lines_per_place = 400;
+constexpr size_t detail_point_budget = 100000;
 /* Marks of more inserted blocks than this hide the path: they are drawn
  * hidden, and the page's switch shows them. */
 constexpr size_t inserted_shown_at_most = 5000;
@@ -309,7 +313,9 @@ const char *const reason_titles[report_reason_count] = {
     u8"понижена обратным проходом торможения",
     u8"короткая дуга идёт с подачей следующего кадра",
     u8"код подачи (две значащие цифры)",
-    u8"слово F снято у кадра без перемещения"};
+    u8"слово F снято у кадра без перемещения",
+    u8"строка только с подачей пропущена, её подача не взята",
+    u8"останов перед кадром без перемещения"};
 
 void write_summary(std::string *page, const conversion_record &record, const page_facts &facts)
 {
@@ -627,6 +633,35 @@ void write_path_section(std::string *page, const conversion_record &record,
     append(page, "</section>\n");
 }
 
+/* The exact step lines of a reduced feed line around each error place:
+ * from the start of the place's stretch to a few lines after its block. */
+void append_place_details(std::string *page, const char *css_class,
+                          const conversion_record &record, const page_facts &facts,
+                          profiled_feed which, int decimals)
+{
+    const std::vector<float> &ends = facts.trace.s;
+    std::vector<float> s, feed;
+    size_t drawn = 0;
+    append_format(page, "<path class=\"%s detail\" d=\"", css_class);
+    for (size_t p = 0; p < record.places.size() && drawn < detail_point_budget; p++) {
+        long newest = facts.place_line[p];
+        if (newest < 0)
+            continue;
+        size_t last = std::min((size_t)newest + 3, ends.size() - 1);
+        size_t first = (size_t)(std::lower_bound(ends.begin(), ends.end(),
+                                                 (float)facts.place_from[p]) - ends.begin());
+        first = std::max(std::min(first, (size_t)newest),
+                         last >= detail_lines_per_place ? last - detail_lines_per_place : 0);
+        feed_steps(record.lines, &facts.trace, which, first, last, &s, &feed);
+        for (size_t k = 0; k < s.size(); k++) {
+            append(page, k == 0 ? "M" : "L");
+            append_point(page, s[k], feed[k], decimals);
+        }
+        drawn += s.size();
+    }
+    append(page, "\"/>\n");
+}
+
 /* A feed line: the step line itself, or for a reduced profile the band
  * from the lowest to the highest feed of each stretch and the line of the
  * stretches' means. */
@@ -687,6 +722,11 @@ void write_feed_section(std::string *page, const conversion_record &record,
               u8"путь, мм", u8"подача, мм/мин");
     append_profile(page, "programmed", programmed, decimals);
     append_profile(page, "written", written, decimals);
+    if (!programmed.exact)
+        append_place_details(page, "programmed", record, facts, profiled_feed::programmed,
+                             decimals);
+    if (!written.exact)
+        append_place_details(page, "written", record, facts, profiled_feed::written, decimals);
     append(page, "<g class=\"errors\">\n");
     for (size_t p = 0; p < record.places.size(); p++) {
         long i = facts.place_line[p];
@@ -706,7 +746,7 @@ void write_feed_section(std::string *page, const conversion_record &record,
     if (!written.exact || !programmed.exact)
         append(page, u8"<span>Длинная программа: путь разбит на участки шириной в точку экрана; "
                      u8"полоса — от наименьшей до наибольшей подачи участка, линия — средняя "
-                     u8"подача участка.</span>");
+                     u8"подача участка; у мест ошибок — точные подачи.</span>");
     append(page, "</div>\n</section>\n");
 }
 

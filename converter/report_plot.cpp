@@ -225,39 +225,47 @@ void draw_path_view(const std::vector<report_line> &lines, const path_trace *tra
     }
 }
 
-void profile_feed(const std::vector<report_line> &lines, const path_trace *trace,
-                  profiled_feed which, size_t point_budget, feed_profile *profile)
+void feed_steps(const std::vector<report_line> &lines, const path_trace *trace,
+                profiled_feed which, size_t first, size_t last, std::vector<float> *s,
+                std::vector<float> *feed)
 {
-    /* Phase 1: the exact step line, a vertex where the feed changes. */
-    std::vector<float> &s = profile->s, &feed = profile->feed;
-    s.clear();
-    feed.clear();
-    profile->low.clear();
-    profile->high.clear();
-    profile->mean.clear();
+    s->clear();
+    feed->clear();
     bool started = false;
     float current = 0.0f, at = 0.0f;
-    for (size_t i = 0; i < lines.size(); i++) {
+    for (size_t i = first; i <= last && i < lines.size(); i++) {
         if (lines[i].kind == line_header)
             continue;
         int32_t value = which == profiled_feed::written ? lines[i].feed : lines[i].programmed_feed;
         float start = i > 0 ? trace->s[i - 1] : 0.0f;
         if (!started || (float)value != current) {
             if (started) {
-                s.push_back(start);
-                feed.push_back(current);
+                s->push_back(start);
+                feed->push_back(current);
             }
-            s.push_back(start);
-            feed.push_back((float)value);
+            s->push_back(start);
+            feed->push_back((float)value);
             current = (float)value;
             started = true;
         }
         at = trace->s[i];
     }
     if (started) {
-        s.push_back(at);
-        feed.push_back(current);
+        s->push_back(at);
+        feed->push_back(current);
     }
+}
+
+void profile_feed(const std::vector<report_line> &lines, const path_trace *trace,
+                  profiled_feed which, size_t point_budget, feed_profile *profile)
+{
+    /* Phase 1: the exact step line. */
+    std::vector<float> &s = profile->s, &feed = profile->feed;
+    profile->low.clear();
+    profile->high.clear();
+    profile->mean.clear();
+    feed_steps(lines, trace, which, 0, lines.size(), &s, &feed);
+    float at = s.empty() ? 0.0f : s.back();
     profile->exact = s.size() <= point_budget || at <= 0.0f;
     if (profile->exact)
         return;

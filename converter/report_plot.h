@@ -74,6 +74,11 @@ struct feed_profile {
     std::vector<float> low, high, mean; /* reduced: per stretch, mm/min */
 };
 enum class profiled_feed { written, programmed };
+/* The exact step line of lines first to last (indices, inclusive): a
+ * vertex (path length mm, feed mm/min) where the feed changes. */
+void feed_steps(const std::vector<report_line> &lines, const path_trace *trace,
+                profiled_feed which, size_t first, size_t last, std::vector<float> *s,
+                std::vector<float> *feed);
 void profile_feed(const std::vector<report_line> &lines, const path_trace *trace,
                   profiled_feed which, size_t point_budget, feed_profile *profile);
 

@@ -199,9 +199,10 @@ TEST(ReportHtmlPage, LongProgramStaysSmall)
     conversion_record record = raster_record(200000, 3, 0);
     std::string page;
     compose_html_report(record, &page);
-    // The marks of 66 666 inserted blocks take about 2 MB; the path of
-    // 266 666 lines must not add more than the budgets allow.
-    EXPECT_LT(page.size(), 4u * 1024 * 1024);
+    // The marks of 66 666 inserted blocks take about 2.7 MB, the reduced
+    // views and feed lines about 2 MB; drawn line by line, the 266 666
+    // lines would take more than 12 MB.
+    EXPECT_LT(page.size(), 6u * 1024 * 1024);
 }
 
 // A flat program gets no side views.
