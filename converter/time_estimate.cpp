@@ -11,6 +11,7 @@
 
 #include "block_scan.h"
 #include "conversion_observer.h"
+#include "line_reader.h"
 #include "valtor.h"
 
 /* A feed in mm/min times this decimal constant is the speed in mm/s.  The

@@ -1,6 +1,7 @@
 // limit_block_feed and set_block_feed: modal codes, feed limits, the
 // short-move clamp, the look-ahead past feed-only lines, the junction
 // decision with its inserted blocks, and the failure paths.
+#include "line_reader.h"
 #include "test_core_support.h"
 
 #include <cmath>
