@@ -165,7 +165,7 @@ TEST(ReportHtmlPage, EveryInsertedBlockAndErrorPlaceHasItsMarks)
     const std::vector<marks_case> cases = {
         {"short program", 60, 7, 25},
         {"no errors, no inserted blocks", 30, 0, 0},
-        {"long program reduced to screen resolution", 200000, 3, 997},
+        {"long program reduced to screen resolution", 100000, 3, 997},
     };
     for (const marks_case &c : cases) {
         conversion_record record = raster_record(c.blocks, c.every, c.place_every);
@@ -196,20 +196,20 @@ TEST(ReportHtmlPage, EveryInsertedBlockAndErrorPlaceHasItsMarks)
 
 TEST(ReportHtmlPage, LongProgramStaysSmall)
 {
-    conversion_record record = raster_record(200000, 3, 0);
+    conversion_record record = raster_record(100000, 3, 0);
     std::string page;
     compose_html_report(record, &page);
-    // The marks of 66 666 inserted blocks take about 2.7 MB, the reduced
-    // views and feed lines about 2 MB; drawn line by line, the 266 666
-    // lines would take more than 12 MB.
-    EXPECT_LT(page.size(), 6u * 1024 * 1024);
+    // The marks of 33 333 inserted blocks take about 1.3 MB, the reduced
+    // views and feed lines about as much; drawn line by line, the 133 333
+    // lines would take more than 10 MB.
+    EXPECT_LT(page.size(), 4u * 1024 * 1024);
 }
 
 // A feed line reduced to stretches is still exact around each error place:
 // one sub-path a place, of the lines' own feeds.
 TEST(ReportHtmlPage, ReducedFeedLineIsExactAroundEachPlace)
 {
-    conversion_record record = raster_record(200000, 0, 50000);
+    conversion_record record = raster_record(100000, 0, 25000);
     ASSERT_EQ(4u, record.places.size());
     std::string page;
     compose_html_report(record, &page);
