@@ -93,8 +93,7 @@ static int write_block(block_record *record)
         number_len = format_zero_padded(number, state->next_block_number, 3); /* "%03d" */
         wrap_at = 1000;
     }
-    /* The length is taken before the new number is stored: a read of the
-     * whole text right after those narrow stores would wait for them. */
+    /* The length is taken before the renumbering, which keeps it. */
     size_t length = strlen(record->text);
     /* A block without an N value keeps no number and uses none; a refused
      * edit (reported) still uses its number. */

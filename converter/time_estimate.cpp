@@ -65,7 +65,7 @@ static ALWAYS_INLINE void time_record_from(const block_values *values)
         squares = squares + z * z;
         /* The model's length is sqrt / 100 in double, rounded to single.
          * Times 0.01 rounds to the same float for every sum of squares
-         * there can be (the tests check them all), and waits less. */
+         * there can be (the tests check them all). */
         record->length = (float)(std::sqrt((double)squares) * 0.01);
     }
 }

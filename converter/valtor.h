@@ -91,7 +91,7 @@ struct output_replacement {
 
 /* The converter's own output buffer (conversion_driver.cpp): blocks are
  * collected here and written with one fwrite when it is full and at the
- * end, instead of one locked stdio call per block. */
+ * end. */
 constexpr int output_buffer_size = 32768;
 struct output_buffer {
     size_t length;               /* bytes[0, length) not yet written */
@@ -159,6 +159,7 @@ struct conversion_record;   /* conversion_record.h */
 struct valtor_module {
     conversion_settings settings;
     converter_state state;
+    int32_t show_messages;       /* 1: the post run shows its boxes ("valtor_output_mes" ON), 0: not */
     int32_t error_count;         /* errors reported through log_message in this run */
     FILE *log_file;              /* the run log, open during a post run only */
     char log_buffer[log_line_size]; /* log_file's stream buffer: a whole message fits */

@@ -107,7 +107,7 @@ static int read_whole_setting(UF_MOM_id_t mom, const char *name, float *setting)
 
 /* The five settings from "valtor_param", or from the four whole-number
  * variables of older posts.  0 when the settings are complete. */
-static int read_settings(UF_MOM_id_t mom, int show_messages)
+static int read_settings(UF_MOM_id_t mom)
 {
     conversion_settings *c = &valtor.settings;
     double param[5];
@@ -131,20 +131,19 @@ static int read_settings(UF_MOM_id_t mom, int show_messages)
         " Переменные не установлены: SPEED_LIMIT, FEED_MAX, a, acenter, circle_dist- "
         "TCL переменная mom_valtor_param[0..4]";
     log_message(log_note, "%s", message);
-    uc1601(message, show_messages);
+    uc1601(message, valtor.show_messages);
     return -1;
 }
 
 /* Reads a required file name; on failure the run stops with `message`. */
-static int read_path(UF_MOM_id_t mom, const char *name, const char *message,
-                     int show_messages, char **path)
+static int read_path(UF_MOM_id_t mom, const char *name, const char *message, char **path)
 {
     int status = read_text(mom, name, path);
     if (status == 0 && *path != NULL)
         return 0;
     report_status(status);
     log_message(log_note, "%s", message);
-    uc1601(message, show_messages);
+    uc1601(message, valtor.show_messages);
     return -1;
 }
 
@@ -232,7 +231,7 @@ static void report_settings(void)
 
 /* Sums and time of a converted program, to the listing, the log and, when
  * messages are on, the summary box.  Returns Time_cnt's result. */
-static int report_sums_and_time(const char *dest, int show_messages)
+static int report_sums_and_time(const char *dest)
 {
     const converter_state *s = &valtor.state;
     char text[message_size];
@@ -248,7 +247,7 @@ static int report_sums_and_time(const char *dest, int show_messages)
     int result = Time_cnt(dest);
     if (result == time_source_failed) {
         log_message(log_error_source, "%s", " \n Ошибка открытия исходной программы - Time_cnt");
-        uc1601("Time_cnt\nОшибка открытия исходной программы", show_messages);
+        uc1601("Time_cnt\nОшибка открытия исходной программы", valtor.show_messages);
         return result;
     }
     if (result != time_done)
@@ -259,7 +258,7 @@ static int report_sums_and_time(const char *dest, int show_messages)
     post_time_figures(t, &minutes, &hours, &rest);
     compose_time_line(text, t, minutes, hours, rest);
     list_and_log(text);
-    if (show_messages) {
+    if (valtor.show_messages) {
         std::snprintf(text, sizeof text,
                       "Контр.суммы:\n\n SUMX=%8.2f mm\n SUMY=%8.2f mm\n SUMZ=%8.2f mm\n\n"
                       "Время УП:\n\n %10.0f (сек)= %.1f (мин)= %d (ч) %.1f (мин)",
@@ -274,17 +273,17 @@ static int report_sums_and_time(const char *dest, int show_messages)
 
 /* Converts, times and reports.  Returns the result code for
  * "valtor_error": Ptp_to_up's when it failed, else Time_cnt's. */
-static int convert_and_report(const char *source, const char *dest, int show_messages)
+static int convert_and_report(const char *source, const char *dest)
 {
     int result = Ptp_to_up(source, dest);
     if (result == convert_output_failed) {
         log_message(log_error_output, "%s", " \n Ошибка создания выходной программы - Ptp_to_up");
-        uc1601("Ptp_to_up\nОшибка создания выходной программы", show_messages);
+        uc1601("Ptp_to_up\nОшибка создания выходной программы", valtor.show_messages);
     } else if (result == convert_source_failed) {
         log_message(log_error_source, "%s", " \n Ошибка открытия исходной программы - Ptp_to_up");
-        uc1601("Ptp_to_up\nОшибка открытия исходной программы", show_messages);
+        uc1601("Ptp_to_up\nОшибка открытия исходной программы", valtor.show_messages);
     } else if (result == convert_done) {
-        result = report_sums_and_time(dest, show_messages);
+        result = report_sums_and_time(dest);
     }
 
     char text[message_size];
@@ -292,7 +291,7 @@ static int convert_and_report(const char *source, const char *dest, int show_mes
                   "\n Общее число ошибок допущенных при преобразовании:= %d \n",
                   (int)valtor.error_count);
     list_and_log(text);
-    if (valtor.error_count != 0 && show_messages) {
+    if (valtor.error_count != 0 && valtor.show_messages) {
         std::snprintf(text, sizeof text,
                       "Внимание ! \n Число ошибок полученных при преобразовании = %d \n "
                       "Программу использовать НЕЛЬЗЯ",
@@ -354,7 +353,7 @@ static void run_post(char *param)
 
     char *text = NULL;
     status = read_text(mom, "valtor_output_mes", &text);
-    int show_messages = switch_is_on(text);
+    valtor.show_messages = switch_is_on(text);
     if (status != 0 || text == NULL) {
         report_status(status);
         log_message(log_note, "%s",
@@ -363,7 +362,7 @@ static void run_post(char *param)
     }
     UF_free(text);
 
-    if (read_settings(mom, show_messages) != 0)
+    if (read_settings(mom) != 0)
         return;
 
     status = read_text(mom, "valtor_feed_code", &text);
@@ -388,13 +387,13 @@ static void run_post(char *param)
     if (read_path(mom, "valtor_ptp_file_name",
                   " Переменные не установлены: исходный файл с программой - TCL переменная "
                   "mom_valtor_ptp_file_name = ptp_file_name",
-                  show_messages, &dest) != 0)
+                  &dest) != 0)
         return;
     char *source = NULL;
     if (read_path(mom, "valtor_file_name",
                   " Переменные не установлены: временный файл (копия) с программой - TCL "
                   "переменная mom_valtor_file_name",
-                  show_messages, &source) != 0) {
+                  &source) != 0) {
         UF_free(dest);
         return;
     }
@@ -426,7 +425,7 @@ static void run_post(char *param)
     report_problem[0] = '\0';
     int reporting =
         begin_requested_report(mom, source, dest, report_problem, sizeof report_problem);
-    int result = convert_and_report(source, dest, show_messages);
+    int result = convert_and_report(source, dest);
     if (reporting > 0 && end_requested_report(result, report_problem, sizeof report_problem) != 0)
         reporting = -1;
     if (reporting < 0) {

@@ -174,6 +174,13 @@ void add_convert_options(CLI::App *convert, parse_state *state)
         settings->temp_dir = value;
         return true;
     });
+    /* The paths reach valtor one per line of mom_valtor_report_file. */
+    add_value_option(convert, "--report", "FILE", state, [settings](const std::string &value, std::string *error) {
+        if (value.empty() || value.find('\n') != std::string::npos)
+            return bad_value("--report", value, "a file path without a line end", error);
+        settings->reports.push_back(value);
+        return true;
+    });
 }
 
 bool is_convert_option(const std::string &word)
@@ -182,7 +189,8 @@ bool is_convert_option(const std::string &word)
     for (const number_option &number : number_options)
         if (name == number.name)
             return true;
-    static const char *const others[] = {"--feed-code", "--messages", "--seqno", "--part", "--temp-dir"};
+    static const char *const others[] = {"--feed-code", "--messages", "--seqno", "--part", "--temp-dir",
+                                         "--report"};
     for (const char *other : others)
         if (name == other)
             return true;
