@@ -44,8 +44,11 @@ enum report_reason : uint32_t {
     reason_arc_braking = 1u << 6,       /* a short arc, run whole at the feed after it */
     reason_feed_code = 1u << 7,         /* the feed code holds two significant digits */
     reason_feed_word_dropped = 1u << 8, /* the F word of a line without a move removed */
+    reason_feed_line_skipped = 1u << 9, /* a line with only a feed was stepped over, its
+                                         * feed not taken (see conversion_record::folded) */
+    reason_stop = 1u << 10,             /* the stop before a line without a move */
 };
-constexpr int report_reason_count = 9;
+constexpr int report_reason_count = 11;
 
 /* One line of the output program. */
 struct report_line {

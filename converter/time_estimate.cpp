@@ -59,11 +59,9 @@ static ALWAYS_INLINE void time_record_from(const block_values *values, block_rec
 
     record->length = 0.0f;
     if (has_coordinates) {
-        float x = coordinate_of(values, 'X');
-        float y = coordinate_of(values, 'Y');
-        float z = coordinate_of(values, 'Z');
-        float squares = y * y + x * x;
-        squares = squares + z * z;
+        const float move[3] = {coordinate_of(values, 'X'), coordinate_of(values, 'Y'),
+                               coordinate_of(values, 'Z')};
+        float squares = squared_length(move);
         /* The model's length is sqrt / 100 in double, rounded to single.
          * Times 0.01 rounds to the same float for every sum of squares
          * there can be (the tests check them all). */
@@ -194,13 +192,7 @@ int Time_cnt(const char *path)
 {
     converter_state *s = &valtor.state;
 
-    s->window_start = 0;
-    block_record *w = block_window(0);
-    for (int i = 0; i < window_size; i++) {
-        w[i].text[0] = '\0';
-        w[i].feed = 0;
-        w[i].length = 0.0f;
-    }
+    clear_block_window();
     s->modal_feed = initial_time_feed;
     s->rapid_code_seen = 0;
     s->last_index = 0;
