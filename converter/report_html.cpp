@@ -771,7 +771,11 @@ void write_need(std::string *page, const report_need &need)
         append(page, u8"Нужный путь торможения");
         append_format(page, u8"</th><td>%.3f мм</td></tr>\n<tr><th>", need.needed_mm);
         append(page, u8"Хватило бы ускорения");
-        append_format(page, u8"</th><td>%.1f мм/с²</td></tr></table>\n", need.enough_acceleration);
+        if (std::isfinite(need.enough_acceleration))
+            append_format(page, u8"</th><td>%.1f мм/с²</td></tr></table>\n",
+                          need.enough_acceleration);
+        else
+            append(page, u8"</th><td>никакого: кадры окна не дают пути</td></tr></table>\n");
     } else if (need.kind == need_arc_braking) {
         append(page, "<table class=\"needed\"><tr><th>");
         append(page, u8"Хорда дуги");
