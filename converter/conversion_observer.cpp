@@ -14,6 +14,7 @@
 #include <new>
 
 #include "conversion_observer.h"
+#include "number_reader.h"
 
 /* A line of the output in the making. */
 struct observed_block {

@@ -335,6 +335,9 @@ bool parse_command_line(int argc, char **argv, host_options *options, std::strin
     parse_state state{options, ""};
     CLI::App app{"", "h33host"};
     app.set_help_flag();
+    /* Paths such as "/work/x.ptp" are operands on Windows too (CLI11 would
+     * read them there as "/option" words); the subcommands inherit this. */
+    app.allow_windows_style_options(false);
     app.allow_extras();
     app.require_subcommand(0, 1);
     add_host_options(&app, &state);
