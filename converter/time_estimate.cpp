@@ -193,6 +193,7 @@ int Time_cnt(const char *path)
     converter_state *s = &valtor.state;
 
     clear_block_window();
+    block_record *w = block_window(0);
     s->modal_feed = initial_time_feed;
     s->rapid_code_seen = 0;
     s->last_index = 0;
