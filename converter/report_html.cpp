@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -853,8 +854,15 @@ void compose_html_report(const conversion_record &record, std::string *page)
 
 int write_html_report(FILE *file, const conversion_record &record)
 {
+    /* The page and the traced path are held in memory (about 30 bytes a
+     * line and the page itself): memory running out fails the report, it
+     * does not leave the plug-in as an exception. */
     std::string page;
-    compose_html_report(record, &page);
+    try {
+        compose_html_report(record, &page);
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
     if (std::fwrite(page.data(), 1, page.size(), file) != page.size())
         return -1;
     return 0;
