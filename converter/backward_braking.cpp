@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "conversion_observer.h"
+#include "number_reader.h"
 #include "valtor.h"
 
 /* A record's text names an arc when it holds any centre offset word. */
@@ -35,11 +36,9 @@ static int record_is_short_arc(const char *text)
 {
     if (!record_is_arc(text))
         return 0;
-    float x = move_component(text, 'X');
-    float y = move_component(text, 'Y');
-    float z = move_component(text, 'Z');
-    float sum = (y * y + x * x) + z * z;
-    double chord = std::sqrt((double)sum);
+    const float move[3] = {move_component(text, 'X'), move_component(text, 'Y'),
+                           move_component(text, 'Z')};
+    double chord = std::sqrt((double)squared_length(move));
     return chord < (double)valtor.settings.arc_brake_distance;
 }
 

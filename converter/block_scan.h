@@ -8,21 +8,14 @@
 
 #include <cstdint>
 
+#include "number_reader.h"
 #include "valtor.h"
-
-#if defined(__GNUC__)
-#define ALWAYS_INLINE inline __attribute__((always_inline))
-#else
-#define ALWAYS_INLINE inline
-#endif
 
 /* Character classes of the block scan, one table load per character:
  * letter_class and end_class (the terminator) stop the letter scan,
- * value_class marks the characters of a word value and digit_class the
- * digits among them; line_end_class, the line feed, stops the scan of a
- * line read in place (read_line_values). */
-constexpr unsigned char letter_class = 1, end_class = 2, value_class = 4, digit_class = 8,
-                        line_end_class = 16;
+ * value_class marks the characters of a word value; line_end_class, the
+ * line feed, stops the scan of a line read in place (read_line_values). */
+constexpr unsigned char letter_class = 1, end_class = 2, value_class = 4, line_end_class = 8;
 struct char_class_table {
     unsigned char of[256];
 };
@@ -33,7 +26,7 @@ constexpr char_class_table make_char_classes()
         t.of[c] = letter_class;
     t.of[0] = end_class;
     for (int c = '0'; c <= '9'; c++)
-        t.of[c] = value_class | digit_class;
+        t.of[c] = value_class;
     t.of[(unsigned char)' '] = value_class;
     t.of[(unsigned char)'+'] = value_class;
     t.of[(unsigned char)'-'] = value_class;
@@ -54,74 +47,15 @@ inline bool is_value_char(char c)
     return (class_of(&c) & value_class) != 0;
 }
 
-inline bool is_digit(char c)
-{
-    return (class_of(&c) & digit_class) != 0;
-}
-
-/* Powers of ten that a float holds exactly (5^10 < 2^24). */
-inline constexpr float exact_float_tens[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                             1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-constexpr uint32_t exact_float_integer = 1u << 24;
-
-/* The slow paths of the scan (block_words.cpp): value_to_float and
- * leading_integer of the value at p, the characters after the letter, read
- * as far as get_word would copy it (at most copied_max characters).
- * *consumed is the number of characters the scan may skip, 0 when it is to
- * look at them again. */
+/* The slow path of the scan (block_words.cpp): the value at p, the
+ * characters after the letter, copied as get_word copies it (at most
+ * copied_max characters) and read by value_to_float (as_float) or
+ * leading_integer into *number or *integer.  Returns the number of value
+ * characters there, all of which the scan may skip. */
 constexpr int copied_max = word_value_size - 1;
-float value_float_at(const char *p, int *consumed);
-int32_t value_integer_at(const char *p, int *consumed);
-
-/* Digits of at most seven places make a mantissa below 2^24 and at most
- * seven decimals: the number is one exact division of two floats. */
-constexpr int exact_float_digits = 7;
-/* Nine digits never reach the saturation of a 32-bit integer. */
-constexpr int exact_integer_digits = 9;
+int read_copied_value(const char *p, bool as_float, float *number, int32_t *integer);
 static_assert(1 + exact_integer_digits <= copied_max && 2 + exact_float_digits <= copied_max,
-              "a plainly read number fits get_word's copy");
-
-/* The common value, digits with an optional sign and fraction, read at p,
- * the first character after the letter.  Returns the end of the number, or
- * NULL when the value needs the general reading (blanks first, or more
- * digits).  A number taken here (a sign, digits, a point) lies wholly
- * within get_word's copy of the value. */
-ALWAYS_INLINE const char *read_plain_number(const char *p, bool as_float, float *number,
-                                            int32_t *integer)
-{
-    const char *q = p;
-    bool negative = false;
-    if ((*q == '-' || *q == '+') && (class_of(q + 1) & digit_class))
-        negative = *q++ == '-';
-    if (!(class_of(q) & digit_class))
-        return nullptr;
-    const char *first_digit = q;
-    uint32_t mantissa = 0;
-    do
-        mantissa = mantissa * 10u + (uint32_t)(*q++ - '0');
-    while (class_of(q) & digit_class);
-    int digits = (int)(q - first_digit);
-    if (!as_float) {
-        if (digits > exact_integer_digits)
-            return nullptr;
-        *integer = negative ? -(int32_t)mantissa : (int32_t)mantissa;
-        return q;
-    }
-    int decimals = 0;
-    if (*q == '.') {
-        const char *fraction = ++q;
-        while (class_of(q) & digit_class)
-            mantissa = mantissa * 10u + (uint32_t)(*q++ - '0');
-        decimals = (int)(q - fraction);
-    }
-    if (digits + decimals > exact_float_digits)
-        return nullptr;
-    float f = (float)mantissa;
-    if (decimals > 0)
-        f = f / exact_float_tens[decimals];
-    *number = negative ? -f : f;
-    return q;
-}
+              "a number of the fast path lies wholly within get_word's copy");
 
 /* The scan of read_block_values, ending at the terminator or at a character
  * of `stop_classes`; returns where it ended (NULL for a NULL block). */
@@ -156,17 +90,10 @@ ALWAYS_INLINE const char *scan_block_values(const char *block, uint32_t float_le
         /* The characters a number took are value characters, no letter
          * among them: the search goes on after them. */
         bool as_float = (float_letters & bit) != 0;
-        const char *end = read_plain_number(c, as_float, &values->number[k], &values->integer[k]);
-        if (end != nullptr) {
-            c = end;
-            continue;
-        }
-        int consumed;
-        if (as_float)
-            values->number[k] = value_float_at(c, &consumed);
-        else
-            values->integer[k] = value_integer_at(c, &consumed);
-        c += consumed;
+        float *number = &values->number[k];
+        int32_t *integer = &values->integer[k];
+        const char *end = read_plain_number(c, as_float, number, integer);
+        c = end != nullptr ? end : c + read_copied_value(c, as_float, number, integer);
     }
     values->occurs = occurs;
     values->has_value = has_value;

@@ -61,95 +61,15 @@ void copy_block_text(char destination[block_text_size], const char *text)
     destination[n] = '\0';
 }
 
-/* One more decimal digit of a magnitude that saturates just above the
- * int32 range: further digits change nothing. */
-static int64_t add_saturating_digit(int64_t magnitude, char digit)
+int read_copied_value(const char *p, bool as_float, float *number, int32_t *integer)
 {
-    int64_t v = magnitude * 10 + (digit - '0');
-    return v > (int64_t)INT32_MAX + 1 ? (int64_t)INT32_MAX + 1 : v;
-}
-
-/* The signed magnitude, clamped to the int32 range. */
-static int32_t saturated_int32(int64_t magnitude, bool negative)
-{
-    if (negative)
-        return (int32_t)(-magnitude < INT32_MIN ? INT32_MIN : -magnitude);
-    return (int32_t)(magnitude > INT32_MAX ? INT32_MAX : magnitude);
-}
-
-/* White space and then one sign, as scanf skips and takes them before a
- * number: the first character after them, *negative for a '-'. */
-static const char *skip_space_and_sign(const char *p, bool *negative)
-{
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
-        p++;
-    *negative = false;
-    if (*p == '+' || *p == '-')
-        *negative = *p++ == '-';
-    return p;
-}
-
-/* Blanks and then one sign before the digits, within the copied characters:
- * returns the index of the first digit position, *negative for a '-'. */
-static int value_prefix(const char *p, bool *negative)
-{
-    int i = 0;
-    while (i < copied_max && p[i] == ' ')
-        i++;
-    *negative = false;
-    if (i < copied_max && (p[i] == '+' || p[i] == '-'))
-        *negative = p[i++] == '-';
-    return i;
-}
-
-/* The copy of the value holds only value characters, so a number in it
- * ends at its end or at a blank, sign or second point, never at a letter;
- * what the direct path does not take is copied and read by value_to_float. */
-float value_float_at(const char *p, int *consumed)
-{
-    bool negative;
-    int i = value_prefix(p, &negative);
-    uint32_t mantissa = 0;
-    int digits = 0, decimals = 0;
-    bool direct = true;
-    for (; i < copied_max && is_digit(p[i]); i++, digits++) {
-        mantissa = mantissa * 10u + (uint32_t)(p[i] - '0');
-        if (mantissa > exact_float_integer) {
-            direct = false;
-            break;
-        }
-    }
-    if (direct && i < copied_max && p[i] == '.') {
-        for (i++; i < copied_max && is_digit(p[i]); i++, digits++, decimals++) {
-            mantissa = mantissa * 10u + (uint32_t)(p[i] - '0');
-            if (mantissa > exact_float_integer || decimals >= 10) {
-                direct = false;
-                break;
-            }
-        }
-    }
-    if (direct && digits > 0) {
-        float f = (float)mantissa;
-        if (decimals > 0)
-            f = f / exact_float_tens[decimals];
-        *consumed = i;
-        return negative ? -f : f;
-    }
     char value[word_value_size];
-    copy_value(p, value);
-    *consumed = 0;
-    return value_to_float(value);
-}
-
-int32_t value_integer_at(const char *p, int *consumed)
-{
-    bool negative;
-    int i = value_prefix(p, &negative);
-    int64_t v = 0;
-    for (; i < copied_max && is_digit(p[i]); i++)
-        v = add_saturating_digit(v, p[i]);
-    *consumed = i;
-    return saturated_int32(v, negative);
+    int length = copy_value(p, value);
+    if (as_float)
+        *number = value_to_float(value);
+    else
+        *integer = leading_integer(value);
+    return length;
 }
 
 void read_block_values(const char *block, uint32_t float_letters, uint32_t integer_letters,
@@ -377,49 +297,6 @@ int is_zero(float x)
     return std::fabs((double)x) <= 1e-7 ? 1 : 0;
 }
 
-static float value_by_sscanf(const char *value)
-{
-    float f = 0.0f;
-    if (std::sscanf(value, "%f", &f) != 1)
-        return 0.0f;
-    return f;
-}
-
-/* The common texts ("1000", "-250", " 12.5 ") are read directly: a mantissa
- * of at most 2^24 and at most 10 decimals make the value one division of
- * two exact floats, which IEEE rounds correctly, as strtof does.  Anything
- * else (more digits, an exponent, hex, inf/nan, no digit at all) goes to
- * sscanf itself.  The number ends where sscanf would end it: at any
- * character other than a digit or the first point, unless that character is
- * a letter, which might continue it ("1e5", "0x1p3"). */
-float value_to_float(const char *value)
-{
-    bool negative;
-    const char *p = skip_space_and_sign(value, &negative);
-    uint32_t mantissa = 0;
-    int digits = 0;
-    int decimals = 0;
-    for (; *p >= '0' && *p <= '9'; p++, digits++) {
-        mantissa = mantissa * 10u + (uint32_t)(*p - '0');
-        if (mantissa > exact_float_integer)
-            return value_by_sscanf(value);
-    }
-    if (*p == '.') {
-        for (p++; *p >= '0' && *p <= '9'; p++, digits++, decimals++) {
-            mantissa = mantissa * 10u + (uint32_t)(*p - '0');
-            if (mantissa > exact_float_integer || decimals >= 10)
-                return value_by_sscanf(value);
-        }
-    }
-    char next = *p;
-    if (digits == 0 || (next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z'))
-        return value_by_sscanf(value);
-    float f = (float)mantissa;
-    if (decimals > 0)
-        f = f / exact_float_tens[decimals];
-    return negative ? -f : f;
-}
-
 float rounded_to_thousandths(float x)
 {
     if (!std::isfinite(x)) {
@@ -432,14 +309,4 @@ float rounded_to_thousandths(float x)
      * the correctly rounded value of the printed decimal, as strtod gives. */
     double thousandths = std::rint((double)x * 1000.0);
     return (float)(thousandths / 1000.0);
-}
-
-int32_t leading_integer(const char *text)
-{
-    bool negative;
-    const char *p = skip_space_and_sign(text, &negative);
-    int64_t n = 0;
-    for (; *p >= '0' && *p <= '9'; p++)
-        n = add_saturating_digit(n, *p);
-    return saturated_int32(n, negative);
 }

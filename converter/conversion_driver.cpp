@@ -28,12 +28,7 @@ static void reset_conversion_state(void)
     state->modal_feed = 0;
     state->saved_feed = 0;
     state->output.length = 0;
-    state->window_start = 0;
-    for (int i = 0; i < window_size; i++) {
-        block_window(i)->text[0] = '\0';
-        block_window(i)->feed = 0;
-        block_window(i)->length = 0.0f;
-    }
+    clear_block_window();
 }
 
 /* One piece of the source, at most block_text_max characters. */

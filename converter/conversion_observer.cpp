@@ -14,6 +14,7 @@
 #include <new>
 
 #include "conversion_observer.h"
+#include "number_reader.h"
 
 /* A line of the output in the making. */
 struct observed_block {
@@ -86,7 +87,8 @@ static const char *const line_kind_names[report_line_kind_count] = {
     "header", "source", "corner_braking", "stop"};
 static const char *const reason_names[report_reason_count] = {
     "highest_feed",     "short_move", "short_move_restored", "centripetal",      "corner",
-    "backward_braking", "arc_braking", "feed_code",          "feed_word_dropped"};
+    "backward_braking", "arc_braking", "feed_code",          "feed_word_dropped",
+    "feed_line_skipped", "stop"};
 
 const char *report_line_kind_name(int32_t kind)
 {
@@ -157,6 +159,15 @@ static std::string utf8_of_cp1251(const char *text)
     return out;
 }
 
+/* Adds a line to a place's list unless it is there already. */
+static void add_once(std::vector<int32_t> *lines, int32_t line)
+{
+    for (int32_t l : *lines)
+        if (l == line)
+            return;
+    lines->push_back(line);
+}
+
 /* Runs a step of the observer that may need memory.  When none is left,
  * the record is marked incomplete (no report is then written from it) and
  * later steps add nothing more. */
@@ -200,7 +211,17 @@ void stop_observing(void)
     conversion_observer *observer = valtor.observer;
     if (observer == nullptr)
         return;
-    observer->record->source_lines = observer->source_line;
+    conversion_record *record = observer->record;
+    record->source_lines = observer->source_line;
+    /* The output lines of a place are known once its errors' blocks are
+     * written. */
+    guarded([&] {
+        for (report_place &place : record->places)
+            for (int32_t index : place.errors)
+                for (int32_t line : record->errors[(size_t)index].out_lines)
+                    if (line != 0)
+                        add_once(&place.out_lines, line);
+    });
     valtor.observer = nullptr;
     delete observer;
 }
@@ -281,7 +302,9 @@ void observe_next_folded(void)
         if (!o->next_is_real)
             return;
         report_folded_line folded = {o->next.line.src_line, folded_feed_line, 0, 0};
-        read_f_value(o->next.source_text, &folded.feed);
+        /* The lines after it that state no feed run at the feed before it. */
+        if (read_f_value(o->next.source_text, &folded.feed))
+            o->modal_reasons |= reason_feed_line_skipped;
         if (o->folded_count == 0)
             o->folded_first = (int32_t)o->record->folded.size();
         o->folded_count++;
@@ -464,7 +487,7 @@ void observe_block_inserted(const block_record *record, int32_t kind)
     block->line.motion = before->line.motion;
     block->line.plane = before->line.plane;
     block->line.programmed_feed = before->line.programmed_feed;
-    block->line.reasons = kind == line_corner_braking ? (uint32_t)reason_corner : 0u;
+    block->line.reasons = kind == line_corner_braking ? (uint32_t)reason_corner : (uint32_t)reason_stop;
 }
 
 void observe_backward_lowering(int32_t index, int32_t n, uint32_t reason)
@@ -532,15 +555,6 @@ void observe_quoted_block(const char *text)
         }
         o->quotes.push_back(quote);
     });
-}
-
-/* Adds a line to a place's list unless it is there already. */
-static void add_once(std::vector<int32_t> *lines, int32_t line)
-{
-    for (int32_t l : *lines)
-        if (l == line)
-            return;
-    lines->push_back(line);
 }
 
 void observe_error(int code, int32_t number, const char *text)

@@ -59,8 +59,7 @@ static void plane_axes(int plane, int *first, int *second)
 
 static float vector_length(const float v[3])
 {
-    float sum = v[1] * v[1] + v[0] * v[0] + v[2] * v[2];
-    return (float)std::sqrt((double)sum);
+    return (float)std::sqrt((double)squared_length(v));
 }
 
 /* The cosine as the control prints it: three decimals, read back. */
@@ -89,8 +88,7 @@ int corner_feed(const float move[3], const float offsets[3], int is_arc,
     float next_length = vector_length(next);
     float cosine = 0.0f;
     if (current_length != 0.0f && next_length != 0.0f)
-        cosine = (next[1] * current[1] + next[0] * current[0] + next[2] * current[2]) /
-                 (next_length * current_length);
+        cosine = dot_product(next, current) / (next_length * current_length);
     cosine = printed_cosine(cosine);
     if (cosine == 1.0f)
         return 0;

@@ -68,12 +68,6 @@ static void read_block_words(const block_values *line, block_words *words)
 constexpr uint32_t words_read = letter_bit('X') | letter_bit('Y') | letter_bit('Z') |
                                 letter_bit('I') | letter_bit('J') | letter_bit('K');
 
-static float squared_length(const block_words *words)
-{
-    const float *m = words->move;
-    return (m[1] * m[1] + m[0] * m[0]) + m[2] * m[2];
-}
-
 /* The F value of a line: 1 and *feed when it has one. */
 static int read_feed(const block_values *line, int32_t *feed)
 {
@@ -136,8 +130,7 @@ static void add_to_check_sums(const block_values *block, const block_words *word
  * radius. */
 static float centripetal_limit(const float offsets[3])
 {
-    float sum = (offsets[1] * offsets[1] + offsets[0] * offsets[0]) + offsets[2] * offsets[2];
-    float product = sum * valtor.settings.centripetal_acceleration;
+    float product = squared_length(offsets) * valtor.settings.centripetal_acceleration;
     float root = (float)std::sqrt((double)product);
     float limit = 60.0f * root;
     return rounded_to_thousandths(limit);
@@ -306,7 +299,7 @@ static void store_block(char *block, current_block *current)
     block_words *words = &current->words;
     read_block_words(values, words);
     add_to_check_sums(values, words);
-    current->squared_length = squared_length(words);
+    current->squared_length = squared_length(words->move);
 
     int32_t stated_feed;
     int states_feed = read_feed(values, &stated_feed);

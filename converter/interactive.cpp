@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "plugin_session.h"
 #include "uf_core.h"
 #include "uf_ui.h"
 #include "valtor.h"
@@ -113,9 +114,14 @@ static void list_text(const char *format, ...)
     UF_UI_write_listing_window(text);
 }
 
+/* A finished text to the listing window. */
+static void list_line(const char *text)
+{
+    UF_UI_write_listing_window(text);
+}
+
 static void list_header(const char *source, const char *output)
 {
-    const conversion_settings *c = &valtor.settings;
     char *release = NULL;
     report_status(UF_get_release(&release));
     list_text("\n Релиз Unigraphics - %s ", release != NULL ? release : "");
@@ -124,14 +130,7 @@ static void list_header(const char *source, const char *output)
     list_text("\n Преобразование управляющей программы в формат Н33 .........");
     list_text("\n\t Исходной файл = %s ", source);
     list_text("\n\t Выходной файл = %s ", output);
-    list_text("\n\t Максимально допустимая подача при полном реверсе (мм/мин)= %.0f ",
-              c->reverse_feed_limit);
-    list_text("\n\t Максимально допустимая подача холостого хода (мм/мин)= %.0f ", c->max_feed);
-    list_text("\n\t Ускорение (мм/(сек*сек))= %.0f ", c->acceleration);
-    list_text("\n\t Центростремительное ускорение (мм/(сек*сек))= %.0f ",
-              c->centripetal_acceleration);
-    list_text("\n\t Дистанция для торможения на окружности (мм)= %.2f ", c->arc_brake_distance);
-    list_text("\n\t Нумерация кадров = %d \n", (int)c->five_digit_numbering);
+    write_settings_lines(list_line);
 }
 
 /* Shows a composed text in the listing and in an acknowledged box. */

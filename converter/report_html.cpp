@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -313,7 +314,9 @@ const char *const reason_titles[report_reason_count] = {
     u8"понижена обратным проходом торможения",
     u8"короткая дуга идёт с подачей следующего кадра",
     u8"код подачи (две значащие цифры)",
-    u8"слово F снято у кадра без перемещения"};
+    u8"слово F снято у кадра без перемещения",
+    u8"строка только с подачей пропущена, её подача не взята",
+    u8"останов перед кадром без перемещения"};
 
 void write_summary(std::string *page, const conversion_record &record, const page_facts &facts)
 {
@@ -851,8 +854,15 @@ void compose_html_report(const conversion_record &record, std::string *page)
 
 int write_html_report(FILE *file, const conversion_record &record)
 {
+    /* The page and the traced path are held in memory (about 30 bytes a
+     * line and the page itself): memory running out fails the report, it
+     * does not leave the plug-in as an exception. */
     std::string page;
-    compose_html_report(record, &page);
+    try {
+        compose_html_report(record, &page);
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
     if (std::fwrite(page.data(), 1, page.size(), file) != page.size())
         return -1;
     return 0;

@@ -1,10 +1,35 @@
 /* Texts and figures that the post run and the interactive conversion both
- * report: the check sums, and the machining time in seconds, minutes and
- * hours.  The two entries split the time into its figures with different
+ * report: the settings, the check sums, and the machining time in seconds,
+ * minutes and hours.  The two entries split the time into its figures with different
  * precisions, each as its users have always seen it. */
 #include <cstdio>
 
 #include "valtor.h"
+
+void write_settings_lines(void (*write_line)(const char *text))
+{
+    const conversion_settings *c = &valtor.settings;
+    char text[message_size];
+    std::snprintf(text, sizeof text,
+                  "\n\t Максимально допустимая подача при полном реверсе (мм/мин)= %.0f ",
+                  c->reverse_feed_limit);
+    write_line(text);
+    std::snprintf(text, sizeof text,
+                  "\n\t Максимально допустимая подача холостого хода (мм/мин)= %.0f ",
+                  c->max_feed);
+    write_line(text);
+    std::snprintf(text, sizeof text, "\n\t Ускорение (мм/(сек*сек))= %.0f ", c->acceleration);
+    write_line(text);
+    std::snprintf(text, sizeof text, "\n\t Центростремительное ускорение (мм/(сек*сек))= %.0f ",
+                  c->centripetal_acceleration);
+    write_line(text);
+    std::snprintf(text, sizeof text, "\n\t Дистанция для торможения на окружности (мм)= %.2f ",
+                  c->arc_brake_distance);
+    write_line(text);
+    std::snprintf(text, sizeof text, "\n\t Нумерация кадров = %d \n",
+                  (int)c->five_digit_numbering);
+    write_line(text);
+}
 
 void compose_check_sums(char text[message_size])
 {

@@ -3,9 +3,10 @@
  * Every line of the H33 output is modelled as a straight move that speeds
  * up and slows down with the linear acceleration between the feeds of its
  * neighbours.  Records 0, 1 and 2 of block_window are the previous, the
- * timed and the next block; only their feed and length are used.  Each step
- * takes the window once, as block_window(0), and its records as
- * block_window(0)[i] (the records are contiguous). */
+ * timed and the next block; only their feed and length are used.  Time_cnt
+ * takes the window once, as block_window(0) (the window's start does not
+ * move while it runs), and its steps address the records as window[i] (the
+ * records are contiguous). */
 #include <cmath>
 #include <cstring>
 
@@ -38,10 +39,10 @@ constexpr uint32_t time_axes = letter_bit('X') | letter_bit('Y') | letter_bit('Z
 constexpr uint32_t time_feed = letter_bit('F');
 
 /* Record last_index from the words of its line. */
-static ALWAYS_INLINE void time_record_from(const block_values *values)
+static ALWAYS_INLINE void time_record_from(const block_values *values, block_record *window)
 {
     converter_state *s = &valtor.state;
-    block_record *record = &block_window(0)[s->last_index];
+    block_record *record = &window[s->last_index];
     int has_coordinates = (values->has_value & time_axes) != 0;
 
     if (values->has_value & time_feed) {
@@ -58,11 +59,9 @@ static ALWAYS_INLINE void time_record_from(const block_values *values)
 
     record->length = 0.0f;
     if (has_coordinates) {
-        float x = coordinate_of(values, 'X');
-        float y = coordinate_of(values, 'Y');
-        float z = coordinate_of(values, 'Z');
-        float squares = y * y + x * x;
-        squares = squares + z * z;
+        const float move[3] = {coordinate_of(values, 'X'), coordinate_of(values, 'Y'),
+                               coordinate_of(values, 'Z')};
+        float squares = squared_length(move);
         /* The model's length is sqrt / 100 in double, rounded to single.
          * Times 0.01 rounds to the same float for every sum of squares
          * there can be (the tests check them all). */
@@ -74,7 +73,7 @@ void read_time_block(const char *line)
 {
     block_values values;
     read_block_values(line, time_axes, time_feed, &values);
-    time_record_from(&values);
+    time_record_from(&values, block_window(0));
 }
 
 /* Reads the next line of the program into record last_index, or takes the
@@ -82,7 +81,7 @@ void read_time_block(const char *line)
  * the file, where the record is read as from an empty line; 1 otherwise.
  * The words of a line that the read buffer holds whole are read where
  * they lie, without a copy. */
-static int read_time_line(void)
+static int read_time_line(block_record *window)
 {
     converter_state *s = &valtor.state;
     if (s->rapid_code_seen == 1) {
@@ -96,7 +95,7 @@ static int read_time_line(void)
     if (piece != nullptr) {
         block_values values;
         end_piece_in_place(read_line_values(piece, time_axes, time_feed, &values));
-        time_record_from(&values);
+        time_record_from(&values, window);
         if (valtor.observer)
             observe_time_read(s->reader.buffer[s->reader.position - 1] == '\n' ? time_read_line_end
                                                                               : time_read_piece);
@@ -130,9 +129,8 @@ static float larger_time(double first, double second)
 }
 
 /* block_time, inline in the estimate's loop. */
-static ALWAYS_INLINE float time_of_block(void)
+static ALWAYS_INLINE float time_of_block(const block_record *w)
 {
-    const block_record *w = block_window(0);
     int i = valtor.state.last_index;
     double vp = w[i - 2].feed * speed_per_feed;
     double v = w[i - 1].feed * speed_per_feed;
@@ -177,14 +175,13 @@ static ALWAYS_INLINE float time_of_block(void)
 
 float block_time(void)
 {
-    return time_of_block();
+    return time_of_block(block_window(0));
 }
 
 /* Records 0 and 1 take the feed and length of their successors; record 2
  * keeps its own, which a line without F or coordinates then inherits. */
-static void slide_time_window(void)
+static void slide_time_window(block_record *w)
 {
-    block_record *w = block_window(0);
     for (int i = 0; i < 2; i++) {
         w[i].feed = w[i + 1].feed;
         w[i].length = w[i + 1].length;
@@ -195,13 +192,8 @@ int Time_cnt(const char *path)
 {
     converter_state *s = &valtor.state;
 
-    s->window_start = 0;
+    clear_block_window();
     block_record *w = block_window(0);
-    for (int i = 0; i < window_size; i++) {
-        w[i].text[0] = '\0';
-        w[i].feed = 0;
-        w[i].length = 0.0f;
-    }
     s->modal_feed = initial_time_feed;
     s->rapid_code_seen = 0;
     s->last_index = 0;
@@ -213,28 +205,28 @@ int Time_cnt(const char *path)
 
     /* The first line is only the previous block of the second. */
     s->last_index = 0;
-    int has_first = read_time_line();
+    int has_first = read_time_line(w);
     s->last_index = 1;
-    read_time_line();
+    read_time_line(w);
     s->last_index = 2;
-    int has_next = read_time_line();
+    int has_next = read_time_line(w);
 
     if (has_first) {
         for (;;) {
-            float t = time_of_block();
+            float t = time_of_block(w);
             if (valtor.observer)
                 observe_block_time(t);
             s->last_index = 2;
             s->program_time += t;
             float with_block = s->program_time2 + t;
             s->program_time2 = (float)((double)with_block + block_overhead);
-            slide_time_window();
+            slide_time_window(w);
             /* The pass after the read that met the end of the file times
              * the last line; then the estimate is complete. */
             if (!has_next)
                 break;
             s->last_index = 2;
-            has_next = read_time_line();
+            has_next = read_time_line(w);
         }
     }
 

@@ -177,6 +177,9 @@ inline block_record *block_window(int32_t index)
 {
     return &valtor.state.window_store[valtor.state.window_start + index];
 }
+/* Puts block_window at the front of the store with its window_size
+ * records empty: no text, feed 0, length 0 (valtor_state.cpp). */
+void clear_block_window(void);
 
 /* ---- run_log.cpp ---------------------------------------------------------
  * code log_note: a note, to the run log only; any other code: a counted
@@ -247,17 +250,11 @@ void drop_feed_words(char *block);
 float sign_of(float x);
 int is_zero(float x);
 
-/* The number of a value text as sscanf "%f" reads it, 0 when it reads
- * nothing. */
-float value_to_float(const char *value);
 /* `value` written as snprintf "%0*d" writes it with `width`; returns the
  * number of characters (at most 11 plus the padding), terminator written. */
 int format_zero_padded(char *text, int32_t value, int width);
 /* x printed with "%.3f", read back as a double and rounded to single. */
 float rounded_to_thousandths(float x);
-/* The leading decimal integer of a text as sscanf "%d" reads it (leading
- * blanks, one optional sign), 0 without a digit, saturated to 32 bits. */
-int32_t leading_integer(const char *text);
 
 /* ---- backward_braking.cpp ------------------------------------------------
  * The backward pass from record n of block_window (the newest, 1 to
@@ -311,6 +308,20 @@ inline int32_t truncate_feed(double x)
     if (x <= -2147483648.0)
         return INT32_MIN;
     return (int32_t)x;
+}
+
+/* The dot product of two {x, y, z} vectors in single precision, summed in
+ * the one order that every length and cosine of the converter uses,
+ * (y * y' + x * x') + z * z': another order can change the last bit of a
+ * feed limit, a braking decision or a time. */
+inline float dot_product(const float a[3], const float b[3])
+{
+    return (a[1] * b[1] + a[0] * b[0]) + a[2] * b[2];
+}
+/* The squared length of an {x, y, z} vector, in dot_product's order. */
+inline float squared_length(const float v[3])
+{
+    return dot_product(v, v);
 }
 
 /* ---- block_edit.cpp -------------------------------------------------------
@@ -446,10 +457,9 @@ float block_time(void);
 /* ---- interactive.cpp ------------------------------------------------------ */
 int run_interactive(void);
 
-/* ---- valtor_entry.cpp ----------------------------------------------------- */
-void report_status(int status);
-
 /* ---- run_report.cpp ------------------------------------------------------- */
+/* The six listing lines of valtor.settings, each passed to write_line. */
+void write_settings_lines(void (*write_line)(const char *text));
 /* The listing's check-sum text of the sums in the state. */
 void compose_check_sums(char text[message_size]);
 /* The listing's time line of a time and its figures. */

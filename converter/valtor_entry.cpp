@@ -12,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "number_reader.h"
+#include "plugin_session.h"
 #include "uf_core.h"
 #include "uf_ui.h"
 #include "report_request.h"
@@ -30,18 +32,6 @@ constexpr int report_problem_size = 2048;
 static const char log_name[] = "/n33.log";
 static const char star_line[] =
     "#********************************************************************";
-
-void report_status(int status)
-{
-    if (status == 0)
-        return;
-    char text[UF_FAIL_MESSAGE_SIZE];
-    text[0] = '\0';
-    UF_get_fail_message(status, text);
-    text[UF_FAIL_MESSAGE_SIZE - 1] = '\0';
-    UF_UI_set_status(text);
-    std::fprintf(stderr, "%s\n", text);
-}
 
 /* The local time as ctime writes it, "Www Mmm dd hh:mm:ss yyyy\n", with
  * English names whatever the locale. */
@@ -204,31 +194,6 @@ static void close_run_log(void)
     close_log_file();
 }
 
-static void report_settings(void)
-{
-    const conversion_settings *c = &valtor.settings;
-    char text[message_size];
-    std::snprintf(text, sizeof text,
-                  "\n\t Максимально допустимая подача при полном реверсе (мм/мин)= %.0f ",
-                  c->reverse_feed_limit);
-    list_and_log(text);
-    std::snprintf(text, sizeof text,
-                  "\n\t Максимально допустимая подача холостого хода (мм/мин)= %.0f ",
-                  c->max_feed);
-    list_and_log(text);
-    std::snprintf(text, sizeof text, "\n\t Ускорение (мм/(сек*сек))= %.0f ", c->acceleration);
-    list_and_log(text);
-    std::snprintf(text, sizeof text, "\n\t Центростремительное ускорение (мм/(сек*сек))= %.0f ",
-                  c->centripetal_acceleration);
-    list_and_log(text);
-    std::snprintf(text, sizeof text, "\n\t Дистанция для торможения на окружности (мм)= %.2f ",
-                  c->arc_brake_distance);
-    list_and_log(text);
-    std::snprintf(text, sizeof text, "\n\t Нумерация кадров = %d \n",
-                  (int)c->five_digit_numbering);
-    list_and_log(text);
-}
-
 /* Sums and time of a converted program, to the listing, the log and, when
  * messages are on, the summary box.  Returns Time_cnt's result. */
 static int report_sums_and_time(const char *dest)
@@ -331,28 +296,15 @@ static void write_results(UF_MOM_id_t mom, int result, int reporting, const char
 /* The post run, from the MOM handle to the result variables. */
 static void run_post(char *param)
 {
-    void *interp = NULL;
-    int status = UF_MOM_ask_interp_from_param(param, &interp);
-    if (status != 0) {
-        static const char message[] =
-            "Don't get the TCL interpreter id from the ufusr param\nDLL terminated...";
-        report_status(status);
-        log_message(log_note, "%s", message);
-        uc1601(message, 1);
-        return;
-    }
     UF_MOM_id_t mom = NULL;
-    status = UF_MOM_ask_mom(param, &mom);
-    if (status != 0) {
-        static const char message[] = "Don't get the MOM id from the ufusr param\nDLL terminated...";
-        report_status(status);
-        log_message(log_note, "%s", message);
-        uc1601(message, 1);
+    const char *failure = NULL;
+    if (ask_mom_session(param, &mom, &failure) != 0) {
+        log_message(log_note, "%s", failure);
         return;
     }
 
     char *text = NULL;
-    status = read_text(mom, "valtor_output_mes", &text);
+    int status = read_text(mom, "valtor_output_mes", &text);
     valtor.show_messages = switch_is_on(text);
     if (status != 0 || text == NULL) {
         report_status(status);
@@ -407,7 +359,7 @@ static void run_post(char *param)
     valtor.error_count = 0;
 
     open_run_log(source, dest);
-    report_settings();
+    write_settings_lines(list_and_log);
 
     char line[message_size];
     std::snprintf(line, sizeof line, "\n Part = %s ", part != NULL ? part : "");

@@ -4,3 +4,14 @@
 #include "valtor.h"
 
 valtor_module valtor;
+
+void clear_block_window(void)
+{
+    valtor.state.window_start = 0;
+    for (int i = 0; i < window_size; i++) {
+        block_record *record = block_window(i);
+        record->text[0] = '\0';
+        record->feed = 0;
+        record->length = 0.0f;
+    }
+}

@@ -5,6 +5,7 @@
 
 #include "machine_presets.h"
 #include "option_values.h"
+#include "plugin_session.h"
 #include "reporting.h"
 #include "settings_store.h"
 #include "uf_core.h"

@@ -1,6 +1,6 @@
 /* Entry points of the kesvan plug-in, as the host calls them. */
 #include "host_api.h"
-#include "reporting.h"
+#include "plugin_session.h"
 #include "run_dialog.h"
 #include "uf_core.h"
 

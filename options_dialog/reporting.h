@@ -1,5 +1,4 @@
-/* The options dialog's trace in the host's system log and its report of
- * failing host statuses. */
+/* The options dialog's trace in the host's system log. */
 #ifndef H33_KESVAN_REPORTING_H
 #define H33_KESVAN_REPORTING_H
 
@@ -13,9 +12,5 @@ int syslog_printf(const char *format, ...)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
-
-/* Nothing for 0; otherwise the status's host text on the status line and
- * on the standard error stream. */
-void report_status(int status);
 
 #endif

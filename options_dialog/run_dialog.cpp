@@ -8,6 +8,7 @@
 
 #include "dialog_callbacks.h"
 #include "option_values.h"
+#include "plugin_session.h"
 #include "reporting.h"
 #include "uf_core.h"
 #include "uf_ui.h"
@@ -217,20 +218,10 @@ int run_dialog(char *param)
         uc1601("Ошибка : переменная UGII_CAM_POST_DIR не определена\nDLL terminated...", 1);
         return 0;
     }
-    void *interp = nullptr;
-    int status = UF_MOM_ask_interp_from_param(param, &interp);
-    if (status != 0) {
-        report_status(status);
-        uc1601("Don't get the TCL interpreter id from the ufusr param\nDLL terminated...", 1);
-        return 0;
-    }
     UF_MOM_id_t mom = nullptr;
-    status = UF_MOM_ask_mom(param, &mom);
-    if (status != 0) {
-        report_status(status);
-        uc1601("Don't get the MOM id from the ufusr param\nDLL terminated...", 1);
+    const char *failure = nullptr;
+    if (ask_mom_session(param, &mom, &failure) != 0)
         return 0;
-    }
     UF_print_syslog(" DLL variables -> read \n", 0);
 
     char path[template_path_size];
@@ -240,7 +231,7 @@ int run_dialog(char *param)
     read_options(mom);
 
     int response = 0;
-    status = UF_STYLER_create_dialog(path, callback_table, callback_table_size, nullptr, &response);
+    int status = UF_STYLER_create_dialog(path, callback_table, callback_table_size, nullptr, &response);
     if (status != 0) {
         report_status(status);
         return report_load_failure(mom);

@@ -174,6 +174,13 @@ void add_convert_options(CLI::App *convert, parse_state *state)
         settings->temp_dir = value;
         return true;
     });
+    /* The paths reach valtor one per line of mom_valtor_report_file. */
+    add_value_option(convert, "--report", "FILE", state, [settings](const std::string &value, std::string *error) {
+        if (value.empty() || value.find('\n') != std::string::npos)
+            return bad_value("--report", value, "a file path without a line end", error);
+        settings->reports.push_back(value);
+        return true;
+    });
 }
 
 bool is_convert_option(const std::string &word)
@@ -182,7 +189,8 @@ bool is_convert_option(const std::string &word)
     for (const number_option &number : number_options)
         if (name == number.name)
             return true;
-    static const char *const others[] = {"--feed-code", "--messages", "--seqno", "--part", "--temp-dir"};
+    static const char *const others[] = {"--feed-code", "--messages", "--seqno", "--part", "--temp-dir",
+                                         "--report"};
     for (const char *other : others)
         if (name == other)
             return true;
@@ -310,6 +318,9 @@ bool parse_command_line(int argc, char **argv, host_options *options, std::strin
     parse_state state{options, ""};
     CLI::App app{"", "h33host"};
     app.set_help_flag();
+    /* Paths such as "/work/x.ptp" are operands on Windows too (CLI11 would
+     * read them there as "/option" words); the subcommands inherit this. */
+    app.allow_windows_style_options(false);
     app.allow_extras();
     app.require_subcommand(0, 1);
     add_host_options(&app, &state);

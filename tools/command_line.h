@@ -26,6 +26,7 @@ struct convert_settings {
     std::string part;
     bool has_temp_dir = false;
     std::string temp_dir;
+    std::vector<std::string> reports; /* --report FILE, in order: mom_valtor_report_file */
 };
 
 struct host_options {

@@ -14,16 +14,21 @@
 
 namespace {
 
-/* The listing's total line, as the converter writes it (shown here in
- * UTF-8; the listing holds it in Windows-1251). */
-const char ERROR_TOTAL_LINE[] = "\n Общее число ошибок допущенных при преобразовании:= ";
-
 bool set_text(const char *name, const std::string &value, std::string *error)
 {
     if (sim_mom_set_text(name, value.c_str()) == 0)
         return true;
     *error = std::string("cannot set MOM variable ") + name;
     return false;
+}
+
+/* The --report paths, one per line, as mom_valtor_report_file holds them. */
+std::string report_paths(const convert_settings &settings)
+{
+    std::string paths;
+    for (const std::string &path : settings.reports)
+        paths += (paths.empty() ? "" : "\n") + path;
+    return paths;
 }
 
 /* The variables a post sets before it calls valtor. */
@@ -41,43 +46,73 @@ bool set_convert_variables(const host_options &options, std::string *error)
            set_text("valtor_feed_code", settings.feed_code, error) &&
            set_text("valtor_seqno", settings.seqno, error) &&
            set_text("valtor_output_mes", settings.messages, error) &&
-           (!settings.has_part || set_text("part_name", settings.part, error));
+           (!settings.has_part || set_text("part_name", settings.part, error)) &&
+           (settings.reports.empty() || set_text("valtor_report_file", report_paths(settings), error));
 }
 
-/* The error count of the listing's last total line; false without one. */
-bool listing_error_count(int *count)
+/* The text of a MOM variable that valtor wrote; false when it did not. */
+bool mom_result(UF_MOM_id_t mom, const char *name, std::string *text)
 {
-    size_t length = 0;
-    const char *listing = sim_listing_text(&length);
-    std::vector<char> printed(length * 3 + 1);
-    sim_cp1251_to_utf8(listing, printed.data(), printed.size());
-    std::string text(printed.data());
-    size_t at = text.rfind(ERROR_TOTAL_LINE);
-    return at != std::string::npos &&
-           std::sscanf(text.c_str() + at + std::strlen(ERROR_TOTAL_LINE), "%d", count) == 1;
+    char *value = nullptr;
+    if (UF_MOM_ask_string(mom, name, &value) != 0 || !value) {
+        UF_free(value);
+        return false;
+    }
+    *text = value;
+    UF_free(value);
+    return true;
 }
 
-/* Exit status from "valtor_error" and the listing's error total. */
-int conversion_status(void)
+/* A whole number as the MOM text of an integer holds it. */
+bool whole_number(const std::string &text, int *value)
+{
+    char *end = nullptr;
+    long read = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || read < INT32_MIN || read > INT32_MAX)
+        return false;
+    *value = (int)read;
+    return true;
+}
+
+/* A requested report that valtor could not write: its reason on standard
+ * error (the MOM text is Windows-1251). */
+bool report_written(UF_MOM_id_t mom)
+{
+    std::string problem;
+    if (!mom_result(mom, "valtor_report_error", &problem)) {
+        std::fputs("h33host: the report is unconfirmed: valtor wrote no mom_valtor_report_error\n", stderr);
+        return false;
+    }
+    if (problem.empty())
+        return true;
+    std::vector<char> printed(problem.size() * 3 + 1);
+    sim_cp1251_to_utf8(problem.c_str(), printed.data(), printed.size());
+    std::fprintf(stderr, "h33host: %s\n", printed.data());
+    return false;
+}
+
+/* Exit status from "valtor_error", "valtor_error_count" and, when reports
+ * were asked for, "valtor_report_error". */
+int conversion_status(const host_options &options)
 {
     UF_MOM_id_t mom = nullptr;
-    char *result = nullptr;
-    if (UF_MOM_ask_mom(sim_mom_param(), &mom) != 0 || UF_MOM_ask_string(mom, "valtor_error", &result) != 0 ||
-        !result) {
+    std::string result, count;
+    int code = 0, errors = 0;
+    if (UF_MOM_ask_mom(sim_mom_param(), &mom) != 0 || !mom_result(mom, "valtor_error", &result) ||
+        !whole_number(result, &code)) {
         std::fputs("h33host: the conversion failed: valtor wrote no mom_valtor_error\n", stderr);
         return EXIT_CONVERSION_FAILED;
     }
-    int code = std::atoi(result);
-    UF_free(result);
     if (code != 0) {
         std::fprintf(stderr, "h33host: the conversion failed (mom_valtor_error %d)\n", code);
         return EXIT_CONVERSION_FAILED;
     }
-    int errors = 0;
-    if (!listing_error_count(&errors)) {
-        std::fputs("h33host: the conversion is unconfirmed: the listing has no error total\n", stderr);
+    if (!mom_result(mom, "valtor_error_count", &count) || !whole_number(count, &errors)) {
+        std::fputs("h33host: the conversion is unconfirmed: valtor wrote no mom_valtor_error_count\n", stderr);
         return EXIT_CONVERSION_FAILED;
     }
+    if (!options.convert.reports.empty() && !report_written(mom))
+        return EXIT_CONVERSION_FAILED;
     if (errors != 0) {
         std::fprintf(stderr, "h33host: %d error(s) counted: the converted program must not be used\n", errors);
         return EXIT_COUNTED_ERRORS;
@@ -101,7 +136,7 @@ int run_convert_command(const host_options &options)
         std::fprintf(stderr, "h33host: %s\n", error.c_str());
         return EXIT_USAGE;
     }
-    int status = conversion_status();
+    int status = conversion_status(options);
     std::string problem = status == EXIT_CONVERSION_FAILED ? convert_file_problem(options) : "";
     if (!problem.empty())
         std::fprintf(stderr, "h33host: %s\n", problem.c_str());

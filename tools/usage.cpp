@@ -53,18 +53,22 @@ void print_usage(FILE *stream)
         "  --temp-dir DIR           host UGII_TEMP_DIR, an existing folder (else --env\n"
         "                           UGII_TEMP_DIR, else $TEMP, else the system's temporary\n"
         "                           directory); the run log is DIR/n33.log\n"
+        "  --report FILE            also write the conversion report to FILE, in the format\n"
+        "                           of its extension (.json, .csv); repeatable, each FILE\n"
+        "                           a line of mom_valtor_report_file\n"
         "DEST is a regular file or a new name ('-' and pipes are refused).  convert sets\n"
-        "mom_valtor_file_name SOURCE and mom_valtor_ptp_file_name DEST; --set and --set-array\n"
+        "mom_valtor_file_name SOURCE, mom_valtor_ptp_file_name DEST and, with --report,\n"
+        "mom_valtor_report_file; --set and --set-array\n"
         "are applied after these and may replace them (values outside the ranges above go in\n"
         "that way: --set-array valtor_param=R,F,A,C,D).\n"
         "\n"
         "Exit status:\n"
         "  0  success\n"
-        "  1  convert: the run finished but valtor counted errors (the listing's total line);\n"
+        "  1  convert: the run finished but valtor counted errors (mom_valtor_error_count);\n"
         "     the converted program must not be used.  post: the script failed.\n"
         "  2  bad usage, a plug-in that is missing, not loadable or without its entry, an output\n"
         "     file that cannot be written, or post without Tcl\n"
-        "  3  convert: the conversion failed (mom_valtor_error not 0, or not written, or no\n"
-        "     error total in the listing)\n",
+        "  3  convert: the conversion failed (mom_valtor_error not 0, or it or\n"
+        "     mom_valtor_error_count not written), or a --report FILE was not written\n",
         stream);
 }

@@ -9,6 +9,10 @@
 # sets the option variables, lets the options dialog (kesvan) change them
 # when that plug-in is installed, copies SOURCE to a temporary file, has
 # valtor convert the copy into DEST and prints what valtor reports back.
+# The script fails when the conversion failed or valtor counted errors:
+# DEST must then not be used.  With VALTOR_REPORT_FILE set in the
+# environment, valtor also writes its conversion report to that file (in
+# the format of its extension, .json or .csv).
 
 if {$argc < 2 || $argc > 3} {
     error "usage: post_end.tcl SOURCE DEST ?PART?"
@@ -18,8 +22,9 @@ set dest [lindex $argv 1]
 set mom_part_name [expr {$argc == 3 ? [lindex $argv 2] : [file rootname [file tail $source]]}]
 
 # ---- Option values the post starts from ---------------------------------
-# kesvan reads them, shows them in its dialog and writes the accepted ones
-# back; without kesvan they are used as they stand.
+# Without kesvan they are used as they stand.  kesvan does not show them:
+# its dialog starts from the choice stored by its last accepted run, or
+# from its own defaults, and the accepted values replace these.
 set mom_case_method VALTOR
 set mom_case_machine FP17CMN
 set mom_valtor_param(0) 100.0   ;# feed through a full reversal, mm/min
@@ -70,6 +75,9 @@ set mom_valtor_ptp_file_name $dest
 close [file tempfile copy h33post.ptp]
 file copy -force $source $copy
 set mom_valtor_file_name $copy
+if {[info exists ::env(VALTOR_REPORT_FILE)] && $::env(VALTOR_REPORT_FILE) ne ""} {
+    set mom_valtor_report_file $::env(VALTOR_REPORT_FILE)
+}
 
 # The run log "n33.log" goes to UGII_TEMP_DIR, else to TEMP; keep it beside
 # the program when the host names neither.
@@ -87,6 +95,17 @@ if {$failed} {
 puts "valtor_error = $mom_valtor_error"
 puts "valtor_time  = $mom_valtor_time s (with 0.33 s a block: $mom_valtor_time2 s)"
 puts "SUMX = $mom_SUMX mm, SUMY = $mom_SUMY mm, SUMZ = $mom_SUMZ mm"
+puts "valtor_error_count = $mom_valtor_error_count"
+if {[info exists mom_valtor_report_error]} {
+    if {$mom_valtor_report_error eq ""} {
+        puts "report: $mom_valtor_report_file"
+    } else {
+        puts "report not written: $mom_valtor_report_error"
+    }
+}
 if {$mom_valtor_error != 0} {
     error "the conversion failed ($mom_valtor_error): $dest must not be used"
+}
+if {$mom_valtor_error_count != 0} {
+    error "valtor counted $mom_valtor_error_count error(s), listed above: $dest must not be used"
 }

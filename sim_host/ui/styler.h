@@ -40,6 +40,8 @@ struct styler_item {
     std::string container;             /* enclosing container's id, or empty */
     std::vector<std::string> entries;  /* option menus and radio boxes */
     double real_value;
+    bool has_min, has_max;             /* real items: the range the template states */
+    double min_value, max_value;       /* shown in notes only, never enforced */
     int integer_value;                 /* toggle value or selected entry */
     bool sensitive;
     bool visible;
@@ -84,7 +86,8 @@ void styler_call(styler_dialog &dialog, const char *item_id, int reason,
  * bad line is reported in the transcript and ignored. */
 void styler_perform(styler_dialog &dialog, const std::string &line);
 
-/* Writes every item's value, sensitivity and visibility to the transcript. */
+/* Writes every item's value, sensitivity, visibility, label and entries to
+ * the transcript. */
 void styler_show(const styler_dialog &dialog);
 
 #endif

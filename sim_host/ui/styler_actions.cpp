@@ -113,6 +113,24 @@ static void set_toggle(styler_dialog &dialog, const std::string &line, const std
     styler_call(dialog, item->id.c_str(), UF_STYLER_VALUE_CHANGED, STYLER_RESPONSE_BY_ITEM, false);
 }
 
+/* The entry that `text` names: its index (a whole number), else the entry
+ * whose text is `text`, as the template holds it or in UTF-8 as a terminal
+ * gives it; -1 when none is. */
+static long named_entry(const styler_item &item, const std::string &text)
+{
+    long entry = 0;
+    if (whole_number(text, entry))
+        return entry >= 0 && entry < (long)item.entries.size() ? entry : -1;
+    for (size_t i = 0; i < item.entries.size(); i++) {
+        const std::string &name = item.entries[i];
+        std::vector<char> utf8(name.size() * 3 + 1);
+        sim_cp1251_to_utf8(name.c_str(), utf8.data(), utf8.size());
+        if (text == name || text == utf8.data())
+            return (long)i;
+    }
+    return -1;
+}
+
 static void select_entry(styler_dialog &dialog, const std::string &line, const std::string &id,
                          const std::string &text)
 {
@@ -120,14 +138,57 @@ static void select_entry(styler_dialog &dialog, const std::string &line, const s
                                     "an option menu or radio box");
     if (item == nullptr)
         return;
-    long entry = 0;
-    if (!whole_number(text, entry) || entry < 0 || entry >= (long)item->entries.size()) {
-        complain(line, "\"" + id + "\" has entries 0 to " + std::to_string(item->entries.size() - 1));
+    long entry = named_entry(*item, text);
+    if (entry < 0) {
+        complain(line, "\"" + id + "\" has entries 0 to " + std::to_string(item->entries.size() - 1)
+                           + " and no entry \"" + text + "\"");
         return;
     }
     item->integer_value = (int)entry;
     int reason = item->kind == STYLER_OPTION ? UF_STYLER_ACTIVATE_REASON : UF_STYLER_VALUE_CHANGED;
     styler_call(dialog, item->id.c_str(), reason, STYLER_RESPONSE_BY_ITEM, false);
+}
+
+/* One line per action, for the help action. */
+static const char *const action_help[] = {
+    "set ID VALUE      a real item takes VALUE",
+    "toggle ID 0|1     a toggle is switched off or on",
+    "select ID ENTRY   an option menu or radio box takes the entry, by number from 0 or by its text",
+    "ok                accept (the plug-in checks the values and may keep the dialog open)",
+    "cancel            cancel",
+    "back              close with the response Back",
+    "show              every item: kind, value, sensitivity, visibility, label and entries",
+    "help              this list",
+};
+
+static std::string number_text(double value)
+{
+    char text[64];
+    snprintf(text, sizeof text, "%.10g", value);
+    return text;
+}
+
+/* OK with a note for every real value the handler replaced, e.g. a value
+ * out of range: the value typed, the value put in, and the range the
+ * template states. */
+static void accept(styler_dialog &dialog)
+{
+    std::vector<double> before;
+    for (const styler_item &item : dialog.items)
+        before.push_back(item.real_value);
+    styler_call(dialog, DIALOG_ITEM, UF_STYLER_OK_REASON, UF_STYLER_RESPONSE_OK, true);
+    for (size_t i = 0; i < dialog.items.size() && i < before.size(); i++) {
+        const styler_item &item = dialog.items[i];
+        bool same = item.real_value == before[i]
+                    || (std::isnan(item.real_value) && std::isnan(before[i]));
+        if (item.kind != STYLER_REAL || same)
+            continue;
+        std::string note = item.id + ": " + number_text(before[i]) + " replaced by "
+                           + number_text(item.real_value);
+        if (item.has_min && item.has_max)
+            note += " (range " + number_text(item.min_value) + " to " + number_text(item.max_value) + ")";
+        sim_transcript("dialog", note.c_str());
+    }
 }
 
 void styler_perform(styler_dialog &dialog, const std::string &line)
@@ -140,11 +201,19 @@ void styler_perform(styler_dialog &dialog, const std::string &line)
         return;
     sim_transcript("dialog", ("> " + line).c_str());
     const std::string &command = word[0];
+    /* select's entry text may hold blanks: the rest of the line, its
+     * words joined by single blanks. */
+    if (command == "select" && word.size() > 3) {
+        for (size_t i = 3; i < word.size(); i++)
+            word[2] += " " + word[i];
+        word.resize(3);
+    }
     if ((command == "set" || command == "toggle" || command == "select") && word.size() != 3) {
         complain(line, command + " takes an item id and a value");
         return;
     }
-    if ((command == "ok" || command == "cancel" || command == "back" || command == "show")
+    if ((command == "ok" || command == "cancel" || command == "back" || command == "show"
+         || command == "help")
         && word.size() != 1) {
         complain(line, command + " takes nothing after it");
         return;
@@ -156,7 +225,7 @@ void styler_perform(styler_dialog &dialog, const std::string &line)
     else if (command == "select")
         select_entry(dialog, line, word[1], word[2]);
     else if (command == "ok")
-        styler_call(dialog, DIALOG_ITEM, UF_STYLER_OK_REASON, UF_STYLER_RESPONSE_OK, true);
+        accept(dialog);
     else if (command == "cancel")
         styler_call(dialog, DIALOG_ITEM, UF_STYLER_CANCEL_REASON, UF_STYLER_RESPONSE_CANCEL, true);
     else if (command == "back") {
@@ -164,8 +233,23 @@ void styler_perform(styler_dialog &dialog, const std::string &line)
         dialog.response = UF_STYLER_RESPONSE_BACK;
     } else if (command == "show")
         styler_show(dialog);
-    else
-        complain(line, "unknown action \"" + command + "\"");
+    else if (command == "help") {
+        for (const char *text : action_help)
+            sim_transcript("dialog", text);
+    } else
+        complain(line, "unknown action \"" + command + "\" (help lists the actions)");
+}
+
+/* A text in double quotes, with " and \\ escaped as the template writes them. */
+static std::string quoted(const std::string &text)
+{
+    std::string result = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            result += '\\';
+        result += c;
+    }
+    return result + "\"";
 }
 
 /* One item's line of the show action. */
@@ -193,6 +277,17 @@ static std::string describe(const styler_item &item)
     }
     text += std::string(" sensitive=") + (item.sensitive ? "1" : "0");
     text += std::string(" visible=") + (item.visible ? "1" : "0");
+    if (item.kind == STYLER_REAL && item.has_min)
+        text += " min=" + number_text(item.min_value);
+    if (item.kind == STYLER_REAL && item.has_max)
+        text += " max=" + number_text(item.max_value);
+    if (!item.label.empty())
+        text += " label=" + quoted(item.label);
+    if (!item.entries.empty()) {
+        text += " entries:";
+        for (size_t i = 0; i < item.entries.size(); i++)
+            text += " " + std::to_string(i) + "=" + quoted(item.entries[i]);
+    }
     return text;
 }
 

@@ -136,6 +136,10 @@ bool apply_key(styler_item &item, const std::string &word, std::vector<std::stri
         item.entries.push_back(text);
     } else if (key == "value" && item.kind == STYLER_REAL) {
         valid = parse_real(text, item.real_value);
+    } else if (key == "min" && item.kind == STYLER_REAL) {
+        valid = item.has_min = parse_real(text, item.min_value);
+    } else if (key == "max" && item.kind == STYLER_REAL) {
+        valid = item.has_max = parse_real(text, item.max_value);
     } else if (key == "value" && kind_has_value(item.kind)) {
         valid = parse_integer(text, item.integer_value);
     } else {
@@ -187,6 +191,8 @@ bool parse_item(const std::vector<std::string> &words, const std::vector<styler_
     }
     item.id = words[0];
     item.real_value = 0.0;
+    item.has_min = item.has_max = false;
+    item.min_value = item.max_value = 0.0;
     item.integer_value = 0;
     item.sensitive = true;
     item.visible = true;

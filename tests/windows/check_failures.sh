@@ -4,32 +4,52 @@ cd "$WORK" || exit 2
 
 # Failed conversions: the same status and "valtor_error" as on Linux, no
 # program written, a source named as the output left untouched.  The
-# last cases name the source in Windows' own spellings (a drive path, other
+# output-is-source cases run valtor itself with the post's MOM variables
+# (h33host convert refuses such file names before the plug-in runs): the
+# last ones name the source in Windows' own spellings (a drive path, other
 # letter case), which the Windows build must recognise as the same file.
 f=$WORK/failures
 mkdir -p "$f/tmp"
 cp "$DATA/entry_basic.ptp" "$f/src.ptp" 2>/dev/null || cp "${sources[0]:-/dev/null}" "$f/src.ptp"
 zsrc="Z:$(printf '%s' "$f/src.ptp" | tr '/' '\\')"
 usrc=$(printf '%s' "$f/src.ptp" | tr 'a-z' 'A-Z')
-# name | source | output | output for the Linux run (when it differs)
+# name | run | source | output | output for the Linux run (when it differs)
+#   run: convert (h33host convert; status 3 and valtor_error as on Linux)
+#        or plugin (valtor called as a post calls it; valtor_error -2)
 failure_cases=(
-  "missing-source|$f/none.ptp|$f/none.up|"
-  "missing-directory|$f/src.ptp|$f/no/such/dir/out.up|"
-  "output-is-source|$f/src.ptp|$f/src.ptp|"
-  "output-is-source-relative|$f/src.ptp|./src.ptp|"
-  "output-is-source-drive-path|$f/src.ptp|$zsrc|$f/src.ptp"
-  "output-is-source-other-case|$f/src.ptp|$usrc|$f/src.ptp"
+  "missing-source|convert|$f/none.ptp|$f/none.up|"
+  "missing-directory|convert|$f/src.ptp|$f/no/such/dir/out.up|"
+  "output-is-source|plugin|$f/src.ptp|$f/src.ptp|"
+  "output-is-source-relative|plugin|$f/src.ptp|./src.ptp|"
+  "output-is-source-drive-path|plugin|$f/src.ptp|$zsrc|$f/src.ptp"
+  "output-is-source-other-case|plugin|$f/src.ptp|$usrc|$f/src.ptp"
 )
+# failed_run HOST MOM SOURCE DEST RUN: one failing run in $f.
+failed_run() {
+  local host=$1 mom=$2 source=$3 dest=$4 run=$5 args
+  if [ "$run" = convert ]; then
+    args=(--mom-out "$mom" convert --temp-dir "$f/tmp" "$source" "$dest")
+  else
+    args=(--env "UGII_TEMP_DIR=$f/tmp" --set valtor_output_mes=OFF --set-array valtor_param=100,1200,50,5,50
+          --set "valtor_file_name=$source" --set "valtor_ptp_file_name=$dest" --mom-out "$mom" valtor)
+  fi
+  if [ "${host##*.}" = exe ]; then win /dev/null "$mom.stderr" "$host" "${args[@]}"
+  else "$host" "${args[@]}" > /dev/null 2>&1; fi
+}
 before=$(cksum < "$f/src.ptp")
 for case_ in "${failure_cases[@]}"; do
-  IFS='|' read -r cname csrc cout clin <<< "$case_"
+  IFS='|' read -r cname crun csrc cout clin <<< "$case_"
   [ -n "$clin" ] || clin=$cout
-  (cd "$f" && "$LINUX_HOST" --mom-out "$f/$cname.lin.mom" convert --temp-dir "$f/tmp" "$csrc" "$clin" > /dev/null 2>&1; echo $? > "$f/$cname.lin.rc")
-  (cd "$f" && win /dev/null "$f/$cname.win.stderr" "$WIN_HOST" --mom-out "$f/$cname.win.mom" convert --temp-dir "$f/tmp" "$csrc" "$cout"; echo $? > "$f/$cname.win.rc")
+  (cd "$f" && failed_run "$LINUX_HOST" "$f/$cname.lin.mom" "$csrc" "$clin" "$crun"; echo $? > "$f/$cname.lin.rc")
+  (cd "$f" && failed_run "$WIN_HOST" "$f/$cname.win.mom" "$csrc" "$cout" "$crun"; echo $? > "$f/$cname.win.rc")
   lrc=$(cat "$f/$cname.lin.rc"); wrc=$(cat "$f/$cname.win.rc")
   le=$(mom_value valtor_error "$f/$cname.lin.mom"); we=$(mom_value valtor_error "$f/$cname.win.mom")
   why=""
-  [ "$lrc" = 3 ] || why="$why the Linux run exits $lrc, not 3;"
+  if [ "$crun" = convert ]; then
+    [ "$lrc" = 3 ] || why="$why the Linux run exits $lrc, not 3;"
+  else
+    [ "$le" = -2 ] || why="$why the Linux run gives valtor_error '$le', not -2;"
+  fi
   [ "$lrc" = "$wrc" ] || why="$why exit status Linux $lrc, Windows $wrc;"
   [ -n "$le" ] && [ "$le" = "$we" ] || why="$why valtor_error Linux '$le', Windows '$we';"
   [ "$(cksum < "$f/src.ptp")" = "$before" ] || why="$why the source was changed;"

@@ -101,4 +101,29 @@ TEST_F(CornerFeed, ArcTangentSignsFollowTheMoveAndTheRotation)
     }
 }
 
+/* The order of the sums is fixed: with one component 1 and two of 2^-12
+ * (squares of 2^-24, half an ulp of 1 each), (y² + x²) + z² rounds each
+ * half ulp away, and only the sum that adds x² and z² first keeps them. */
+TEST(SquaredLength, SumsYThenXThenZ)
+{
+    const float small = 1.0f / 4096.0f;
+    const float one_ulp_up = 1.0f + 1.0f / 8388608.0f;
+    struct order_case {
+        float v[3];
+        float squared;
+    };
+    const order_case cases[] = {
+        {{small, 1.0f, small}, 1.0f},
+        {{1.0f, small, small}, 1.0f},
+        {{small, small, 1.0f}, one_ulp_up},
+    };
+    for (const order_case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.v[0] << ", " << c.v[1] << ", " << c.v[2]);
+        EXPECT_EQ(squared_length(c.v), c.squared);
+        EXPECT_EQ(dot_product(c.v, c.v), c.squared);
+    }
+    const float a[3] = {2.0f, 3.0f, 5.0f}, b[3] = {7.0f, 11.0f, 13.0f};
+    EXPECT_EQ(dot_product(a, b), 2.0f * 7.0f + 3.0f * 11.0f + 5.0f * 13.0f);
+}
+
 }  // namespace

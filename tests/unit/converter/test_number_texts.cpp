@@ -143,6 +143,28 @@ TEST(NumberTexts, ValueToFloatNearRoundingBoundaries)
     }
 }
 
+/* leading_integer against strtol clamped to 32 bits, which is what "%d"
+ * reads wherever its result is defined: texts of white space, signs,
+ * digits of every length (through the fast path's nine and beyond the
+ * saturation) and what may follow them. */
+TEST(NumberTexts, LeadingIntegerAsStrtol)
+{
+    static const char alphabet[] = "0123456789012345678901234567890123456789  \t\n+-+-x.ON";
+    random_source r{1412};
+    for (int n = 0; n < 300000; n++) {
+        std::string text;
+        long length = r.pick(0, 23);
+        for (long i = 0; i < length; i++)
+            text += alphabet[r.pick(0, (long)sizeof alphabet - 2)];
+        long expected = std::strtol(text.c_str(), nullptr, 10);
+        if (expected > INT32_MAX)
+            expected = INT32_MAX;
+        if (expected < INT32_MIN)
+            expected = INT32_MIN;
+        ASSERT_EQ(leading_integer(text.c_str()), (int32_t)expected) << "[" << text << "]";
+    }
+}
+
 TEST(NumberTexts, FormatZeroPaddedAsSnprintf)
 {
     std::vector<int32_t> values = {0, 1, -1, 9, 10, -10, 99, 100, 999, 1000, 29999, 30000,

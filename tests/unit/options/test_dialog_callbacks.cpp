@@ -109,6 +109,7 @@ struct range_case {
     std::string typed;
     bool accepted;
     double result;   /* accepted value, or the replacement shown */
+    std::string range;  /* "LOWER to UPPER", as the transcript's note gives it */
 };
 
 /* Every real item with its range and replacement as the item table of the
@@ -144,14 +145,15 @@ std::vector<range_case> range_cases()
     };
     std::vector<range_case> cases;
     for (const auto &i : items) {
-        cases.push_back({i.id, i.method, i.lower, true, std::strtod(i.lower, nullptr)});
-        cases.push_back({i.id, i.method, i.upper, true, std::strtod(i.upper, nullptr)});
-        cases.push_back({i.id, i.method, i.past_upper, false, i.replacement});
-        cases.push_back({i.id, i.method, i.below_lower, false, i.replacement});
+        std::string range = std::string(i.lower) + " to " + i.upper;
+        cases.push_back({i.id, i.method, i.lower, true, std::strtod(i.lower, nullptr), range});
+        cases.push_back({i.id, i.method, i.upper, true, std::strtod(i.upper, nullptr), range});
+        cases.push_back({i.id, i.method, i.past_upper, false, i.replacement, range});
+        cases.push_back({i.id, i.method, i.below_lower, false, i.replacement, range});
     }
     /* A few more values inside, near the ends of the odd upper bounds. */
-    cases.push_back({"MAXFPZ", 3, "1000", true, 1000});
-    cases.push_back({"MAXFX", 3, "2400", true, 2400});
+    cases.push_back({"MAXFPZ", 3, "1000", true, 1000, "1 to 1000.1"});
+    cases.push_back({"MAXFX", 3, "2400", true, 2400, "1 to 2400.1"});
     return cases;
 }
 
@@ -176,7 +178,37 @@ TEST_F(DialogCallbacksTest, EveryRangeBoundary)
             EXPECT_NE(transcript().find(message), std::string::npos) << label;
             EXPECT_EQ(range_messages(), 1) << label;
             EXPECT_FALSE(fs::exists(settings_dir())) << label << ": saved although refused";
+            /* The host's transcript notes the value put in and the range. */
+            char replacement[32];
+            snprintf(replacement, sizeof replacement, "%g", c.result);
+            std::string note = "[dialog] " + std::string(c.id) + ": " + c.typed + " replaced by "
+                               + replacement + " (range " + c.range + ")\n";
+            EXPECT_NE(transcript().find(note), std::string::npos) << label << ": no note " << note;
         }
+        if (c.accepted) {
+            EXPECT_EQ(transcript().find("replaced by"), std::string::npos) << label;
+        }
+    }
+}
+
+TEST_F(DialogCallbacksTest, TemplateStatesTheRangesThePlugInChecks)
+{
+    /* The ranges kesvan.dlg gives for the host's notes are those kesvan
+     * checks; a range changed on one side only fails here. */
+    run_option_dialog("show\n");
+    std::string text = transcript();
+    std::vector<real_check> checks;
+    for (const limit_item &item : limit_items)
+        checks.push_back(item.check);
+    checks.push_back(min_arc_radius_check);
+    checks.push_back(min_arc_length_check);
+    for (const real_check &check : checks) {
+        size_t line = text.find(std::string("[dialog] ") + check.id + " real ");
+        ASSERT_NE(line, std::string::npos) << check.id;
+        std::string shown = text.substr(line, text.find('\n', line) - line);
+        char range[64];
+        snprintf(range, sizeof range, " min=%g max=%g ", check.lower, check.upper);
+        EXPECT_NE(shown.find(range), std::string::npos) << shown;
     }
 }
 

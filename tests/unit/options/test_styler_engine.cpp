@@ -288,14 +288,93 @@ TEST_F(StylerEngineTest, ShowListsEveryItemsValueSensitivityAndVisibility)
     const char *lines[] = {
         "[dialog] R real value=1.5 sensitive=1 visible=1\n",
         "[dialog] T toggle value=0 sensitive=1 visible=1\n",
-        "[dialog] O option value=2 (C c) sensitive=1 visible=1\n",
-        "[dialog] B radio value=0 (X) sensitive=1 visible=1\n",
+        "[dialog] O option value=2 (C c) sensitive=1 visible=1 entries: 0=\"A\" 1=\"B\" 2=\"C c\"\n",
+        "[dialog] B radio value=0 (X) sensitive=1 visible=1 entries: 0=\"X\" 1=\"Y\"\n",
         "[dialog] C container sensitive=1 visible=0\n",
         "[dialog] H real in=C value=7 sensitive=1 visible=1\n",
         "[dialog] S real value=0 sensitive=0 visible=1\n",
     };
     for (const char *line : lines)
         EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
+TEST_F(StylerEngineTest, ShowGivesLabelsInUtf8RangesAndEveryEntry)
+{
+    /* The template is Windows-1251 (this file's texts are compiled to it);
+     * the printed transcript is UTF-8. */
+    sim_set_raw(0);
+    const std::string dialog = template_file(
+        "L real label=\"Подача, мм/мин\" value=2 min=1 max=2400.1\n"
+        "Q option label=\"Say \\\"hi\\\"\" entry=\"(нет)\" entry=$ value=1\n",
+        "labels.dlg");
+    use_actions("show\n");
+    int response = -1;
+    ASSERT_EQ(UF_STYLER_create_dialog(dialog.c_str(), ENGINE_TABLE, ENGINE_TABLE_SIZE, nullptr,
+                                      &response),
+              0);
+    std::string text = transcript();
+    const char *lines[] = {
+        u8"[dialog] L real value=2 sensitive=1 visible=1 min=1 max=2400.1 label=\"Подача, мм/мин\"\n",
+        u8"[dialog] Q option value=1 ($) sensitive=1 visible=1 label=\"Say \\\"hi\\\"\" "
+        u8"entries: 0=\"(нет)\" 1=\"$\"\n",
+    };
+    for (const char *line : lines)
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+/* Handler of O: the entry selected, as the plug-in asks it. */
+int selected_entry = -1;
+int record_selected_cb(int dialog_id, void *, const UF_STYLER_event_t *)
+{
+    UF_STYLER_item_value_t value = {"O", UF_STYLER_VALUE, -1, -1, 0.0};
+    if (UF_STYLER_ask_value(dialog_id, &value) == 0)
+        selected_entry = value.integer_value;
+    return UF_UI_CB_CONTINUE_DIALOG;
+}
+
+TEST_F(StylerEngineTest, SelectTakesAnEntryByNumberOrByItsText)
+{
+    const std::string select_template =
+        "O option entry=FP7 entry=FP9 entry=\"M03 по часовой\" entry=\"(нет)\" entry=7\n";
+    const UF_STYLER_callback_t table[] = {
+        {"O", UF_STYLER_ACTIVATE_REASON, record_selected_cb},
+        {"UF_STYLER_NULL_OBJECT", UF_STYLER_END_OF_TABLE, nullptr}};
+    struct {
+        std::string action;
+        int selected;  /* -1: refused */
+    } cases[] = {
+        {"select O FP9", 1},
+        {"select O 2", 2},
+        {"select O M03 по часовой", 2},       /* the template's own bytes; blanks between words */
+        {"select O M03  по часовой", 2},      /* words are joined by one blank */
+        {u8"select O (нет)", 3},              /* as a UTF-8 terminal types it */
+        {"select O (нет)", 3},
+        {"select O 7", -1},                   /* a number is an index: there is no entry 7 */
+        {"select O 4", 4},
+        {"select O fp9", -1},                 /* texts are compared exactly */
+        {"select O FP", -1},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        selected_entry = -1;
+        const std::string dialog = template_file(select_template, "select.dlg");
+        use_actions(c.action + "\n");
+        int response = -1;
+        ASSERT_EQ(UF_STYLER_create_dialog(dialog.c_str(), table, 2, nullptr, &response), 0);
+        EXPECT_EQ(selected_entry, c.selected) << c.action;
+        bool refused = transcript().find("[dialog] ignored") != std::string::npos;
+        EXPECT_EQ(refused, c.selected < 0) << c.action;
+    }
+}
+
+TEST_F(StylerEngineTest, HelpListsEveryAction)
+{
+    run("help\n");
+    std::string text = transcript();
+    for (const char *action : {"set ID VALUE", "toggle ID 0|1", "select ID ENTRY", "ok ", "cancel ",
+                               "back ", "show ", "help "})
+        EXPECT_NE(text.find(std::string("[dialog] ") + action), std::string::npos) << action;
+    EXPECT_EQ(text.find("ignored"), std::string::npos);
 }
 
 /* Checks of the item-value operations, made from inside the constructor. */
