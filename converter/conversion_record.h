@@ -47,8 +47,10 @@ enum report_reason : uint32_t {
     reason_feed_line_skipped = 1u << 9, /* a line with only a feed was stepped over, its
                                          * feed not taken (see conversion_record::folded) */
     reason_stop = 1u << 10,             /* the stop before a line without a move */
+    reason_feed_not_coded = 1u << 11,   /* the F word holds the plain feed where the
+                                         * control reads a feed code */
 };
-constexpr int report_reason_count = 11;
+constexpr int report_reason_count = 12;
 
 /* One line of the output program. */
 struct report_line {

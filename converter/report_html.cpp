@@ -316,7 +316,8 @@ const char *const reason_titles[report_reason_count] = {
     u8"код подачи (две значащие цифры)",
     u8"слово F снято у кадра без перемещения",
     u8"строка только с подачей пропущена, её подача не взята",
-    u8"останов перед кадром без перемещения"};
+    u8"останов перед кадром без перемещения",
+    u8"слово F с подачей без кодирования (читается как код подачи)"};
 
 void write_summary(std::string *page, const conversion_record &record, const page_facts &facts)
 {
