@@ -128,6 +128,36 @@ if [ -f "$BIN/kesvan.dll" ] && [ -f "$WIN_HOST" ] && [ -f "$SRC/examples/kesvan.
     pass kesvan.settings-show-none
   else fail kesvan.settings-show-none "h33host.exe settings show said: $(head -c 200 "$d/settings-none.stdout")"; fi
 
+  # Dialogs at once on the registry: 6 that accept FP9 and 6 that show and
+  # cancel, 3 runs each.  Readers see the stored choice, never the
+  # defaults, and the key is whole at the end.
+  wine reg delete "$KEY" /f > /dev/null 2>&1
+  printf 'select MACHINE FP9\nok\n' > "$d/crowd-accept.act"
+  printf 'show\ncancel\n' > "$d/crowd-show.act"
+  kesvan crowd-first "$d/crowd-accept.act"
+  for i in 1 2 3 4 5 6; do
+    for run in 1 2 3; do kesvan "crowd-w$i-$run" "$d/crowd-accept.act"; done &
+    for run in 1 2 3; do kesvan "crowd-r$i-$run" "$d/crowd-show.act"; done &
+  done
+  wait
+  why=""
+  for i in 1 2 3 4 5 6; do
+    for run in 1 2 3; do
+      [ "$(mom_value case_button "$d/crowd-w$i-$run.mom")" = UF_UI_OK ] || why="$why writer $i.$run not accepted;"
+      got=$(shown_values "$d/crowd-r$i-$run.transcript" MACHINE SPEED_LIMIT)
+      [ "$got" = "MACHINE=2 SPEED_LIMIT=50" ] || why="$why reader $i.$run saw [$got];"
+    done
+  done
+  reg_query "$d/reg-crowd"
+  want_ID="0 2"
+  want_VALTOR="50.00 900.00 5.00"
+  want_UG_POST="900.00 900.00 900.00 200.00 200.00 200.00 25.00 25.00 25.00"
+  want_CAVITY="350.00 350.00"
+  want_PARAM="0 0 0 1 1 1 0.10 0.03 30 1 0"
+  check_store kesvan.crowd.store "$d/reg-crowd"
+  if [ -z "$why" ]; then pass kesvan.crowd.readers-and-writers
+  else fail kesvan.crowd.readers-and-writers "${why# }"; fi
+
   # The post directory in Windows' own spelling, ending with a backslash.
   zpost="Z:$(printf '%s' "$d/post/" | tr '/' '\\')"
   win "$d/backslash.stdout" "$d/backslash.stderr" "$WIN_HOST" --env "UGII_CAM_POST_DIR=$zpost" \
