@@ -88,7 +88,7 @@ static const char *const line_kind_names[report_line_kind_count] = {
 static const char *const reason_names[report_reason_count] = {
     "highest_feed",     "short_move", "short_move_restored", "centripetal",      "corner",
     "backward_braking", "arc_braking", "feed_code",          "feed_word_dropped",
-    "feed_line_skipped", "stop"};
+    "feed_line_skipped", "stop", "feed_not_coded"};
 
 const char *report_line_kind_name(int32_t kind)
 {
@@ -397,9 +397,12 @@ static void observe_written(observed_block *block, const char *text, size_t leng
          * rounded down to them. */
         char code[word_value_size];
         encode_feed(block->line.block_feed, 0, code);
-        if (o->feed_in_force != block->line.block_feed && valtor.settings.feed_coding == 1 &&
-            decode_feed(leading_integer(code)) == o->feed_in_force)
-            reasons |= reason_feed_code;
+        if (o->feed_in_force != block->line.block_feed && valtor.settings.feed_coding == 1) {
+            if (decode_feed(leading_integer(code)) == o->feed_in_force)
+                reasons |= reason_feed_code;
+            else if (value == block->line.block_feed)
+                reasons |= reason_feed_not_coded;
+        }
         valtor.state.rapid_code_seen = saved_rapid;
         line->has_feed_word = 1;
         line->reasons = reasons;
@@ -410,7 +413,9 @@ static void observe_written(observed_block *block, const char *text, size_t leng
      * the line that put it in force, or, restated in an F word, from the
      * converter's modal feed. */
     if (!continues && line->reasons == 0 && line->feed != line->programmed_feed)
-        line->reasons = line->has_feed_word ? block->carried_reasons : o->reasons_in_force;
+        line->reasons = line->has_feed_word
+                            ? block->carried_reasons
+                            : o->reasons_in_force | (block->carried_reasons & reason_feed_line_skipped);
     if (line->has_feed_word)
         o->reasons_in_force = line->reasons;
     if (block->referenced)

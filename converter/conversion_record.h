@@ -47,8 +47,10 @@ enum report_reason : uint32_t {
     reason_feed_line_skipped = 1u << 9, /* a line with only a feed was stepped over, its
                                          * feed not taken (see conversion_record::folded) */
     reason_stop = 1u << 10,             /* the stop before a line without a move */
+    reason_feed_not_coded = 1u << 11,   /* the F word holds the plain feed where the
+                                         * control reads a feed code */
 };
-constexpr int report_reason_count = 11;
+constexpr int report_reason_count = 12;
 
 /* One line of the output program. */
 struct report_line {
@@ -173,7 +175,7 @@ int write_csv_report(FILE *file, const conversion_record &record);
 int write_html_report(FILE *file, const conversion_record &record);
 
 /* Writes the record to each of `paths`: one path, or several, each on a
- * line of its own, in the format its extension names (.json, .csv;
+ * line of its own, in the format its extension names (.json, .csv, .html;
  * letters of any case).  Returns 0 when all were written; otherwise -1
  * with the reason for the first that was not, in problem[size]
  * (Windows-1251); a file that could not be written whole is removed. */

@@ -52,12 +52,7 @@ static int write_report_file(const std::string &path, const conversion_record &r
     report_format format = format_of(path);
     if (format == format_unknown) {
         snprintf(problem, size,
-                 "отчёт %s не записан: формат не задан расширением (.json или .csv)",
-                 path.c_str());
-        return -1;
-    }
-    if (format == format_html) {
-        snprintf(problem, size, "отчёт %s не записан: формат .html пока не поддерживается",
+                 "отчёт %s не записан: формат не задан расширением (.json, .csv или .html)",
                  path.c_str());
         return -1;
     }
@@ -72,8 +67,9 @@ static int write_report_file(const std::string &path, const conversion_record &r
                  strerror(errno));
         return -1;
     }
-    int status = format == format_json ? write_json_report(file, record)
-                                       : write_csv_report(file, record);
+    int status = format == format_json  ? write_json_report(file, record)
+                 : format == format_csv ? write_csv_report(file, record)
+                                        : write_html_report(file, record);
     if (fclose(file) != 0)
         status = -1;
     if (status != 0) {

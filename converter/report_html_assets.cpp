@@ -123,10 +123,13 @@ const char report_page_script[] = R"js(
     this.feed = svg.getAttribute('data-kind') === 'feed';
     this.area = { l: a[0], t: a[1], w: a[2], h: a[3] };
     var dx = b[2] - b[0], dy = b[3] - b[1];
-    if (!(dx > 0)) { b[0] -= 1; b[2] += 1; dx = 2; }
-    if (!(dy > 0)) { b[1] -= 1; b[3] += 1; dy = 2; }
+    /* A path along one axis gets as much room across it; a single point
+     * 1 mm each way. */
+    var pad = dx > 0 ? dx : dy > 0 ? dy : 2;
+    if (!(dx > 0)) { b[0] -= pad / 2; b[2] += pad / 2; dx = pad; }
+    if (!(dy > 0)) { b[1] -= pad / 2; b[3] += pad / 2; dy = pad; }
     var mx = this.feed ? 0 : dx * 0.03, my = this.feed ? dy * 0.04 : dy * 0.03;
-    this.bounds = { x0: b[0] - mx, y0: this.feed ? 0 : b[1] - my, x1: b[2] + mx, y1: b[3] + my };
+    this.bounds = { x0: b[0] - mx, y0: b[1] - my, x1: b[2] + mx, y1: b[3] + my };
     this.content = svg.querySelector('.content');
     this.axes = svg.querySelector('.axes');
     this.xLabel = svg.getAttribute('data-x-label') || '';

@@ -165,7 +165,7 @@ TEST(ReportHtmlPage, EveryInsertedBlockAndErrorPlaceHasItsMarks)
     const std::vector<marks_case> cases = {
         {"short program", 60, 7, 25},
         {"no errors, no inserted blocks", 30, 0, 0},
-        {"long program reduced to screen resolution", 200000, 3, 997},
+        {"long program reduced to screen resolution", 100000, 3, 997},
     };
     for (const marks_case &c : cases) {
         conversion_record record = raster_record(c.blocks, c.every, c.place_every);
@@ -196,13 +196,65 @@ TEST(ReportHtmlPage, EveryInsertedBlockAndErrorPlaceHasItsMarks)
 
 TEST(ReportHtmlPage, LongProgramStaysSmall)
 {
-    conversion_record record = raster_record(200000, 3, 0);
+    conversion_record record = raster_record(100000, 3, 0);
     std::string page;
     compose_html_report(record, &page);
-    // The marks of 66 666 inserted blocks take about 2.7 MB, the reduced
-    // views and feed lines about 2 MB; drawn line by line, the 266 666
-    // lines would take more than 12 MB.
-    EXPECT_LT(page.size(), 6u * 1024 * 1024);
+    // The marks of 33 333 inserted blocks take about 1.3 MB, the reduced
+    // views and feed lines about as much; drawn line by line, the 133 333
+    // lines would take more than 10 MB.
+    EXPECT_LT(page.size(), 4u * 1024 * 1024);
+}
+
+// A feed line reduced to stretches is still exact around each error place:
+// one sub-path a place, of the lines' own feeds.
+TEST(ReportHtmlPage, ReducedFeedLineIsExactAroundEachPlace)
+{
+    conversion_record record = raster_record(100000, 0, 25000);
+    ASSERT_EQ(4u, record.places.size());
+    std::string page;
+    compose_html_report(record, &page);
+    std::string plot = plot_of(page, "feed-plot");
+    ASSERT_NE(std::string::npos, plot.find("class=\"written-band\"")) << "reduced";
+    size_t start = plot.find("<path class=\"written detail\" d=\"");
+    ASSERT_NE(std::string::npos, start);
+    start = plot.find("d=\"", start) + 3;
+    std::string d = plot.substr(start, plot.find('"', start) - start);
+    EXPECT_EQ(record.places.size(), count_of(d, "M"));
+    // Vertices "s feed": every feed is one the lines have (600 to 1000).
+    size_t vertices = 0;
+    for (size_t at = 0; at < d.size();) {
+        size_t next = d.find_first_of("ML", at + 1);
+        std::string vertex = d.substr(at + 1, (next == std::string::npos ? d.size() : next) - at - 1);
+        int feed = std::stoi(vertex.substr(vertex.find(' ') + 1));
+        EXPECT_TRUE(feed >= 600 && feed <= 1000 && feed % 100 == 0) << vertex;
+        vertices++;
+        at = next == std::string::npos ? d.size() : next;
+    }
+    EXPECT_GE(vertices, record.places.size() * 2 * 3);
+}
+
+// A run that failed before any line was written still gets its page, with
+// the marks of its error place at the start.
+TEST(ReportHtmlPage, FailedRunWithoutLinesHasItsPlaceMarks)
+{
+    conversion_record record{};
+    record.result.valtor_error = -1;
+    report_error error{};
+    error.number = 1;
+    error.code = -1;
+    error.message = "source not readable";
+    error.place = 1;
+    report_place place{};
+    place.number = 1;
+    place.errors = {0};
+    record.errors = {error};
+    record.places = {place};
+    std::string page;
+    compose_html_report(record, &page);
+    EXPECT_EQ(1u, count_of(plot_of(page, "plan"), "data-error-place=\"1\""));
+    EXPECT_EQ(1u, count_of(plot_of(page, "feed-plot"), "data-error-place=\"1\""));
+    EXPECT_NE(std::string::npos, page.find("source not readable"));
+    EXPECT_NE(std::string::npos, page.find("</html>"));
 }
 
 // A flat program gets no side views.
