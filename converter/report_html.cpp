@@ -45,7 +45,8 @@ constexpr size_t inserted_shown_at_most = 5000;
 /* Plot sizes in viewBox units (pixels at 100 %): the whole picture and the
  * margins that hold the axes. */
 constexpr double margin_left = 66, margin_right = 14, margin_top = 12, margin_bottom = 44;
-constexpr double plan_width = 900, side_width = 600, feed_width = 1400, feed_height = 360;
+constexpr double plan_width = 900, flat_plan_width = 1400, side_width = 600, feed_width = 1400,
+                 feed_height = 360;
 
 void append(std::string *page, const char *text)
 {
@@ -166,7 +167,7 @@ std::string file_name_of(const std::string &path)
 struct page_facts {
     path_trace trace;
     feed_scale scale;
-    int32_t highest_feed;               /* mm/min, of the moves and the feed lines */
+    int32_t highest_feed;               /* mm/min, written or programmed: the feed plot's top */
     size_t inserted;                    /* lines the conversion inserted */
     size_t lines_of_kind[report_line_kind_count];
     size_t lines_with_reason[report_reason_count];
@@ -198,6 +199,7 @@ double start_of_line(const path_trace &trace, long index)
 void gather_facts(const conversion_record &record, page_facts *facts)
 {
     trace_tool_path(record.lines, &facts->trace);
+    int32_t highest_written = 0; /* mm/min, of the moves: the colour scale's top */
     facts->highest_feed = 0;
     facts->inserted = 0;
     std::fill(std::begin(facts->lines_of_kind), std::end(facts->lines_of_kind), 0);
@@ -210,11 +212,14 @@ void gather_facts(const conversion_record &record, page_facts *facts)
         for (int bit = 0; bit < report_reason_count; bit++)
             if (line.reasons & (1u << bit))
                 facts->lines_with_reason[bit]++;
-        if (line.kind != line_header)
+        if (line.kind != line_header) {
             facts->highest_feed =
                 std::max(facts->highest_feed, std::max(line.feed, line.programmed_feed));
+            if (line.has_move)
+                highest_written = std::max(highest_written, line.feed);
+        }
     }
-    facts->scale = make_feed_scale(facts->highest_feed);
+    facts->scale = make_feed_scale(highest_written);
 
     /* A place stands at the newest block it quotes; a place that quotes
      * none (a failed run) at the end of the path. */
@@ -617,7 +622,8 @@ void write_path_section(std::string *page, const conversion_record &record,
     append_format(page, "<div class=\"views%s\">\n<figure><figcaption>", sides ? "" : " flat");
     append(page, u8"Вид сверху (XY), от начальной точки программы");
     append(page, "</figcaption>\n");
-    write_path_view(page, record, facts, "plan", 0, 1, plan_width, 240, sides ? 760 : 640, true);
+    write_path_view(page, record, facts, "plan", 0, 1, sides ? plan_width : flat_plan_width, 240,
+                    sides ? 760 : 640, true);
     append(page, "</figure>\n");
     if (sides) {
         append(page, "<div class=\"side\">\n<figure><figcaption>");
@@ -766,7 +772,11 @@ void write_need(std::string *page, const report_need &need)
         append(page, u8"Нужный путь торможения");
         append_format(page, u8"</th><td>%.3f мм</td></tr>\n<tr><th>", need.needed_mm);
         append(page, u8"Хватило бы ускорения");
-        append_format(page, u8"</th><td>%.1f мм/с²</td></tr></table>\n", need.enough_acceleration);
+        if (std::isfinite(need.enough_acceleration))
+            append_format(page, u8"</th><td>%.1f мм/с²</td></tr></table>\n",
+                          need.enough_acceleration);
+        else
+            append(page, u8"</th><td>никакого: кадры окна не дают пути</td></tr></table>\n");
     } else if (need.kind == need_arc_braking) {
         append(page, "<table class=\"needed\"><tr><th>");
         append(page, u8"Хорда дуги");

@@ -129,7 +129,7 @@ const char report_page_script[] = R"js(
     if (!(dx > 0)) { b[0] -= pad / 2; b[2] += pad / 2; dx = pad; }
     if (!(dy > 0)) { b[1] -= pad / 2; b[3] += pad / 2; dy = pad; }
     var mx = this.feed ? 0 : dx * 0.03, my = this.feed ? dy * 0.04 : dy * 0.03;
-    this.bounds = { x0: b[0] - mx, y0: this.feed ? 0 : b[1] - my, x1: b[2] + mx, y1: b[3] + my };
+    this.bounds = { x0: b[0] - mx, y0: b[1] - my, x1: b[2] + mx, y1: b[3] + my };
     this.content = svg.querySelector('.content');
     this.axes = svg.querySelector('.axes');
     this.xLabel = svg.getAttribute('data-x-label') || '';
