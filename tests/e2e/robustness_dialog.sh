@@ -162,7 +162,7 @@ expect_button UF_UI_CANCEL
 expect_long_action_line() {
     case_name=$1
     set +e
-    (ulimit -v 1000000; timeout 10 "$H33HOST" --raw --env "UGII_CAM_POST_DIR=$H33_WORK/post/" \
+    (if address_space_limit_works; then ulimit -v 1000000; fi; timeout 10 "$H33HOST" --raw --env "UGII_CAM_POST_DIR=$H33_WORK/post/" \
         --mom-out mom.tcl --dialog "$2" kesvan >out.txt 2>err.txt </dev/null)
     local status=$?
     set -e
