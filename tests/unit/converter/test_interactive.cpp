@@ -293,7 +293,7 @@ TEST(TimeFigures, InteractiveAndPostRules)
         float interactive_rest, post_rest;
         const char *shown;  /* the interactive line's figures */
     };
-    /* Worked out separately in single and double precision by the rules:
+    /* Worked out separately in single and double precision:
      * interactive M = T/60, M/60 and its fraction in single, the fraction
      * times 60 in double; post m = T/60 in double, the remainder
      * (m/60 - h) * 60 in double. */
