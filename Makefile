@@ -12,7 +12,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_CXX   ?= $(shell command -v clang++-14 2>/dev/null || command -v clang++ 2>/dev/null || echo clang++)
 MEMCHECK_BUILD ?= build-memcheck
 
-.PHONY: all run test test-linux test-asan test-windows windows bench fuzz memcheck clean
+.PHONY: all run test test-linux test-asan test-windows test-package windows bench fuzz memcheck install package clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -28,7 +28,7 @@ $(ASAN_BUILD)/CMakeCache.txt:
 run: all
 	$(BUILD)/bin/h33host convert examples/sample.ptp $(BUILD)/sample_n33.up --temp-dir $(BUILD) </dev/null
 
-test: test-linux test-asan test-windows
+test: test-linux test-asan test-windows test-package
 
 test-linux: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -48,6 +48,29 @@ test-windows:
 	else \
 	  echo "Windows tests SKIPPED: x86_64-w64-mingw32-g++ or wine is not installed"; \
 	fi
+
+# Installs the Linux build under $(DESTDIR)$(PREFIX): bin/h33host,
+# lib/h33/ (both plug-ins and the simulated host), share/h33/ (kesvan.dlg,
+# the example post, the sample), share/doc/h33/ (cmake/install.cmake).
+PREFIX  ?= /usr/local
+DESTDIR ?=
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The release archives, in $(BUILD)/packages/ and $(WIN_BUILD)/packages/:
+# h33-VERSION-linux-ARCH.tar.gz and, where mingw-w64 is installed,
+# h33-VERSION-windows-x64.zip.
+package: all
+	cd $(BUILD) && cpack
+	@if command -v x86_64-w64-mingw32-g++ >/dev/null; then \
+	  $(MAKE) windows && cd $(WIN_BUILD) && cpack; \
+	else \
+	  echo "Windows package SKIPPED: x86_64-w64-mingw32-g++ is not installed"; \
+	fi
+
+# Both archives are made and hold what they should; an installed tree runs.
+test-package: package
+	bash tests/package/check_packages.sh $(BUILD) $(WIN_BUILD)
 
 # Benchmarks: a build of its own under $(BENCH_BUILD) (the normal build is
 # not reconfigured), generated programs of 10 000 and 1 000 000 blocks, and

@@ -14,9 +14,62 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#endif
+
 #include "conversion_observer.h"
 #include "uf_core.h"
 #include "valtor.h"
+
+#if defined(_WIN32)
+/* The C run time's text mode may write one message in several pieces, and
+ * its append mode moves to the end before each piece.  The log is a binary
+ * stream on a handle that may only append (each write lands at the end of
+ * the file whole), and log_message writes a line end as CR LF itself. */
+static FILE *open_for_appending(const char *path)
+{
+    HANDLE handle = CreateFileA(path, FILE_APPEND_DATA,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (handle == INVALID_HANDLE_VALUE)
+        return nullptr;
+    int fd = _open_osfhandle((intptr_t)handle, 0);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    FILE *file = _fdopen(fd, "wb");
+    if (file == nullptr)
+        _close(fd);
+    return file;
+}
+
+/* The text with every line feed written as CR LF, as a text-mode stream
+ * writes it; its length. */
+static size_t with_line_ends(char *destination, const char *text, size_t length)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < length; i++) {
+        if (text[i] == '\n')
+            destination[n++] = '\r';
+        destination[n++] = text[i];
+    }
+    return n;
+}
+#else
+static FILE *open_for_appending(const char *path)
+{
+    return std::fopen(path, "a");
+}
+
+static size_t with_line_ends(char *destination, const char *text, size_t length)
+{
+    std::memcpy(destination, text, length);
+    return length;
+}
+#endif
 
 void format_message(char *text, size_t size, const char *format, va_list args)
 {
@@ -31,7 +84,7 @@ FILE *open_log_file(const char *path, const char *source_path, const char *outpu
     int kind = path_kind(path);
     if (kind == path_other)
         return nullptr;
-    FILE *file = std::fopen(path, "a");
+    FILE *file = open_for_appending(path);
     if (file == nullptr)
         return nullptr;
     /* The log must not write into the program read or written. */
@@ -76,8 +129,7 @@ int log_message(int code, const char *format, ...)
     int n = 0;
     if (code != 0)
         n = std::snprintf(line, log_prefix_size, "Error %d: ", (int)valtor.error_count);
-    size_t length = std::strlen(text);
-    std::memcpy(line + n, text, length);
+    size_t length = with_line_ends(line + n, text, std::strlen(text));
     std::fwrite(line, 1, (size_t)n + length, valtor.log_file);
     std::fflush(valtor.log_file);
     return 0;

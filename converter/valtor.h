@@ -151,7 +151,11 @@ struct converter_state {
  * "Error %d: " prefix before it (run_log.cpp). */
 constexpr int log_text_size = 2048;
 constexpr int log_prefix_size = 32;
+#if defined(_WIN32)
+constexpr int log_line_size = log_prefix_size + 2 * log_text_size; /* line feeds as CR LF */
+#else
 constexpr int log_line_size = log_prefix_size + log_text_size;
+#endif
 
 struct conversion_observer; /* conversion_observer.cpp */
 struct conversion_record;   /* conversion_record.h */

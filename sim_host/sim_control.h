@@ -55,6 +55,9 @@ UFUN_API int sim_set_transcript_file(const char *path);
 UFUN_API void sim_set_verbose(int verbose);
 /* Writes one transcript line ("[kind] text\n"), converted unless raw. */
 UFUN_API void sim_transcript(const char *kind, const char *text);
+/* Writes a dialog's question to the user at the terminal (standard error,
+ * no line end added), converted unless raw, as every other text is. */
+UFUN_API void sim_prompt(const char *text);
 /* Keep only the last `bytes` bytes (at least) of the listing in memory
  * instead of all of it (0, the default); the listing is still printed and
  * copied whole as it is written. */

@@ -1,8 +1,13 @@
 /* h33host: plays the host and the post for the plug-ins. */
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "command_line.h"
 #include "commands.h"
@@ -10,6 +15,26 @@
 #include "sim_control.h"
 
 namespace {
+
+#ifdef _WIN32
+/* The console's output code page before h33host set it. */
+UINT console_output_code_page = 0;
+
+void restore_console_output(void)
+{
+    SetConsoleOutputCP(console_output_code_page);
+}
+
+/* h33host prints its texts in UTF-8: a console shows them when its output
+ * code page is UTF-8, so set it for the run and give the old one back at
+ * the end (the code page belongs to the console, not to the process). */
+void use_utf8_console(void)
+{
+    console_output_code_page = GetConsoleOutputCP();
+    if (console_output_code_page != 0 && console_output_code_page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
+        std::atexit(restore_console_output);
+}
+#endif
 
 int run_command(const host_options &options)
 {
@@ -50,6 +75,9 @@ int check_dialog_actions(int status)
 
 int main(int argc, char **argv)
 {
+#ifdef _WIN32
+    use_utf8_console();
+#endif
     host_options options;
     std::string error;
     if (!parse_command_line(argc, argv, &options, &error)) {

@@ -118,7 +118,10 @@ std::string resolve_plugin_path(const std::string &name)
 {
     if (has_separator(name))
         return name;
-    return directory_of(executable_path()) + "/" + name + PLUGIN_SUFFIX;
+    std::string folder = directory_of(executable_path());
+    std::string beside = folder + "/" + name + PLUGIN_SUFFIX;
+    std::string installed = folder + "/" + H33_PLUGIN_DIR + "/" + name + PLUGIN_SUFFIX;
+    return file_exists(beside) || !file_exists(installed) ? beside : installed;
 }
 
 bool call_plugin(const std::string &path, const char *entry, std::string *error)

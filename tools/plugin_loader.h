@@ -5,7 +5,9 @@
 #include <string>
 
 /* A path (anything with a directory separator) is kept as it is; a bare
- * NAME is the plug-in NAME built beside h33host (NAME.so, NAME.dll). */
+ * NAME is the plug-in NAME.so (NAME.dll) beside h33host (the build tree),
+ * else the one in H33_PLUGIN_DIR from h33host's folder (an installed tree:
+ * ../lib/h33, on Windows ../post); the first when neither exists. */
 std::string resolve_plugin_path(const std::string &name);
 
 /* Loads the plug-in at `path`, calls `entry` (a ufusr) once with the MOM

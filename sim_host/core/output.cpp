@@ -115,6 +115,12 @@ void keep_listing_text(const char *text, size_t length)
 
 } // namespace
 
+void sim_prompt(const char *text)
+{
+    const char *body = text ? text : "";
+    write_all(stderr, printed(body, std::strlen(body)));
+}
+
 const char *sim_listing_text(size_t *length)
 {
     if (length)

@@ -62,7 +62,7 @@ bool ask_value(const std::string &label, double *value)
 bool edit_at_terminal(const char *title, char labels[][UF_UI_MENU_LABEL_SIZE], int count,
                       double values[])
 {
-    std::fprintf(stderr, "%s (Enter keeps a value)\n", title ? title : "");
+    sim_prompt((std::string(title ? title : "") + " (Enter keeps a value)\n").c_str());
     std::vector<double> edited(values, values + count);
     for (int i = 0; i < count; ++i)
         if (!ask_value(label_text(labels[i]), &edited[static_cast<size_t>(i)]))

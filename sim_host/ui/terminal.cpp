@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "sim_control.h"
+
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -20,8 +22,7 @@ bool stdin_is_terminal(void)
 
 bool read_answer_line(const char *prompt, std::string *line)
 {
-    std::fputs(prompt, stderr);
-    std::fflush(stderr);
+    sim_prompt(prompt);
     line->clear();
     int c = 0;
     while ((c = std::fgetc(stdin)) != EOF && c != '\n')

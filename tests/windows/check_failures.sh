@@ -23,7 +23,9 @@ failure_cases=(
   "output-is-source-relative|plugin|$f/src.ptp|./src.ptp|"
   "output-is-source-drive-path|plugin|$f/src.ptp|$zsrc|$f/src.ptp"
   "output-is-source-other-case|plugin|$f/src.ptp|$usrc|$f/src.ptp"
+  "output-is-folder|plugin|$f/src.ptp|$f/a-folder|"
 )
+mkdir -p "$f/a-folder"
 # failed_run HOST MOM SOURCE DEST RUN: one failing run in $f.
 failed_run() {
   local host=$1 mom=$2 source=$3 dest=$4 run=$5 args
@@ -54,5 +56,10 @@ for case_ in "${failure_cases[@]}"; do
   [ -n "$le" ] && [ "$le" = "$we" ] || why="$why valtor_error Linux '$le', Windows '$we';"
   [ "$(cksum < "$f/src.ptp")" = "$before" ] || why="$why the source was changed;"
   for left in "$f/none.up" "$f/no"; do [ ! -e "$left" ] || why="$why $left was created;"; done
+  [ -z "$(ls -A "$f/a-folder")" ] || why="$why the folder named as the output was written into;"
   if [ -z "$why" ]; then pass "failure.$cname"; else fail "failure.$cname" "${why# }"; fi
 done
+# No failed run leaves the temporary file of its program behind.
+left=$(find "$f" -name '.*.tmp' | head -3)
+if [ -z "$left" ]; then pass failure.no-temporary-file
+else fail failure.no-temporary-file "left behind: $left"; fi

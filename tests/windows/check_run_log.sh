@@ -14,6 +14,16 @@ if [ ${#sources[@]} -gt 0 ]; then
   win "$d/1.stdout" "$d/1.stderr" "$WIN_HOST" convert --temp-dir "$d/tmp" "$source" "$d/out"
   win "$d/2.stdout" "$d/2.stderr" "$WIN_HOST" convert --temp-dir "$d/tmp" "$source" "$d/out"
   log=$d/tmp/n33.log
+  # The second run replaced the first run's program (MoveFileExA onto an
+  # existing file): one whole program, no temporary file beside it.
+  mkdir -p "$d/tmp2"
+  "$LINUX_HOST" convert --temp-dir "$d/tmp2" "$source" "$d/out.lin" > /dev/null 2>&1
+  if [ -s "$d/out" ] && cmp -s <(tr -d '\r' < "$d/out") "$d/out.lin" \
+     && [ -z "$(find "$d" -maxdepth 1 -name '.*.tmp')" ]; then
+    pass convert.replaces-existing-output
+  else
+    fail convert.replaces-existing-output "the second run's program at $d/out is not the Linux program with CR LF, or a temporary file was left"
+  fi
   if [ ! -s "$log" ]; then
     fail log.crlf "no n33.log in the --temp-dir directory"
   else

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The release archives hold what they should, stripped, and what they hold
+# runs where it is unpacked; `make install` with DESTDIR gives a tree that
+# runs from its new place.
+#   tests/package/check_packages.sh BUILD_DIR [WIN_BUILD_DIR]
+# The Windows zip is checked when WIN_BUILD_DIR holds one (else it says it
+# skipped it); under wine too when wine is installed.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+win_build=""
+[ -n "${2:-}" ] && [ -d "$2" ] && win_build=$(cd "$2" && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
+version=$(sed -n 's/^project(h33 VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")
+work=$build/package-check
+rm -rf "$work"
+mkdir -p "$work"
+fail() { echo "FAIL [package]: $*"; exit 1; }
+
+# The archive's files (no folders), sorted, against the expected list.
+expect_contents() { # LISTING-FILE EXPECTED...
+    local listing=$1
+    shift
+    printf '%s\n' "$@" | LC_ALL=C sort >"$work/expected.txt"
+    grep -v '/$' "$listing" | LC_ALL=C sort >"$work/got.txt"
+    diff -u "$work/expected.txt" "$work/got.txt" || fail "$(basename "$listing" .txt): unexpected contents"
+}
+docs=()
+for doc in "$root"/docs/*.md; do docs+=("share/doc/h33/docs/$(basename "$doc")"); done
+dialogs=()
+for act in "$root"/examples/dialog/*; do dialogs+=("share/h33/dialog/$(basename "$act")"); done
+
+# ---- Linux tar.gz -----------------------------------------------------------
+linux=$(ls "$build"/packages/h33-"$version"-linux-*.tar.gz 2>/dev/null | head -1)
+[ -f "$linux" ] || fail "no h33-$version-linux-*.tar.gz in $build/packages"
+top=$(basename "$linux" .tar.gz)
+tar tzf "$linux" | sed "s|^$top/||" >"$work/linux.txt"
+expect_contents "$work/linux.txt" bin/h33host lib/h33/valtor.so lib/h33/kesvan.so lib/h33/libufun.so \
+    lib/h33/libugopenint.so share/h33/kesvan.dlg share/h33/post/post_end.tcl share/h33/sample.ptp \
+    "${dialogs[@]}" share/doc/h33/README.md share/doc/h33/LICENSE share/doc/h33/CHANGELOG.md "${docs[@]}"
+tar xzf "$linux" -C "$work"
+for binary in bin/h33host lib/h33/valtor.so lib/h33/kesvan.so lib/h33/libufun.so lib/h33/libugopenint.so; do
+    ! readelf -S "$work/$top/$binary" | grep -qE '\.(symtab|debug_info)' || fail "$binary is not stripped"
+done
+
+# A tree runs from wherever it is: h33host finds the plug-ins and the host
+# libraries by its own place, and converts as the build does.
+run_tree() { # TREE
+    local tree=$1
+    ( cd "$work" && env -u LD_LIBRARY_PATH "$tree/bin/h33host" convert "$tree/share/h33/sample.ptp" tree.up \
+          --temp-dir . >tree.lst 2>tree.err ) || { cat "$work/tree.err"; fail "$tree: convert failed"; }
+    ( cd "$work" && "$build/bin/h33host" convert "$tree/share/h33/sample.ptp" build.up --temp-dir . \
+          >/dev/null 2>&1 ) || fail "the build's h33host failed"
+    cmp -s "$work/tree.up" "$work/build.up" || fail "$tree: converted differently from the build"
+    ( cd "$work" && HOME="$work" XDG_CONFIG_HOME= env -u LD_LIBRARY_PATH "$tree/bin/h33host" \
+          --env "UGII_CAM_POST_DIR=$tree/share/h33/" --dialog "$tree/share/h33/dialog/accept.act" \
+          --mom-out tree.mom kesvan >/dev/null 2>"$work/tree.err" ) || { cat "$work/tree.err"; fail "$tree: kesvan failed"; }
+    grep -q '^set mom_case_method ' "$work/tree.mom" || fail "$tree: kesvan gave no method"
+    [ "$("$tree/bin/h33host" --version)" = "h33host $version" ] || fail "$tree: --version"
+}
+run_tree "$work/$top"
+
+# ---- make install: PREFIX and DESTDIR ------------------------------------------
+DESTDIR="$work/destdir" cmake --install "$build" --prefix /opt/h33 >/dev/null
+run_tree "$work/destdir/opt/h33"
+echo "ok: $(basename "$linux") and an installed tree (DESTDIR, PREFIX)"
+
+# ---- Windows zip --------------------------------------------------------------
+zip=""
+[ -n "$win_build" ] && zip=$(ls "$win_build"/packages/h33-"$version"-windows-x64.zip 2>/dev/null | head -1)
+if [ -z "$zip" ]; then
+    echo "Windows package check SKIPPED: no h33-$version-windows-x64.zip (mingw-w64 not installed?)"
+    exit 0
+fi
+top=h33-$version-windows-x64
+( cd "$work" && cmake -E tar tf "$zip" ) | sed "s|^$top/||" >"$work/windows.txt"
+expect_contents "$work/windows.txt" INSTALL.txt LICENSE.txt post/valtor.dll post/kesvan.dll post/kesvan.dlg \
+    post/post_end.tcl h33host/h33host.exe h33host/libufun.dll h33host/libugopenint.dll
+mkdir -p "$work/win"
+( cd "$work/win" && cmake -E tar xf "$zip" )
+for binary in post/valtor.dll post/kesvan.dll h33host/h33host.exe h33host/libufun.dll h33host/libugopenint.dll; do
+    ! x86_64-w64-mingw32-objdump -h "$work/win/$top/$binary" | grep -q '\.debug_' || fail "$binary is not stripped"
+done
+grep -q 'UGII_CAM_POST_DIR' "$work/win/$top/INSTALL.txt" || fail "INSTALL.txt does not say where the files go"
+if command -v wine >/dev/null; then
+    export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX="$work/wineprefix"
+    timeout 600 wineboot -i >/dev/null 2>&1 || fail "wineboot failed"
+    cp "$root/examples/sample.ptp" "$work/win/sample.ptp"
+    ( cd "$work/win" && timeout 120 wine "$top/h33host/h33host.exe" convert sample.ptp sample.up --temp-dir . \
+          >win.lst 2>win.err ) || { cat "$work/win/win.err"; fail "h33host.exe from the zip failed"; }
+    [ -s "$work/win/sample.up" ] || fail "h33host.exe from the zip converted nothing"
+    wineserver -k 2>/dev/null || true
+    echo "ok: $(basename "$zip"), its h33host.exe converts under wine with the plug-ins of post/"
+else
+    echo "ok: $(basename "$zip") (not run: wine is not installed)"
+fi
