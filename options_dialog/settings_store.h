@@ -7,6 +7,9 @@
 
 #include "limit_items.h"
 
+/* The key under HKEY_CURRENT_USER that holds the five values. */
+inline constexpr char settings_key[] = "Software\\Unigraphics Solutions\\valtor";
+
 /* Results of the three operations. */
 constexpr int settings_ok = 0;
 constexpr int settings_no_key = -1;     /* the key cannot be opened or created */

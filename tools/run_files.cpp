@@ -126,6 +126,8 @@ std::vector<run_file> files_of_run(const host_options &options)
         files.push_back({"SOURCE", options.source});
         files.push_back({"DEST", options.dest});
         files.push_back({"the run log", run_log_folder(options, &origin) + "/n33.log"});
+        for (const std::string &report : options.convert.reports)
+            files.push_back({"--report", report});
     }
     if (options.command == COMMAND_POST)
         files.push_back({"SCRIPT", options.plugin});

@@ -14,8 +14,8 @@
 std::string run_log_folder(const host_options &options, std::string *origin);
 
 /* False with *error (naming the paths and the reason) when the run must
- * not start: two of SOURCE, DEST, the run log, --listing, --transcript,
- * --mom-out, --dialog and post's SCRIPT are the same file (by identity,
+ * not start: two of SOURCE, DEST, the run log, --report, --listing,
+ * --transcript, --mom-out, --dialog and post's SCRIPT are the same file (by identity,
  * not spelling; only regular files and new names count, so /dev/null may
  * serve twice); DEST is "-", a pipe, a socket or a folder; a
  * --temp-dir is not a folder. */

@@ -17,12 +17,12 @@ ln s.ptp hard.ptp
 # case | h33host arguments (word-split) | the later file | the earlier file
 while IFS='|' read -r name args later earlier; do
     case_name=$name
-    rm -rf -- o.up n33.log l.txt t.txt m.tcl
+    rm -rf -- o.up n33.log l.txt t.txt m.tcl r.json
     read -r -a words <<<"$args"
     expect_status 2 out.txt err.txt "$H33HOST" "${words[@]}"
     grep -qF -- "$later is the same file as $earlier" err.txt || fail "the two paths are not named"
     cmp -s s.ptp pristine.ptp || fail "SOURCE changed"
-    for written in o.up n33.log l.txt t.txt m.tcl; do
+    for written in o.up n33.log l.txt t.txt m.tcl r.json; do
         [ ! -e "$written" ] || fail "$written was written"
     done
     [ ! -s out.txt ] || fail "the run started"
@@ -42,6 +42,10 @@ source_is_run_log|convert n33.log o.up --temp-dir .|the run log ./n33.log|SOURCE
 listing_is_transcript|--listing l.txt --transcript ./l.txt convert s.ptp o.up --temp-dir .|--transcript ./l.txt|--listing l.txt
 mom_out_is_listing_of_plugin|--listing m.tcl --mom-out m.tcl kesvan|--mom-out m.tcl|--listing m.tcl
 transcript_is_dialog|--dialog s.ptp --transcript hard.ptp kesvan|--dialog s.ptp|--transcript hard.ptp
+report_is_source|convert s.ptp o.up --temp-dir . --report link.ptp|--report link.ptp|SOURCE s.ptp
+report_is_dest|convert s.ptp o.up --temp-dir . --report ./o.up|--report ./o.up|DEST o.up
+two_reports_at_one_file|convert s.ptp o.up --temp-dir . --report r.json --report sub/../r.json|--report sub/../r.json|--report r.json
+listing_is_report|--listing l.txt convert s.ptp o.up --temp-dir . --report l.txt|--listing l.txt|--report l.txt
 TABLE
 
 # The source as the run log exists only when a log is there: the case

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The exit status of 'h33host convert': 0 converted, 1 converted with
-# counted errors (the program must not be used), 3 the conversion failed.
+# counted errors (the program must not be used), 3 the conversion failed
+# or a report asked for was not written; mom_valtor_error_count after each
+# run.
 set -euo pipefail
 source "$(dirname "$0")/lib/common.bash"
 enter_work
@@ -13,6 +15,7 @@ run() { # expected-status args...: h33host with the MOM results in mom.tcl
 }
 
 run 0 convert --temp-dir . "$H33_DATA/entry_basic.ptp" ok.up
+[ "$(mom_value mom.tcl valtor_error_count)" = 0 ] || fail "clean run: valtor_error_count"
 
 # 25 moves of 0.01 mm at 1200 mm/min and then a stop cannot be braked
 # within the window at 1 mm/s^2: counted errors, warning box.
@@ -21,6 +24,8 @@ run 1 convert --temp-dir . --acc 1 "$H33_DATA/entry_brake_errors.ptp" errors.up
 grep -q ' Error 1 : ' stdout.txt || fail "numbered error in the listing"
 grep -q 'Программу использовать НЕЛЬЗЯ' stderr.txt || fail "warning box"
 [ -s errors.up ] || fail "the program is still written"
+[ "$(mom_value mom.tcl valtor_error_count)" = 2 ] || fail "errors: valtor_error_count"
+grep -q 'h33host: 2 error(s) counted' stderr.txt || fail "count on standard error"
 
 # Source missing: -1, error total 1, results still written.
 run 3 convert --temp-dir . missing.ptp missing.up
@@ -28,6 +33,7 @@ run 3 convert --temp-dir . missing.ptp missing.up
 for name in valtor_time valtor_time2 SUMX SUMY SUMZ; do
     [ "$(mom_value mom.tcl $name)" = 0 ] || fail "$name $(mom_value mom.tcl $name)"
 done
+[ "$(mom_value mom.tcl valtor_error_count)" = 1 ] || fail "failed run: valtor_error_count"
 grep -q 'Error 1 :  $' stdout.txt || { cat stdout.txt; fail "listing error"; }
 grep -q ' Ошибка открытия исходной программы - Ptp_to_up' stdout.txt || fail "listing error text"
 grep -q 'Общее число ошибок допущенных при преобразовании:= 1 ' stdout.txt || fail "error total"
@@ -38,4 +44,19 @@ iconv -f CP1251 -t UTF-8 n33.log | grep -q 'File name (dest) = missing.up Error 
 run 3 convert --temp-dir . "$H33_DATA/entry_basic.ptp" no/such/dir/out.up
 [ "$(mom_value mom.tcl valtor_error)" = -2 ] || fail "valtor_error $(mom_value mom.tcl valtor_error)"
 grep -q ' Ошибка создания выходной программы - Ptp_to_up' stdout.txt || fail "listing error text"
+[ "$(mom_value mom.tcl valtor_error_count)" = 1 ] || fail "failed output: valtor_error_count"
+
+# A report that cannot be written fails the run with its reason; the
+# program is written all the same, and the other reports too.
+while IFS='|' read -r report reason; do
+    rm -f ok.up ok.json
+    run 3 convert --temp-dir . "$H33_DATA/entry_basic.ptp" ok.up --report ok.json --report "$report"
+    grep -qF "h33host: отчёт $report не записан: $reason" stderr.txt || { cat stderr.txt; fail "$report: reason"; }
+    grep -qF "Внимание: отчёт $report не записан: $reason" stdout.txt || fail "$report: listing"
+    [ -s ok.up ] && [ -s ok.json ] || fail "$report: the program or the other report is missing"
+    [ ! -e "$report" ] || fail "$report: a file was left"
+done <<'TABLE'
+report.txt|формат не задан расширением (.json, .csv или .html)
+no/such/dir/report.csv|файл не создан (No such file or directory)
+TABLE
 echo "ok"

@@ -41,11 +41,28 @@ set -e
 grep -qx 'valtor_error = -2' out3.txt || { cat out3.txt; fail "run 3: valtor_error"; }
 grep -q 'must not be used' err3.txt || fail "run 3: script error"
 
-# 4. A host without kesvan beside it: the script goes on without it.
+# 4. Counted errors (a short arc braked to a standstill) end the script
+# with an error that names the count; the program is written, and the
+# report the environment asks for too.
+set +e
+VALTOR_REPORT_FILE="$H33_WORK/refused.json" "$H33HOST" --env UGII_TEMP_DIR="$H33_WORK" \
+    post "$script" "$H33_DATA/report_reasons.ptp" "$H33_WORK/refused.up" >out5.txt 2>err5.txt
+status=$?
+set -e
+[ "$status" = 1 ] || { cat out5.txt err5.txt; fail "run 4: status $status (want 1)"; }
+grep -qx 'valtor_error = 0' out5.txt || fail "run 4: valtor_error"
+grep -qx 'valtor_error_count = 2' out5.txt || { cat out5.txt; fail "run 4: valtor_error_count"; }
+grep -q 'valtor counted 2 error(s), listed above: .*refused.up must not be used' err5.txt ||
+    { cat err5.txt; fail "run 4: refusal"; }
+grep -qx "report: $H33_WORK/refused.json" out5.txt || fail "run 4: report"
+grep -q '"error_count":2' refused.json || fail "run 4: the report's count"
+[ -s refused.up ] || fail "run 4: the program is still written"
+
+# 5. A host without kesvan beside it: the script goes on without it.
 mkdir lonely
 cp "$H33HOST" "$H33_BIN"/libufun.* "$H33_BIN"/libugopenint.* "$H33_BIN"/valtor.* lonely/
 lonely/h33host --env UGII_TEMP_DIR="$H33_WORK" post "$script" "$sample" "$H33_WORK/lonely.up" \
-    >out4.txt 2>err4.txt || { cat out4.txt err4.txt; fail "run 4: status $?"; }
-grep -q '^kesvan not called' out4.txt || fail "run 4: kesvan's absence"
-cmp -s lonely.up reference.up || fail "run 4: program"
+    >out4.txt 2>err4.txt || { cat out4.txt err4.txt; fail "run 5: status $?"; }
+grep -q '^kesvan not called' out4.txt || fail "run 5: kesvan's absence"
+cmp -s lonely.up reference.up || fail "run 5: program"
 echo "ok"

@@ -1,0 +1,220 @@
+/* The conversion record as the observer fills it, and the exact number
+ * texts of the report writers. */
+#include "test_conversion_support.h"
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <set>
+
+#include "conversion_observer.h"
+#include "report_output.h"
+
+namespace {
+
+class ConversionRecord : public ConversionTest {
+protected:
+    conversion_record record;
+
+    void SetUp() override
+    {
+        ConversionTest::SetUp();
+        valtor.settings.arc_brake_distance = 50.0f;
+        valtor.settings.feed_coding = 1;
+    }
+    void TearDown() override
+    {
+        stop_observing();
+        ConversionTest::TearDown();
+    }
+
+    // Converts and times `source` (a fixture of tests/data) as the post
+    // run does, recording it.
+    void record_conversion(const std::string &fixture)
+    {
+        fs::path out = dir / "output.up";
+        std::string source = std::string(H33_TEST_DATA) + "/" + fixture;
+        ASSERT_TRUE(start_observing(&record, source.c_str(), out.c_str()));
+        ASSERT_EQ(0, Ptp_to_up(source.c_str(), out.c_str()));
+        ASSERT_EQ(0, Time_cnt(out.c_str()));
+        stop_observing();
+    }
+};
+
+std::set<std::string> reason_names(uint32_t reasons)
+{
+    std::set<std::string> names;
+    for (int i = 0; i < report_reason_count; i++)
+        if (reasons & (1u << i))
+            names.insert(report_reason_name(1u << i));
+    return names;
+}
+
+/* report_reasons.ptp converted with the post's settings: every kind of
+ * line and most reasons, line by line. */
+TEST_F(ConversionRecord, EveryLineOfTheReasonsFixture)
+{
+    record_conversion("report_reasons.ptp");
+    struct expected_line {
+        const char *kind;
+        int32_t src_line, programmed, feed;
+        std::set<std::string> reasons;
+    };
+    const expected_line expected[] = {
+        {"source", 1, 0, 0, {}},                  // %
+        {"source", 2, 0, 0, {}},                  // tool change
+        {"source", 3, 2400, 1200, {"highest_feed"}},
+        {"stop", 0, 2400, 0, {"stop"}},           // before the spindle line
+        {"source", 4, 2400, 0, {"stop"}},         // no move: the stop's feed stays
+        {"source", 5, 1000, 1000, {}},
+        {"source", 6, 1000, 200, {"short_move"}}, // 0.1 mm: twice the reversal feed
+        {"source", 7, 1000, 1000, {"short_move_restored"}},
+        {"corner_braking", 0, 1000, 200, {"corner"}}, // 90 degrees: 2 * 100 / (1 - 0)
+        // Source line 8 (F800 alone) is stepped over: its feed is not taken.
+        {"source", 9, 800, 1000, {"short_move_restored", "feed_line_skipped"}},
+        // Radius 1 mm at 5 mm/s^2: 60 * sqrt(5) = 134, coded as 0613 = 130.
+        {"source", 10, 1000, 130, {"centripetal", "feed_code"}},
+        {"stop", 0, 1000, 0, {"stop"}},
+        {"source", 11, 1000, 0, {"stop"}},
+        {"source", 12, 600, 600, {}},
+        {"source", 13, 600, 600, {}},
+        {"stop", 0, 600, 0, {"stop"}},
+    };
+    ASSERT_EQ(std::size(expected), record.lines.size());
+    for (size_t k = 0; k < record.lines.size(); k++) {
+        const report_line &line = record.lines[k];
+        SCOPED_TRACE("output line " + std::to_string(k + 1));
+        EXPECT_EQ((int32_t)k + 1, line.out_line);
+        EXPECT_STREQ(expected[k].kind, report_line_kind_name(line.kind));
+        EXPECT_EQ(expected[k].src_line, line.src_line);
+        EXPECT_EQ(expected[k].programmed, line.programmed_feed);
+        EXPECT_EQ(expected[k].feed, line.feed);
+        EXPECT_EQ(expected[k].reasons, reason_names(line.reasons));
+    }
+    EXPECT_EQ(14, record.source_lines);
+    ASSERT_EQ(2u, record.folded.size());
+    EXPECT_EQ(8, record.folded[0].src_line);
+    EXPECT_EQ(folded_feed_line, record.folded[0].kind);
+    EXPECT_EQ(800, record.folded[0].feed);
+    EXPECT_EQ(10, record.folded[0].next_out_line);
+    EXPECT_EQ(14, record.folded[1].src_line); // "END" without a line end
+    EXPECT_EQ(folded_end_line, record.folded[1].kind);
+}
+
+/* The arc before the M05 line cannot brake to the stop: one place of two
+ * errors, the first quoting the arc at its output and source lines. */
+TEST_F(ConversionRecord, ABrakingFailureIsOnePlaceWithItsLinesAndNeeds)
+{
+    record_conversion("report_reasons.ptp");
+    ASSERT_EQ(2u, record.errors.size());
+    const report_error &arc = record.errors[0], &summary = record.errors[1];
+    EXPECT_EQ(log_error_braking, arc.code);
+    EXPECT_EQ(log_error_window_braking, summary.code);
+    EXPECT_EQ(1, arc.place);
+    EXPECT_EQ(1, summary.place);
+    EXPECT_EQ(std::vector<int32_t>{11}, arc.out_lines);
+    EXPECT_EQ(std::vector<int32_t>{10}, arc.src_lines);
+    ASSERT_EQ(1u, arc.quoted_texts.size());
+    EXPECT_NE(std::string::npos, arc.message.find(arc.quoted_texts[0]));
+    EXPECT_NE(std::string::npos, arc.message.find(u8"круговой интерполяцией")); // UTF-8 now
+    EXPECT_EQ(need_arc_braking, arc.need.kind);
+    EXPECT_EQ(0, arc.need.target_feed);
+    EXPECT_NEAR(std::sqrt(200.0), arc.need.arc_chord_mm, 1e-4);
+    EXPECT_EQ(50.0, arc.need.arc_brake_distance_mm);
+    EXPECT_TRUE(summary.out_lines.empty());
+    ASSERT_EQ(1u, record.places.size());
+    EXPECT_EQ((std::vector<int32_t>{0, 1}), record.places[0].errors);
+    EXPECT_EQ(std::vector<int32_t>{11}, record.places[0].out_lines);
+    EXPECT_EQ(std::vector<std::string>{"N009G02X1000Y1000I100J0F1000\n"}, record.places[0].src_texts);
+}
+
+/* 25 moves of 0.01 mm and a stop at 1 mm/s^2: the window of 0.19 mm is too
+ * short to brake from 200 mm/min, which needs (200/60)^2 / 2 = 5.556 mm;
+ * 29.24 mm/s^2 would have done.  Every lowered line names the later line it
+ * was braked for. */
+TEST_F(ConversionRecord, AShortWindowNamesWhatBrakingWouldHaveNeeded)
+{
+    valtor.settings.acceleration = 1.0f;
+    record_conversion("entry_brake_errors.ptp");
+    ASSERT_EQ(2u, record.errors.size());
+    const report_need &need = record.errors[0].need;
+    EXPECT_EQ(need_window_braking, need.kind);
+    EXPECT_EQ(0, need.target_feed);
+    EXPECT_EQ(200, need.start_feed);
+    EXPECT_NEAR(0.19, need.window_mm, 1e-5);
+    EXPECT_NEAR(200.0 / 60 * 200.0 / 60 / 2, need.needed_mm, 1e-9);
+    EXPECT_NEAR(200.0 / 60 * 200.0 / 60 / (2 * 0.19), need.enough_acceleration, 1e-3);
+    int lowered = 0;
+    for (const report_line &line : record.lines) {
+        if (!(line.reasons & reason_backward_braking) || !line.has_feed_word)
+            continue;
+        lowered++;
+        ASSERT_GT(line.braked_for_line, line.out_line);
+        EXPECT_LT(record.lines[(size_t)line.braked_for_line - 1].block_feed, line.block_feed);
+    }
+    EXPECT_GT(lowered, 0);
+}
+
+/* The lines' times add up to the estimate's total: every timed block is
+ * given to the line it was read from. */
+TEST_F(ConversionRecord, LineTimesAddUpToTheEstimate)
+{
+    record_conversion("convert_corners.ptp");
+    double sum = 0;
+    for (const report_line &line : record.lines)
+        sum += line.time_s;
+    EXPECT_NEAR(valtor.state.program_time, sum, 1e-4 * valtor.state.program_time);
+    EXPECT_EQ(0.0, record.lines[0].time_s); // the first line only starts the estimate
+}
+
+/* put_fixed's text, read back from a file. */
+std::string fixed_text(double value, int decimals, bool null_when_not_finite)
+{
+    FILE *file = std::tmpfile();
+    report_output *out = new report_output;
+    start_report_output(out, file);
+    put_fixed(out, value, decimals, null_when_not_finite);
+    finish_report_output(out);
+    delete out;
+    std::rewind(file);
+    char text[512] = "";
+    size_t n = std::fread(text, 1, sizeof text - 1, file);
+    text[n] = '\0';
+    std::fclose(file);
+    return text;
+}
+
+std::string printf_text(double value, int decimals)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+TEST(ReportNumbers, FixedTextsAreThoseOfPrintf)
+{
+    // Halves that are exact (ties), halves that are not, negative zeros,
+    // the largest numbers the quick path takes and beyond.
+    const double edges[] = {0.0,    -0.0,    0.5,    1.5,     2.5,     0.125,  0.0005, 0.0015,
+                            2.675,  1.005,   -0.0004, -0.0005, 999.9995, 1e15,  1e15 + 1, 9.5e14,
+                            1e300,  -1e-300, 5e-324, 123456789.123456789, 0.1f, 0.2236068f};
+    for (double value : edges)
+        for (int decimals = 0; decimals <= 9; decimals++)
+            EXPECT_EQ(printf_text(value, decimals), fixed_text(value, decimals, true))
+                << value << " with " << decimals;
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> exponent(-8.0, 16.0);
+    for (int k = 0; k < 20000; k++) {
+        double value = std::pow(10.0, exponent(random)) * (random() % 2 ? 1 : -1);
+        if (k % 2)
+            value = (float)value; // the record's single-precision numbers
+        int decimals = (int)(random() % 10);
+        ASSERT_EQ(printf_text(value, decimals), fixed_text(value, decimals, true))
+            << value << " with " << decimals;
+    }
+    EXPECT_EQ("null", fixed_text(INFINITY, 3, true));
+    EXPECT_EQ("null", fixed_text(NAN, 3, true));
+    EXPECT_EQ(printf_text(-INFINITY, 3), fixed_text(-INFINITY, 3, false));
+}
+
+} // namespace
