@@ -1,10 +1,11 @@
-/* The dialog's real items that carry a limit of the post: their ids, the
+/* The tables of the dialog's items that the fill, the read and the store
+ * all walk: the real items that carry a limit of the post (their ids, the
  * range the accept check allows, the value put in when a typed value is
  * refused, the value a first run shows, and where each value goes in the
- * option values, the stored set and a full fill of the dialog.  The fill,
- * the read and the store all walk this one table. */
-#ifndef H33_KESVAN_LIMIT_ITEMS_H
-#define H33_KESVAN_LIMIT_ITEMS_H
+ * option values, the stored set and a full fill of the dialog), and the
+ * spindle items. */
+#ifndef H33_KESVAN_DIALOG_ITEMS_H
+#define H33_KESVAN_DIALOG_ITEMS_H
 
 #include "option_values.h"
 
@@ -39,6 +40,14 @@ constexpr int remembered_limit_count = limit_item_count - 1;
  * own. */
 extern const real_check min_arc_radius_check;
 extern const real_check min_arc_length_check;
+
+/* The items of machine_tool_spindle, in its order: three toggles
+ * (TOGGLE_TOOL, TOGGLE_TOOL_CHANGE, TOGGLE_SPINDLE), then the option menu
+ * OPTION_SPINDLE. */
+extern const char *const spindle_item_ids[spindle_param_count];
+constexpr int spindle_toggle_count = 3;
+constexpr int spindle_switch = 2;  /* TOGGLE_SPINDLE, which OPTION_SPINDLE follows */
+constexpr int spindle_choice = 3;  /* OPTION_SPINDLE */
 
 /* The option_values field of limit_items[index]: valtor_param, then
  * ugpost_param. */

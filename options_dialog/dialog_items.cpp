@@ -1,5 +1,5 @@
-/* The table of the dialog's limit items. */
-#include "limit_items.h"
+/* The tables of the dialog's limit and spindle items. */
+#include "dialog_items.h"
 
 const limit_item limit_items[limit_item_count] = {
     /* id              lower  upper   replacement  first run  slot */
@@ -22,6 +22,9 @@ const limit_item limit_items[limit_item_count] = {
 
 const real_check min_arc_radius_check = {"MIN_ARC_RADIUS", 0.01, 9999.98, 0.25};
 const real_check min_arc_length_check = {"MIN_ARC_LENGTH", 0.01, 999.98, 0.16};
+
+const char *const spindle_item_ids[spindle_param_count] = {"TOGGLE_TOOL", "TOGGLE_TOOL_CHANGE",
+                                                           "TOGGLE_SPINDLE", "OPTION_SPINDLE"};
 
 double *limit_field(option_values_record &values, int index)
 {
