@@ -48,6 +48,7 @@ constexpr double margin_left = 66, margin_right = 14, margin_top = 12, margin_bo
 constexpr double plan_width = 900, flat_plan_width = 1400, side_width = 600, feed_width = 1400,
                  feed_height = 360;
 
+/* The page grows by appending; the writes happen once, at the end. */
 void append(std::string *page, const char *text)
 {
     page->append(text);
@@ -149,6 +150,7 @@ void append_html_text(std::string *page, const char *text, size_t size)
 
 namespace {
 
+/* A text of the record, escaped (see append_html_text). */
 void append_text(std::string *page, const std::string &text)
 {
     append_html_text(page, text.data(), text.size());
@@ -177,6 +179,7 @@ struct page_facts {
     std::vector<double> place_from, place_to;
 };
 
+/* A block the conversion added: it has no source line and no move. */
 bool is_inserted(const report_line &line)
 {
     return line.kind == line_corner_braking || line.kind == line_stop;
@@ -191,11 +194,14 @@ long line_index(const conversion_record &record, int32_t out_line)
     return index;
 }
 
+/* The path length (mm) where line `index` starts. */
 double start_of_line(const path_trace &trace, long index)
 {
     return index > 0 ? trace.s[(size_t)index - 1] : 0.0;
 }
 
+/* Everything the sections share, computed once: the traced path, the
+ * counts of the summary, the feed scale and where each place is marked. */
 void gather_facts(const conversion_record &record, page_facts *facts)
 {
     trace_tool_path(record.lines, &facts->trace);
@@ -253,6 +259,8 @@ void gather_facts(const conversion_record &record, page_facts *facts)
 
 /* ---- head and summary -------------------------------------------------- */
 
+/* The head: charset, the policy that forbids every request, the title
+ * (the source file's name) and the style sheet. */
 void write_head(std::string *page, const conversion_record &record)
 {
     append(page, "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -267,6 +275,8 @@ void write_head(std::string *page, const conversion_record &record)
     append(page, "</style>\n</head>\n");
 }
 
+/* One figure of the summary's first row; css_class "bad" or "ok" colours
+ * it, "" does not. */
 void write_card(std::string *page, const char *css_class, const char *caption,
                 const std::string &value)
 {
@@ -289,6 +299,7 @@ std::string time_text(double seconds)
     return text;
 }
 
+/* A row of name and value (already markup-safe) of a summary table. */
 void write_row(std::string *page, const char *name, const std::string &value)
 {
     append(page, "<tr><th>");
@@ -298,6 +309,7 @@ void write_row(std::string *page, const char *name, const std::string &value)
     append(page, "</td></tr>\n");
 }
 
+/* One number as printf formats it (a format of the page's own). */
 std::string formatted(const char *format, double value)
 {
     char text[64];
@@ -324,6 +336,7 @@ const char *const reason_titles[report_reason_count] = {
     u8"останов перед кадром без перемещения",
     u8"слово F с подачей без кодирования (читается как код подачи)"};
 
+/* The page's header and its summary section. */
 void write_summary(std::string *page, const conversion_record &record, const page_facts &facts)
 {
     const report_result &result = record.result;
@@ -408,6 +421,7 @@ int decimals_for(double resolution)
     return std::min(std::max(d, 0), 5);
 }
 
+/* "h v", the two coordinates of an SVG point. */
 void append_point(std::string *page, double h, double v, int decimals)
 {
     append_number(page, h, decimals);
@@ -455,6 +469,7 @@ void open_plot(std::string *page, const char *id, const char *kind, double width
                   width - margin_left - margin_right, height - margin_top - margin_bottom, id);
 }
 
+/* Closes what open_plot opened. */
 void close_plot(std::string *page)
 {
     append(page, "</g></g>\n</svg>\n");
@@ -589,6 +604,7 @@ void write_toolbar(std::string *page, const char *plots, long inserted)
                  u8"— сброс</span><span class=\"readout\"></span></div>\n");
 }
 
+/* The colour classes of the written feed (mm/min) and the marks' keys. */
 void write_legend(std::string *page, const page_facts &facts)
 {
     append(page, "<div class=\"legend\"><span>");
@@ -611,6 +627,8 @@ void write_legend(std::string *page, const page_facts &facts)
     append(page, "</span></div></div>\n");
 }
 
+/* The tool path: the top view, the side views of a program that moves in
+ * space, the legend. */
 void write_path_section(std::string *page, const conversion_record &record,
                         const page_facts &facts)
 {
@@ -711,6 +729,8 @@ void append_profile(std::string *page, const char *css_class, const feed_profile
     append(page, "\"/>\n");
 }
 
+/* The programmed and written feed over the path length, with the marks
+ * and bands of the error places. */
 void write_feed_section(std::string *page, const conversion_record &record,
                         const page_facts &facts)
 {
@@ -760,6 +780,7 @@ void write_feed_section(std::string *page, const conversion_record &record,
 
 /* ---- error places -------------------------------------------------------- */
 
+/* What would have been needed where an error stopped the braking. */
 void write_need(std::string *page, const report_need &need)
 {
     if (need.kind == need_window_braking) {
@@ -787,6 +808,7 @@ void write_need(std::string *page, const report_need &need)
     }
 }
 
+/* The list entry of place p: its errors, needs, source lines and links. */
 void write_place(std::string *page, const conversion_record &record, size_t p)
 {
     const report_place &place = record.places[p];
@@ -829,6 +851,7 @@ void write_place(std::string *page, const conversion_record &record, size_t p)
     append(page, "</li>\n");
 }
 
+/* The list of error places, or the word that there are none. */
 void write_places(std::string *page, const conversion_record &record)
 {
     append(page, "<section id=\"places\">\n<h2>");
