@@ -1,3 +1,7 @@
+/* The converter's line reader (line_reader.cpp): the stream being read
+ * (valtor.state.reader), read in pieces exactly as fgets(line,
+ * block_text_size, file) reads them; the in-place pieces are inline here,
+ * since the time estimate reads every line through them. */
 #ifndef H33_LINE_READER_H
 #define H33_LINE_READER_H
 
@@ -6,12 +10,7 @@
 
 #include "valtor.h"
 
-/* The converter's line reader (line_reader.cpp): the stream being read
- * (valtor.state.reader), read in pieces exactly as fgets(line,
- * block_text_size, file) reads them; the in-place pieces are inline here,
- * since the time estimate reads every line through them.
- *
- * open_source opens a regular file for reading (text mode): 0, or -1 when
+/* open_source opens a regular file for reading (text mode): 0, or -1 when
  * the path names no regular file or it cannot be opened (a FIFO or a device
  * is never opened).  start_source_reading takes over a stream already open.
  * close_source closes the stream: 0, or -1 when a read failed or the file
