@@ -1,7 +1,6 @@
 /* The single-pass scan of a block's words (read_block_values), defined
  * here so that the loops that read every line of a program, the time
- * estimate above all, have it inline: a call per line and the saving of its
- * registers cost as much as the reading of a short line's numbers.  Only
+ * estimate above all, have it inline (docs/performance.md says why).  Only
  * the converter's own files include this header. */
 #ifndef H33_BLOCK_SCAN_H
 #define H33_BLOCK_SCAN_H

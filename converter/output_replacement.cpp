@@ -84,19 +84,14 @@ static FILE *create_exclusively(const char *path)
 {
 #if defined(_WIN32)
     int fd = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_TEXT, _S_IREAD | _S_IWRITE);
-    if (fd < 0)
-        return nullptr;
-    FILE *file = _fdopen(fd, "w");
-    if (file == nullptr)
-        _close(fd);
 #else
     int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+#endif
     if (fd < 0)
         return nullptr;
     FILE *file = fdopen(fd, "w");
     if (file == nullptr)
         close(fd);
-#endif
     return file;
 }
 

@@ -14,8 +14,6 @@
 #include "registry.h"
 #endif
 
-static constexpr char settings_key[] = "Software\\Unigraphics Solutions\\valtor";
-
 /* Capacity of one value's text, terminator included; a read asks for one
  * byte less so that the text stays terminated. */
 constexpr int settings_text_size = 256;

@@ -1,7 +1,8 @@
 /* The per-user registry functions the settings store calls, for systems
  * without a Windows registry.  Names, argument order and meanings follow
  * the Windows functions of the same names so that the store's code is the
- * same on both; the types and constants below are our own.
+ * same on both; the types and constants below are our own, named as the
+ * Windows ones (hence their upper case).
  *
  * Keys are directories and values are files under the user's
  * configuration directory (docs/settings-store.md).  Only string values
@@ -27,39 +28,39 @@ typedef struct registry_key *HKEY;
 typedef HKEY *PHKEY;
 typedef struct registry_security_attributes *LPSECURITY_ATTRIBUTES;
 
-#define HKEY_CURRENT_USER ((HKEY)(uintptr_t)0x80000001u)
+inline HKEY const HKEY_CURRENT_USER = reinterpret_cast<HKEY>(uintptr_t{0x80000001u});
 
 /* Results. */
-#define ERROR_SUCCESS           0
-#define ERROR_FILE_NOT_FOUND    2
-#define ERROR_ACCESS_DENIED     5
-#define ERROR_INVALID_HANDLE    6
-#define ERROR_WRITE_FAULT       29
-#define ERROR_READ_FAULT        30
-#define ERROR_INVALID_PARAMETER 87
-#define ERROR_MORE_DATA         234
+constexpr LONG ERROR_SUCCESS = 0;
+constexpr LONG ERROR_FILE_NOT_FOUND = 2;
+constexpr LONG ERROR_ACCESS_DENIED = 5;
+constexpr LONG ERROR_INVALID_HANDLE = 6;
+constexpr LONG ERROR_WRITE_FAULT = 29;
+constexpr LONG ERROR_READ_FAULT = 30;
+constexpr LONG ERROR_INVALID_PARAMETER = 87;
+constexpr LONG ERROR_MORE_DATA = 234;
 
 /* Value types. */
-#define REG_SZ 1
+constexpr DWORD REG_SZ = 1;
 
 /* Access rights. */
-#define KEY_QUERY_VALUE        0x0001u
-#define KEY_SET_VALUE          0x0002u
-#define KEY_CREATE_SUB_KEY     0x0004u
-#define KEY_ENUMERATE_SUB_KEYS 0x0008u
-#define KEY_NOTIFY             0x0010u
-#define READ_CONTROL           0x00020000u
-#define KEY_READ  (READ_CONTROL | KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_NOTIFY)
-#define KEY_WRITE (READ_CONTROL | KEY_SET_VALUE | KEY_CREATE_SUB_KEY)
+constexpr DWORD KEY_QUERY_VALUE = 0x0001u;
+constexpr DWORD KEY_SET_VALUE = 0x0002u;
+constexpr DWORD KEY_CREATE_SUB_KEY = 0x0004u;
+constexpr DWORD KEY_ENUMERATE_SUB_KEYS = 0x0008u;
+constexpr DWORD KEY_NOTIFY = 0x0010u;
+constexpr DWORD READ_CONTROL = 0x00020000u;
+constexpr DWORD KEY_READ = (READ_CONTROL | KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_NOTIFY);
+constexpr DWORD KEY_WRITE = (READ_CONTROL | KEY_SET_VALUE | KEY_CREATE_SUB_KEY);
 
 /* Options and dispositions of RegCreateKeyExA. */
-#define REG_OPTION_NON_VOLATILE 0x00000000u
-#define REG_CREATED_NEW_KEY     0x00000001u
-#define REG_OPENED_EXISTING_KEY 0x00000002u
+constexpr DWORD REG_OPTION_NON_VOLATILE = 0x00000000u;
+constexpr DWORD REG_CREATED_NEW_KEY = 0x00000001u;
+constexpr DWORD REG_OPENED_EXISTING_KEY = 0x00000002u;
 
 /* Opens `sub_key` under `key`, creating it and the keys above it when
  * absent.  `key_class`, `options` and `security` are accepted and not
- * kept; `disposition` may be NULL. */
+ * kept; `disposition` may be nullptr. */
 LONG RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class,
                      DWORD options, REGSAM access, LPSECURITY_ATTRIBUTES security,
                      PHKEY result, LPDWORD disposition);
@@ -75,7 +76,7 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type,
 
 /* Reads the value `name` into `data` of *size bytes.  *size receives the
  * stored length; when that exceeds the buffer the result is ERROR_MORE_DATA
- * and `data` is not filled.  With `data` NULL only the length is given.
+ * and `data` is not filled.  With `data` nullptr only the length is given.
  * Needs KEY_QUERY_VALUE. */
 LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type,
                       LPBYTE data, LPDWORD size);

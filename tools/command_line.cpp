@@ -311,6 +311,23 @@ bool finish(CLI::App &app, CLI::App *convert, CLI::App *post, std::vector<std::s
     return true;
 }
 
+/* settings show|reset: the action word and nothing else. */
+bool read_settings(CLI::App &app, CLI::App *settings, const std::vector<std::string> &operands,
+                   host_options *options, std::string *error)
+{
+    options->command = COMMAND_SETTINGS;
+    std::vector<std::string> words = settings->remaining();
+    for (const std::string &word : app.remaining())
+        words.push_back(word);
+    words.insert(words.end(), operands.begin(), operands.end());
+    if (!options->plugin.empty() || words.size() != 1 || (words[0] != "show" && words[0] != "reset")) {
+        *error = "settings takes one word: show or reset";
+        return false;
+    }
+    options->settings_action = words[0];
+    return true;
+}
+
 } // namespace
 
 bool parse_command_line(int argc, char **argv, host_options *options, std::string *error)
@@ -335,6 +352,9 @@ bool parse_command_line(int argc, char **argv, host_options *options, std::strin
 
     CLI::App *post = app.add_subcommand("post");
     post->prefix_command();
+
+    CLI::App *settings = app.add_subcommand("settings");
+    settings->allow_extras();
 
     /* The words after the first "--" are operands, never options; CLI11
      * sees only the words before it (in reverse order, as it reads a
@@ -361,6 +381,8 @@ bool parse_command_line(int argc, char **argv, host_options *options, std::strin
         *error = state.error;
         return false;
     }
+    if (settings->parsed())
+        return read_settings(app, settings, operands, options, error);
     return finish(app, convert, post, paths, operands, marker < argc, options, error) &&
            check_answers(*options, error);
 }

@@ -14,7 +14,7 @@ enum exit_status {
     EXIT_CONVERSION_FAILED = 3
 };
 
-enum command_kind { COMMAND_PLUGIN, COMMAND_CONVERT, COMMAND_POST };
+enum command_kind { COMMAND_PLUGIN, COMMAND_CONVERT, COMMAND_POST, COMMAND_SETTINGS };
 
 /* What `convert` puts into the MOM variables, with its defaults. */
 struct convert_settings {
@@ -49,6 +49,7 @@ struct host_options {
     std::string plugin;                /* PLUGIN, or the SCRIPT of post */
     std::string source, dest;          /* convert */
     std::vector<std::string> script_args; /* post */
+    std::string settings_action;       /* settings: "show" or "reset" */
 };
 
 /* Fills *options from argv; false with *error on bad usage.  argv is

@@ -43,6 +43,8 @@ int run_command(const host_options &options)
         return run_convert_command(options);
     case COMMAND_POST:
         return run_post_command(options);
+    case COMMAND_SETTINGS:
+        return run_settings_command(options);
     case COMMAND_PLUGIN:
         break;
     }

@@ -9,6 +9,8 @@ void print_usage(FILE *stream)
         "usage: h33host [OPTIONS] PLUGIN                 call PLUGIN's ufusr once, as the host does\n"
         "       h33host [OPTIONS] convert SOURCE DEST    run valtor as a post does after writing SOURCE\n"
         "       h33host [OPTIONS] post SCRIPT.tcl [ARG...] run a Tcl post script\n"
+        "       h33host settings show|reset             print or delete the options dialog's\n"
+        "                                                stored settings\n"
         "\n"
         "PLUGIN is a path (with a '/') or a NAME: NAME.so (NAME.dll on Windows) beside h33host,\n"
         "e.g. valtor or kesvan.  The plug-in is unloaded after the call when ufusr_ask_unload\n"

@@ -5,7 +5,7 @@
 # valgrind, which need address space of their own.
 set -euo pipefail
 source "$(dirname "$0")/lib/common.bash"
-if [ -n "${H33_MEMCHECK:-}" ] || ldd "$H33HOST" 2>/dev/null | grep -q 'libasan'; then
+if ! address_space_limit_works; then
     echo "SKIP: the address-space limit cannot hold a sanitizer or valgrind run"
     exit 77
 fi

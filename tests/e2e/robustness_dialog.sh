@@ -159,10 +159,15 @@ expect_button UF_UI_CANCEL
 # ---- action files with a line longer than 64 KiB ------------------------------
 # h33host DIALOG_FILE: exit status 2 and h33host's message naming the file
 # and the line, within 10 s and without growing.
+# The sanitizer build reserves its shadow memory up front (valgrind too)
+# and cannot run under a memory limit; there the time limit alone bounds
+# the run.
+memory_limit=1000000
+address_space_limit_works || memory_limit=unlimited
 expect_long_action_line() {
     case_name=$1
     set +e
-    (ulimit -v 1000000; timeout 10 "$H33HOST" --raw --env "UGII_CAM_POST_DIR=$H33_WORK/post/" \
+    (ulimit -v "$memory_limit"; timeout 10 "$H33HOST" --raw --env "UGII_CAM_POST_DIR=$H33_WORK/post/" \
         --mom-out mom.tcl --dialog "$2" kesvan >out.txt 2>err.txt </dev/null)
     local status=$?
     set -e

@@ -103,6 +103,61 @@ if [ -f "$BIN/kesvan.dll" ] && [ -f "$WIN_HOST" ] && [ -f "$SRC/examples/kesvan.
   if [ "$(mom_value case_button "$d/third.mom")" = UF_UI_CANCEL ]; then pass kesvan.third.cancelled
   else fail kesvan.third.cancelled "mom_case_button is '$(mom_value case_button "$d/third.mom")', expected UF_UI_CANCEL"; fi
 
+  # h33host settings show|reset read and delete the registry key.
+  wine reg add "$KEY" /v ID /t REG_SZ /d "1 2" /f > /dev/null 2>&1
+  wine reg add "$KEY" /v VALTOR /t REG_SZ /d "50.00 900.00 5.00" /f > /dev/null 2>&1
+  wine reg add "$KEY" /v UG_POST /t REG_SZ /d "900.00 900.00 900.00 200.00 200.00 200.00 25.00 25.00 25.25" /f > /dev/null 2>&1
+  wine reg add "$KEY" /v CAVITY /t REG_SZ /d "350.00 340.00" /f > /dev/null 2>&1
+  wine reg add "$KEY" /v PARAM /t REG_SZ /d "0 0 0 1 1 1 0.10 0.03 30 1 0" /f > /dev/null 2>&1
+  win "$d/settings-show.stdout" "$d/settings-show.stderr" "$WIN_HOST" settings show
+  why=""
+  for line in 'stored dialog settings in HKEY_CURRENT_USER\Software\Unigraphics Solutions\valtor:' \
+              'OPTION_DRIVE         1 (VALTOR)' 'MACHINE              2 (FP9)' 'SPEED_LIMIT          50.00' \
+              'MAXAZ                25.25' 'FEED_Z_DOWN          340.00' 'OPTION_CIRCLE        1 (LINEAR)' \
+              'end_of_program_code  30'; do
+    tr -d '\r' < "$d/settings-show.stdout" | grep -qxF -- "$line" || why="$why [$line]"
+  done
+  if [ -z "$why" ]; then pass kesvan.settings-show
+  else fail kesvan.settings-show "h33host.exe settings show lacks$why"; fi
+  win "$d/settings-reset.stdout" "$d/settings-reset.stderr" "$WIN_HOST" settings reset
+  rc=$?
+  if [ "$rc" = 0 ] && ! reg_query "$d/reg-reset"; then pass kesvan.settings-reset
+  else fail kesvan.settings-reset "status $rc, or reg query still finds the key"; fi
+  win "$d/settings-none.stdout" "$d/settings-none.stderr" "$WIN_HOST" settings show
+  if tr -d '\r' < "$d/settings-none.stdout" | grep -qxF 'no stored dialog settings in HKEY_CURRENT_USER\Software\Unigraphics Solutions\valtor: the dialog shows its defaults'; then
+    pass kesvan.settings-show-none
+  else fail kesvan.settings-show-none "h33host.exe settings show said: $(head -c 200 "$d/settings-none.stdout")"; fi
+
+  # Dialogs at once on the registry: 6 that accept FP9 and 6 that show and
+  # cancel, 3 runs each.  Readers see the stored choice, never the
+  # defaults, and the key is whole at the end.
+  wine reg delete "$KEY" /f > /dev/null 2>&1
+  printf 'select MACHINE FP9\nok\n' > "$d/crowd-accept.act"
+  printf 'show\ncancel\n' > "$d/crowd-show.act"
+  kesvan crowd-first "$d/crowd-accept.act"
+  for i in 1 2 3 4 5 6; do
+    for run in 1 2 3; do kesvan "crowd-w$i-$run" "$d/crowd-accept.act"; done &
+    for run in 1 2 3; do kesvan "crowd-r$i-$run" "$d/crowd-show.act"; done &
+  done
+  wait
+  why=""
+  for i in 1 2 3 4 5 6; do
+    for run in 1 2 3; do
+      [ "$(mom_value case_button "$d/crowd-w$i-$run.mom")" = UF_UI_OK ] || why="$why writer $i.$run not accepted;"
+      got=$(shown_values "$d/crowd-r$i-$run.transcript" MACHINE SPEED_LIMIT)
+      [ "$got" = "MACHINE=2 SPEED_LIMIT=50" ] || why="$why reader $i.$run saw [$got];"
+    done
+  done
+  reg_query "$d/reg-crowd"
+  want_ID="0 2"
+  want_VALTOR="50.00 900.00 5.00"
+  want_UG_POST="900.00 900.00 900.00 200.00 200.00 200.00 25.00 25.00 25.00"
+  want_CAVITY="350.00 350.00"
+  want_PARAM="0 0 0 1 1 1 0.10 0.03 30 1 0"
+  check_store kesvan.crowd.store "$d/reg-crowd"
+  if [ -z "$why" ]; then pass kesvan.crowd.readers-and-writers
+  else fail kesvan.crowd.readers-and-writers "${why# }"; fi
+
   # The post directory in Windows' own spelling, ending with a backslash.
   zpost="Z:$(printf '%s' "$d/post/" | tr '/' '\\')"
   win "$d/backslash.stdout" "$d/backslash.stderr" "$WIN_HOST" --env "UGII_CAM_POST_DIR=$zpost" \

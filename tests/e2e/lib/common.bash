@@ -15,6 +15,10 @@
 #                          fail unless FILE holds a line that is exactly TEXT
 #   mom_value FILE NAME    the text of MOM variable NAME in a --mom-out
 #                          file ("set mom_NAME {TEXT}"); empty when absent
+#   address_space_limit_works
+#                          true when `ulimit -v` can bound h33host: not under
+#                          the sanitizers or valgrind, which reserve address
+#                          space of their own
 #
 # A script that cannot run here says why and exits 77, which ctest shows as
 # skipped.  H33_REALDATA, the folder of real programs, comes from the test
@@ -61,4 +65,8 @@ expect_line() {
 
 mom_value() {
     sed -n "s/^set mom_$2 {\(.*\)}\$/\1/p" "$1"
+}
+
+address_space_limit_works() {
+    [ -z "${H33_MEMCHECK:-}" ] && ! ldd "$H33HOST" 2>/dev/null | grep -q 'libasan'
 }
