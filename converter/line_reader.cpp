@@ -58,10 +58,13 @@ static int refill(source_reader *reader)
     if (std::ferror(reader->file)) {
         reader->failed = 1;
     } else if (reader->opened_size >= 0) {
-        /* At the end: what was read of the file must reach its size at
-         * the start. */
+        /* At the end: a file that was cut while it was read ends before
+         * its size at the start.  (A file that is still whole may end
+         * early by the C run time's own rule: Windows' text mode stops at
+         * a Ctrl-Z.) */
         int64_t offset = stream_file_offset(reader->file);
-        if (offset >= 0 && offset < reader->opened_size)
+        if (offset >= 0 && offset < reader->opened_size &&
+            stream_file_size(reader->file) < reader->opened_size)
             reader->failed = 1;
     }
     return 0;

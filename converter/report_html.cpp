@@ -48,6 +48,7 @@ constexpr double margin_left = 66, margin_right = 14, margin_top = 12, margin_bo
 constexpr double plan_width = 900, flat_plan_width = 1400, side_width = 600, feed_width = 1400,
                  feed_height = 360;
 
+/* The page grows by appending; the writes happen once, at the end. */
 void append(std::string *page, const char *text)
 {
     page->append(text);
@@ -69,7 +70,7 @@ void append_number(std::string *page, double value, int decimals)
     page->append(std::strcmp(text, "-0") == 0 ? "0" : text);
 }
 
-/* A printf-formatted text of at most 255 bytes (the page's own figures). */
+/* A printf-formatted text of the page's own, whole whatever its length. */
 void append_format(std::string *page, const char *format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 2, 3)))
@@ -77,12 +78,21 @@ void append_format(std::string *page, const char *format, ...)
     ;
 void append_format(std::string *page, const char *format, ...)
 {
-    char text[256];
-    va_list args;
+    char text[512];
+    va_list args, again;
     va_start(args, format);
-    format_message(text, sizeof text, format, args);
+    va_copy(again, args);
+    int length = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    page->append(text);
+    if (length >= (int)sizeof text) {
+        size_t at = page->size();
+        page->resize(at + (size_t)length + 1);
+        std::vsnprintf(&(*page)[at], (size_t)length + 1, format, again);
+        page->resize(at + (size_t)length);
+    } else if (length > 0) {
+        page->append(text, (size_t)length);
+    }
+    va_end(again);
 }
 
 } // namespace
@@ -149,6 +159,7 @@ void append_html_text(std::string *page, const char *text, size_t size)
 
 namespace {
 
+/* A text of the record, escaped (see append_html_text). */
 void append_text(std::string *page, const std::string &text)
 {
     append_html_text(page, text.data(), text.size());
@@ -177,6 +188,7 @@ struct page_facts {
     std::vector<double> place_from, place_to;
 };
 
+/* A block the conversion added: it has no source line and no move. */
 bool is_inserted(const report_line &line)
 {
     return line.kind == line_corner_braking || line.kind == line_stop;
@@ -191,11 +203,14 @@ long line_index(const conversion_record &record, int32_t out_line)
     return index;
 }
 
+/* The path length (mm) where line `index` starts. */
 double start_of_line(const path_trace &trace, long index)
 {
     return index > 0 ? trace.s[(size_t)index - 1] : 0.0;
 }
 
+/* Everything the sections share, computed once: the traced path, the
+ * counts of the summary, the feed scale and where each place is marked. */
 void gather_facts(const conversion_record &record, page_facts *facts)
 {
     trace_tool_path(record.lines, &facts->trace);
@@ -253,6 +268,8 @@ void gather_facts(const conversion_record &record, page_facts *facts)
 
 /* ---- head and summary -------------------------------------------------- */
 
+/* The head: charset, the policy that forbids every request, the title
+ * (the source file's name) and the style sheet. */
 void write_head(std::string *page, const conversion_record &record)
 {
     append(page, "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -267,6 +284,8 @@ void write_head(std::string *page, const conversion_record &record)
     append(page, "</style>\n</head>\n");
 }
 
+/* One figure of the summary's first row; css_class "bad" or "ok" colours
+ * it, "" does not. */
 void write_card(std::string *page, const char *css_class, const char *caption,
                 const std::string &value)
 {
@@ -289,6 +308,7 @@ std::string time_text(double seconds)
     return text;
 }
 
+/* A row of name and value (already markup-safe) of a summary table. */
 void write_row(std::string *page, const char *name, const std::string &value)
 {
     append(page, "<tr><th>");
@@ -298,6 +318,7 @@ void write_row(std::string *page, const char *name, const std::string &value)
     append(page, "</td></tr>\n");
 }
 
+/* One number as printf formats it (a format of the page's own). */
 std::string formatted(const char *format, double value)
 {
     char text[64];
@@ -324,6 +345,7 @@ const char *const reason_titles[report_reason_count] = {
     u8"останов перед кадром без перемещения",
     u8"слово F с подачей без кодирования (читается как код подачи)"};
 
+/* The page's header and its summary section. */
 void write_summary(std::string *page, const conversion_record &record, const page_facts &facts)
 {
     const report_result &result = record.result;
@@ -408,6 +430,7 @@ int decimals_for(double resolution)
     return std::min(std::max(d, 0), 5);
 }
 
+/* "h v", the two coordinates of an SVG point. */
 void append_point(std::string *page, double h, double v, int decimals)
 {
     append_number(page, h, decimals);
@@ -455,6 +478,7 @@ void open_plot(std::string *page, const char *id, const char *kind, double width
                   width - margin_left - margin_right, height - margin_top - margin_bottom, id);
 }
 
+/* Closes what open_plot opened. */
 void close_plot(std::string *page)
 {
     append(page, "</g></g>\n</svg>\n");
@@ -589,6 +613,7 @@ void write_toolbar(std::string *page, const char *plots, long inserted)
                  u8"— сброс</span><span class=\"readout\"></span></div>\n");
 }
 
+/* The colour classes of the written feed (mm/min) and the marks' keys. */
 void write_legend(std::string *page, const page_facts &facts)
 {
     append(page, "<div class=\"legend\"><span>");
@@ -611,6 +636,8 @@ void write_legend(std::string *page, const page_facts &facts)
     append(page, "</span></div></div>\n");
 }
 
+/* The tool path: the top view, the side views of a program that moves in
+ * space, the legend. */
 void write_path_section(std::string *page, const conversion_record &record,
                         const page_facts &facts)
 {
@@ -711,6 +738,8 @@ void append_profile(std::string *page, const char *css_class, const feed_profile
     append(page, "\"/>\n");
 }
 
+/* The programmed and written feed over the path length, with the marks
+ * and bands of the error places. */
 void write_feed_section(std::string *page, const conversion_record &record,
                         const page_facts &facts)
 {
@@ -760,7 +789,9 @@ void write_feed_section(std::string *page, const conversion_record &record,
 
 /* ---- error places -------------------------------------------------------- */
 
-void write_need(std::string *page, const report_need &need)
+/* What would have been needed where an error stopped the braking, and
+ * what change of the settings or the program would give it. */
+void write_need(std::string *page, const report_need &need, const report_settings &settings)
 {
     if (need.kind == need_window_braking) {
         append(page, "<table class=\"needed\"><tr><th>");
@@ -772,21 +803,42 @@ void write_need(std::string *page, const report_need &need)
         append(page, u8"Нужный путь торможения");
         append_format(page, u8"</th><td>%.3f мм</td></tr>\n<tr><th>", need.needed_mm);
         append(page, u8"Хватило бы ускорения");
-        if (std::isfinite(need.enough_acceleration))
+        bool finite = std::isfinite(need.enough_acceleration);
+        if (finite)
             append_format(page, u8"</th><td>%.1f мм/с²</td></tr></table>\n",
                           need.enough_acceleration);
         else
             append(page, u8"</th><td>никакого: кадры окна не дают пути</td></tr></table>\n");
+        if (finite)
+            append_format(page,
+                          u8"<p>Что изменить: ускорение не ниже %.1f мм/с² (задано %.0f), если "
+                          u8"станок его допускает, или меньшая подача в исходной программе перед "
+                          u8"этим местом.</p>\n",
+                          need.enough_acceleration, settings.acceleration);
+        else
+            append_format(page,
+                          u8"<p>Что изменить: если в окне короткие дуги (хорда меньше дистанции "
+                          u8"торможения на окружности, %.2f мм), они идут целиком с подачей "
+                          u8"следующего кадра и пути торможения не дают — уменьшите эту "
+                          u8"дистанцию; иначе уменьшите подачу в исходной программе перед этим "
+                          u8"местом.</p>\n",
+                          settings.arc_brake_distance);
     } else if (need.kind == need_arc_braking) {
         append(page, "<table class=\"needed\"><tr><th>");
         append(page, u8"Хорда дуги");
         append_format(page, u8"</th><td>%.3f мм</td></tr>\n<tr><th>", need.arc_chord_mm);
         append(page, u8"Дистанция торможения на окружности");
         append_format(page, u8"</th><td>%.3f мм</td></tr></table>\n", need.arc_brake_distance_mm);
-        append(page, u8"<p>Короткая дуга не тормозится внутри: до 0 её не затормозить.</p>\n");
+        append_format(page,
+                      u8"<p>Короткая дуга (хорда меньше дистанции торможения на окружности) "
+                      u8"не тормозится внутри, до 0 её не затормозить. Что изменить: дистанция "
+                      u8"торможения на окружности не больше %.3f мм — тогда дуга тормозится по "
+                      u8"своей длине.</p>\n",
+                      std::floor(need.arc_chord_mm * 1000.0) / 1000.0); /* not above the chord */
     }
 }
 
+/* The list entry of place p: its errors, needs, source lines and links. */
 void write_place(std::string *page, const conversion_record &record, size_t p)
 {
     const report_place &place = record.places[p];
@@ -810,7 +862,7 @@ void write_place(std::string *page, const conversion_record &record, size_t p)
                       (int)error.code);
         append_text(page, error.message);
         append(page, "</pre>\n");
-        write_need(page, error.need);
+        write_need(page, error.need, record.settings);
     }
     if (!place.src_lines.empty()) {
         append(page, "<table class=\"lines\"><tr><th>");
@@ -829,6 +881,7 @@ void write_place(std::string *page, const conversion_record &record, size_t p)
     append(page, "</li>\n");
 }
 
+/* The list of error places, or the word that there are none. */
 void write_places(std::string *page, const conversion_record &record)
 {
     append(page, "<section id=\"places\">\n<h2>");

@@ -39,6 +39,7 @@ double round_step(double raw)
     return 10.0 * power;
 }
 
+/* The distance (mm) of two points as the view of axes h and v shows it. */
 double planar_distance(const float *p, const float *q, int h, int v)
 {
     double dh = (double)p[h] - (double)q[h], dv = (double)p[v] - (double)q[v];

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -101,6 +102,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     else if (output_kind == 2)
         output_path = fuzz_path("missing-dir/program.up");
     std::remove(fuzz_path("program.up").c_str());
+    std::remove(fuzz_path("link.up").c_str());
+    if (output_kind == 3) {
+        /* An old program behind a link: the link stays, the program it
+         * leads to is replaced. */
+        fuzz_write_file(fuzz_path("program.up"), "old\n", 4);
+        std::filesystem::create_symlink("program.up", fuzz_path("link.up"));
+        output_path = fuzz_path("link.up");
+    }
     fuzz_write_file(source_path, source.data(), source.size());
 
     sim_reset();
@@ -129,6 +138,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     FUZZ_CHECK(result == 0, "a readable source and a writable output gave %d", result);
+    if (output_kind == 3)
+        FUZZ_CHECK(std::filesystem::is_symlink(output_path), "the link to the output was replaced");
+    for (const auto &entry : std::filesystem::directory_iterator(fuzz_scratch_dir()))
+        FUZZ_CHECK(entry.path().extension() != ".tmp", "a temporary file was left: %s",
+                   entry.path().c_str());
 
     std::string program;
     FUZZ_CHECK(fuzz_read_file(output_path, &program), "no output after a successful conversion");

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "limit_items.h"
+#include "dialog_items.h"
 #include "uf_ui.h"
 
 /* 33 handlers and the terminating entry. */
@@ -28,10 +28,8 @@ struct dialog_fill {
                                                FEED_MAX, ACCEL, MAXFX .. MAXAZ, FEED_Z_UP,
                                                FEED_Z_DOWN */
     int32_t trans_output_mode;
-    int32_t toggle_tool;
-    int32_t toggle_tool_change;
-    int32_t toggle_spindle;
-    int32_t spindle_entry;
+    int32_t machine_tool_spindle[spindle_param_count];  /* by spindle_item_ids: three toggles,
+                                                           then the OPTION_SPINDLE entry */
     int32_t circle_entry;
     double min_arc_radius;
     double min_arc_length;

@@ -14,7 +14,7 @@ constexpr int first_run_machine = 5;
 /* What a first run shows, and what a partly stored set falls back to. */
 static dialog_fill creation_defaults(void)
 {
-    dialog_fill d = {{}, 0, 0, 0, 1, 1, 0, 0.1, 0.03, end_entry_of_code_30, 1, 0};
+    dialog_fill d = {{}, 0, {0, 0, 1, 1}, 0, 0.1, 0.03, end_entry_of_code_30, 1, 0};
     for (const limit_item &item : limit_items) {
         if (item.remembered_slot != not_remembered)
             d.limits[item.remembered_slot] = item.creation_default;
@@ -39,13 +39,13 @@ int fill_dialog(int dialog_id, const dialog_fill *values)
         set_integer(dialog_id, "RADIO_SYM", UF_STYLER_SENSITIVITY, toggle);
     }
 
-    set_integer(dialog_id, "TOGGLE_TOOL", UF_STYLER_VALUE, values->toggle_tool);
-    set_integer(dialog_id, "TOGGLE_TOOL_CHANGE", UF_STYLER_VALUE, values->toggle_tool_change);
-    set_integer(dialog_id, "TOGGLE_SPINDLE", UF_STYLER_VALUE, values->toggle_spindle);
+    for (int i = 0; i < spindle_toggle_count; i++)
+        set_integer(dialog_id, spindle_item_ids[i], UF_STYLER_VALUE, values->machine_tool_spindle[i]);
     int spindle = 0;
-    if (ask_integer(dialog_id, "TOGGLE_SPINDLE", UF_STYLER_VALUE, &spindle) == 0) {
-        select_entry(dialog_id, "OPTION_SPINDLE", values->spindle_entry);
-        set_integer(dialog_id, "OPTION_SPINDLE", UF_STYLER_SENSITIVITY, spindle);
+    if (ask_integer(dialog_id, spindle_item_ids[spindle_switch], UF_STYLER_VALUE, &spindle) == 0) {
+        const char *choice = spindle_item_ids[spindle_choice];
+        select_entry(dialog_id, choice, values->machine_tool_spindle[spindle_choice]);
+        set_integer(dialog_id, choice, UF_STYLER_SENSITIVITY, spindle);
     }
 
     select_entry(dialog_id, "OPTION_CIRCLE", values->circle_entry);
@@ -88,10 +88,8 @@ static stored_settings stored_defaults(const dialog_fill &d)
     for (int slot = 0; slot < remembered_limit_count; slot++)
         s.limits[slot] = d.limits[slot];
     s.trans_output_mode = d.trans_output_mode;
-    s.machine_tool_spindle[0] = d.toggle_tool;
-    s.machine_tool_spindle[1] = d.toggle_tool_change;
-    s.machine_tool_spindle[2] = d.toggle_spindle;
-    s.machine_tool_spindle[3] = d.spindle_entry;
+    for (int i = 0; i < spindle_param_count; i++)
+        s.machine_tool_spindle[i] = d.machine_tool_spindle[i];
     s.arc_mode_index = d.circle_entry;
     s.min_arc_radius = d.min_arc_radius;
     s.min_arc_length = d.min_arc_length;
@@ -107,10 +105,8 @@ static dialog_fill fill_of_stored(const stored_settings &s)
     for (int slot = 0; slot < remembered_limit_count; slot++)
         f.limits[slot] = s.limits[slot];
     f.trans_output_mode = s.trans_output_mode;
-    f.toggle_tool = s.machine_tool_spindle[0];
-    f.toggle_tool_change = s.machine_tool_spindle[1];
-    f.toggle_spindle = s.machine_tool_spindle[2];
-    f.spindle_entry = s.machine_tool_spindle[3];
+    for (int i = 0; i < spindle_param_count; i++)
+        f.machine_tool_spindle[i] = s.machine_tool_spindle[i];
     f.circle_entry = s.arc_mode_index;
     f.min_arc_radius = s.min_arc_radius;
     f.min_arc_length = s.min_arc_length;

@@ -60,12 +60,11 @@ static void read_switches(int dialog_id, option_values_record &v)
         if (value != 0 && ask_integer(dialog_id, "RADIO_SYM", UF_STYLER_VALUE, &value) == 0)
             v.trans_output_mode = value + 1;
     }
-    static const char *const spindle_items[spindle_param_count] = {
-        "TOGGLE_TOOL", "TOGGLE_TOOL_CHANGE", "TOGGLE_SPINDLE", "OPTION_SPINDLE"};
+    /* What an item that does not answer gives. */
     static const double spindle_presets[spindle_param_count] = {0, 0, 1, 1};
     for (int i = 0; i < spindle_param_count; i++) {
         v.machine_tool_spindle[i] = spindle_presets[i];
-        if (ask_integer(dialog_id, spindle_items[i], UF_STYLER_VALUE, &value) == 0)
+        if (ask_integer(dialog_id, spindle_item_ids[i], UF_STYLER_VALUE, &value) == 0)
             v.machine_tool_spindle[i] = value;
     }
 }

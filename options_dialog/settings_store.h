@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "limit_items.h"
+#include "dialog_items.h"
 
 /* The key under HKEY_CURRENT_USER that holds the five values. */
 inline constexpr char settings_key[] = "Software\\Unigraphics Solutions\\valtor";

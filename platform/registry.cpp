@@ -234,23 +234,13 @@ static bool write_all(int fd, const BYTE *data, size_t size)
     return true;
 }
 
-/* Forces the directory entry of a rename to the disk; a directory that
- * cannot be opened or synced leaves the rename as durable as the system
- * makes it by itself. */
-static void sync_directory(const fs::path &directory)
-{
-    int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    fsync(fd);
-    close(fd);
-}
-
 /* Writes the bytes to a temporary file of this write's own, created
  * exclusively beside `file` (".NAME.XXXXXX", readable by the user only),
  * forces them to the disk and renames the temporary over `file`.  A
  * reader sees the old value or the new one, whole, and two writers at
- * once never share a temporary: the last rename wins. */
+ * once never share a temporary: the last rename wins.  The folder is not
+ * synced after the rename: after a crash a value is the old or the new
+ * one, and a sync per value would make a save several times slower. */
 static LONG write_atomically(const fs::path &file, const BYTE *data, DWORD size)
 {
     std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX"))
@@ -263,10 +253,8 @@ static LONG write_atomically(const fs::path &file, const BYTE *data, DWORD size)
     bool written = write_all(fd, data, size);
     written = fsync(fd) == 0 && written;
     written = close(fd) == 0 && written;
-    if (written && rename(temporary.data(), file.c_str()) == 0) {
-        sync_directory(file.parent_path());
+    if (written && rename(temporary.data(), file.c_str()) == 0)
         return ERROR_SUCCESS;
-    }
     unlink(temporary.data());
     return ERROR_WRITE_FAULT;
 }

@@ -68,10 +68,8 @@ void print_settings(const stored_settings &s)
         if (item.remembered_slot != not_remembered)
             print_real(item.check.id, s.limits[item.remembered_slot]);
     print_whole("trans_output_mode", s.trans_output_mode);
-    static const char *const spindle_items[spindle_param_count] = {
-        "TOGGLE_TOOL", "TOGGLE_TOOL_CHANGE", "TOGGLE_SPINDLE", "OPTION_SPINDLE"};
     for (int i = 0; i < spindle_param_count; i++)
-        print_whole(spindle_items[i], s.machine_tool_spindle[i]);
+        print_whole(spindle_item_ids[i], s.machine_tool_spindle[i]);
     print_whole("OPTION_CIRCLE", s.arc_mode_index, arc_mode_names, arc_mode_count);
     print_real("MIN_ARC_RADIUS", s.min_arc_radius);
     print_real("MIN_ARC_LENGTH", s.min_arc_length);

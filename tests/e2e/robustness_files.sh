@@ -65,14 +65,17 @@ cd ..
 # ---- runs that write one output at once -------------------------------------
 
 mkdir case_same_output && cd case_same_output
+# Under valgrind (make memcheck) a smaller program and fewer rounds.
+long_blocks=300000 rounds=5
+[ -z "${H33_MEMCHECK:-}" ] || { long_blocks=30000; rounds=2; }
 program 5 > short.ptp
-program 300000 > long.ptp
+program "$long_blocks" > long.ptp
 "$H33HOST" convert short.ptp short.expected --temp-dir "$H33_WORK/logs" >/dev/null 2>&1
 "$H33HOST" convert long.ptp long.expected --temp-dir "$H33_WORK/logs" >/dev/null 2>&1
 case_name=concurrent_output
 # Each round starts runs of both programs a little apart, so that one run
 # starts while another is writing.
-for round in 1 2 3 4 5; do
+for round in $(seq 1 "$rounds"); do
     pids=()
     for source in long short long short; do
         "$H33HOST" convert $source.ptp out.up --temp-dir "$H33_WORK/logs" >/dev/null 2>&1 & pids+=($!)

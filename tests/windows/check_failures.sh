@@ -63,3 +63,14 @@ done
 left=$(find "$f" -name '.*.tmp' | head -3)
 if [ -z "$left" ]; then pass failure.no-temporary-file
 else fail failure.no-temporary-file "left behind: $left"; fi
+
+# Not a failure: a source that ends in a Ctrl-Z (the old end-of-file mark,
+# where Windows' text mode stops reading) is whole, however much shorter the
+# text read is than the file.
+printf '%%\r\nN1G01X1000F1500\r\nN2M30\r\n\032' > "$f/ctrl-z.ptp"
+win /dev/null "$f/ctrl-z.stderr" "$WIN_HOST" --mom-out "$f/ctrl-z.mom" convert --temp-dir "$f/tmp" "$f/ctrl-z.ptp" "$f/ctrl-z.up"
+if [ "$(mom_value valtor_error "$f/ctrl-z.mom")" = 0 ] && grep -q M30 "$f/ctrl-z.up" 2>/dev/null; then
+  pass convert.ctrl-z-ends-the-source
+else
+  fail convert.ctrl-z-ends-the-source "valtor_error '$(mom_value valtor_error "$f/ctrl-z.mom")', program: $(head -c 200 "$f/ctrl-z.up" 2>/dev/null)"
+fi

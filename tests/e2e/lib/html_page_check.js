@@ -21,6 +21,7 @@ const { spawn } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
+const { pathToFileURL } = require('url');
 
 function usage(message) {
   console.error('html_page_check: ' + message);
@@ -192,12 +193,10 @@ const pageActions = `(() => {
 
 async function checkPage(b, pageFile, reportFile) {
   const failures = [];
-  const url = 'file://' + path.resolve(pageFile);
+  const url = pathToFileURL(path.resolve(pageFile)).href;
   const expected = expectations(reportFile);
   const target = await b.send('Target.createTarget', { url: 'about:blank' });
   const { sessionId } = await b.send('Target.attachToTarget', { targetId: target.targetId, flatten: true });
-  let loaded;
-  const loadedNow = new Promise(resolve => { loaded = resolve; });
   const stop = b.listen(m => {
     if (m.sessionId !== sessionId) return;
     const p = m.params || {};
@@ -209,13 +208,19 @@ async function checkPage(b, pageFile, reportFile) {
       failures.push('console error: ' + p.entry.text + (p.entry.url ? ' (' + p.entry.url + ')' : ''));
     else if (m.method === 'Network.requestWillBeSent' && p.request.url !== url && !p.request.url.startsWith('data:'))
       failures.push('external request: ' + p.request.url);
-    else if (m.method === 'Page.loadEventFired') loaded();
   });
   for (const domain of ['Runtime', 'Log', 'Network', 'Page'])
     await b.send(domain + '.enable', {}, sessionId);
   const started = Date.now();
   await b.send('Page.navigate', { url }, sessionId);
-  await loadedNow;
+  // Loaded: the page itself (not the blank page before it) is complete.
+  // While the navigation replaces the document an evaluation may fail.
+  for (;;) {
+    const state = await b.send('Runtime.evaluate', { expression: 'document.readyState + " " + location.href',
+      returnByValue: true }, sessionId).catch(() => null);
+    if (state && state.result && state.result.value === 'complete ' + url) break;
+    await new Promise(r => setTimeout(r, 10));
+  }
   // Two frames after the load event: the script has drawn the axes.
   await b.send('Runtime.evaluate', { expression: 'new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))', awaitPromise: true }, sessionId);
   const loadMs = Date.now() - started;
