@@ -70,7 +70,7 @@ void append_number(std::string *page, double value, int decimals)
     page->append(std::strcmp(text, "-0") == 0 ? "0" : text);
 }
 
-/* A printf-formatted text of at most 255 bytes (the page's own figures). */
+/* A printf-formatted text of the page's own, whole whatever its length. */
 void append_format(std::string *page, const char *format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 2, 3)))
@@ -78,12 +78,21 @@ void append_format(std::string *page, const char *format, ...)
     ;
 void append_format(std::string *page, const char *format, ...)
 {
-    char text[256];
-    va_list args;
+    char text[512];
+    va_list args, again;
     va_start(args, format);
-    format_message(text, sizeof text, format, args);
+    va_copy(again, args);
+    int length = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    page->append(text);
+    if (length >= (int)sizeof text) {
+        size_t at = page->size();
+        page->resize(at + (size_t)length + 1);
+        std::vsnprintf(&(*page)[at], (size_t)length + 1, format, again);
+        page->resize(at + (size_t)length);
+    } else if (length > 0) {
+        page->append(text, (size_t)length);
+    }
+    va_end(again);
 }
 
 } // namespace
@@ -780,8 +789,9 @@ void write_feed_section(std::string *page, const conversion_record &record,
 
 /* ---- error places -------------------------------------------------------- */
 
-/* What would have been needed where an error stopped the braking. */
-void write_need(std::string *page, const report_need &need)
+/* What would have been needed where an error stopped the braking, and
+ * what change of the settings or the program would give it. */
+void write_need(std::string *page, const report_need &need, const report_settings &settings)
 {
     if (need.kind == need_window_braking) {
         append(page, "<table class=\"needed\"><tr><th>");
@@ -793,18 +803,38 @@ void write_need(std::string *page, const report_need &need)
         append(page, u8"Нужный путь торможения");
         append_format(page, u8"</th><td>%.3f мм</td></tr>\n<tr><th>", need.needed_mm);
         append(page, u8"Хватило бы ускорения");
-        if (std::isfinite(need.enough_acceleration))
+        bool finite = std::isfinite(need.enough_acceleration);
+        if (finite)
             append_format(page, u8"</th><td>%.1f мм/с²</td></tr></table>\n",
                           need.enough_acceleration);
         else
             append(page, u8"</th><td>никакого: кадры окна не дают пути</td></tr></table>\n");
+        if (finite)
+            append_format(page,
+                          u8"<p>Что изменить: ускорение не ниже %.1f мм/с² (задано %.0f), если "
+                          u8"станок его допускает, или меньшая подача в исходной программе перед "
+                          u8"этим местом.</p>\n",
+                          need.enough_acceleration, settings.acceleration);
+        else
+            append_format(page,
+                          u8"<p>Что изменить: если в окне короткие дуги (хорда меньше дистанции "
+                          u8"торможения на окружности, %.2f мм), они идут целиком с подачей "
+                          u8"следующего кадра и пути торможения не дают — уменьшите эту "
+                          u8"дистанцию; иначе уменьшите подачу в исходной программе перед этим "
+                          u8"местом.</p>\n",
+                          settings.arc_brake_distance);
     } else if (need.kind == need_arc_braking) {
         append(page, "<table class=\"needed\"><tr><th>");
         append(page, u8"Хорда дуги");
         append_format(page, u8"</th><td>%.3f мм</td></tr>\n<tr><th>", need.arc_chord_mm);
         append(page, u8"Дистанция торможения на окружности");
         append_format(page, u8"</th><td>%.3f мм</td></tr></table>\n", need.arc_brake_distance_mm);
-        append(page, u8"<p>Короткая дуга не тормозится внутри: до 0 её не затормозить.</p>\n");
+        append_format(page,
+                      u8"<p>Короткая дуга (хорда меньше дистанции торможения на окружности) "
+                      u8"не тормозится внутри, до 0 её не затормозить. Что изменить: дистанция "
+                      u8"торможения на окружности не больше %.3f мм — тогда дуга тормозится по "
+                      u8"своей длине.</p>\n",
+                      std::floor(need.arc_chord_mm * 1000.0) / 1000.0); /* not above the chord */
     }
 }
 
@@ -832,7 +862,7 @@ void write_place(std::string *page, const conversion_record &record, size_t p)
                       (int)error.code);
         append_text(page, error.message);
         append(page, "</pre>\n");
-        write_need(page, error.need);
+        write_need(page, error.need, record.settings);
     }
     if (!place.src_lines.empty()) {
         append(page, "<table class=\"lines\"><tr><th>");

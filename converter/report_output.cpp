@@ -16,7 +16,7 @@ void start_report_output(report_output *out, FILE *file)
     out->failed = 0;
 }
 
-static void flush_report_output(report_output *out)
+void finish_report_buffer(report_output *out)
 {
     if (out->length != 0 && !out->failed &&
         fwrite(out->bytes, 1, out->length, out->file) != out->length)
@@ -26,7 +26,7 @@ static void flush_report_output(report_output *out)
 
 int finish_report_output(report_output *out)
 {
-    flush_report_output(out);
+    finish_report_buffer(out);
     if (!out->failed && fflush(out->file) != 0)
         out->failed = 1;
     return out->failed ? -1 : 0;
@@ -36,7 +36,7 @@ void put_text(report_output *out, const char *text, size_t length)
 {
     while (length > 0) {
         if (out->length == sizeof out->bytes)
-            flush_report_output(out);
+            finish_report_buffer(out);
         size_t room = sizeof out->bytes - out->length;
         size_t n = length < room ? length : room;
         memcpy(out->bytes + out->length, text, n);
@@ -54,7 +54,7 @@ void put_text(report_output *out, const char *text)
 void put_char(report_output *out, char c)
 {
     if (out->length == sizeof out->bytes)
-        flush_report_output(out);
+        finish_report_buffer(out);
     out->bytes[out->length++] = c;
 }
 
@@ -70,23 +70,28 @@ static char *unsigned_digits(uint64_t value, char digits[20])
     return p;
 }
 
-void put_integer(report_output *out, int64_t value)
+char *append_integer(char *p, int64_t value)
 {
     char digits[20];
     uint64_t magnitude = value < 0 ? 0 - (uint64_t)value : (uint64_t)value;
     if (value < 0)
-        put_char(out, '-');
+        *p++ = '-';
     char *first = unsigned_digits(magnitude, digits);
-    put_text(out, first, (size_t)(digits + 20 - first));
+    size_t n = (size_t)(digits + 20 - first);
+    memcpy(p, first, n);
+    return p + n;
 }
 
-void put_fixed(report_output *out, double value, int decimals, bool null_when_not_finite)
+void put_integer(report_output *out, int64_t value)
+{
+    commit_report(out, append_integer(reserve_report(out, 24), value));
+}
+
+char *append_fixed(char *p, double value, int decimals, bool null_when_not_finite)
 {
     static const double tens[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    if (!std::isfinite(value) && null_when_not_finite) {
-        put_text(out, "null", 4);
-        return;
-    }
+    if (!std::isfinite(value) && null_when_not_finite)
+        return append_literal(p, "null");
     if (decimals < 0)
         decimals = 0;
     if (decimals > 9)
@@ -101,23 +106,32 @@ void put_fixed(report_output *out, double value, int decimals, bool null_when_no
         if (std::fabs(fraction - 0.5) > doubt) {
             uint64_t rounded = (uint64_t)whole + (fraction > 0.5 ? 1 : 0);
             if (std::signbit(value))
-                put_char(out, '-');
-            uint64_t unit = (uint64_t)tens[decimals];
-            char digits[20];
-            char *first = unsigned_digits(rounded / unit, digits);
-            put_text(out, first, (size_t)(digits + 20 - first));
+                *p++ = '-';
+            /* The digits of the rounded number, at least one before the
+             * point, then the point before the last `decimals`. */
+            char digits[24];
+            char *first = unsigned_digits(rounded, digits + 4);
+            while (digits + 24 - first < decimals + 1)
+                *--first = '0';
+            size_t whole_digits = (size_t)(digits + 24 - first) - (size_t)decimals;
+            memcpy(p, first, whole_digits);
+            p += whole_digits;
             if (decimals > 0) {
-                put_char(out, '.');
-                first = unsigned_digits(rounded % unit + unit, digits);
-                put_text(out, first + 1, (size_t)decimals); /* the leading 1 dropped */
+                *p++ = '.';
+                memcpy(p, first + whole_digits, (size_t)decimals);
+                p += decimals;
             }
-            return;
+            return p;
         }
     }
-    char text[400];
-    int n = snprintf(text, sizeof text, "%.*f", decimals, value);
-    if (n > 0)
-        put_text(out, text, (size_t)n < sizeof text ? (size_t)n : sizeof text - 1);
+    int n = snprintf(p, report_number_max, "%.*f", decimals, value);
+    return p + (n > 0 ? (n < report_number_max ? n : report_number_max - 1) : 0);
+}
+
+void put_fixed(report_output *out, double value, int decimals, bool null_when_not_finite)
+{
+    commit_report(out, append_fixed(reserve_report(out, report_number_max), value, decimals,
+                                    null_when_not_finite));
 }
 
 void put_json_string(report_output *out, const std::string &text)
@@ -140,21 +154,6 @@ void put_json_string(report_output *out, const std::string &text)
         } else {
             put_char(out, (char)c);
         }
-    }
-    put_char(out, '"');
-}
-
-void put_csv_field(report_output *out, const std::string &text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        put_text(out, text.data(), text.size());
-        return;
-    }
-    put_char(out, '"');
-    for (char c : text) {
-        if (c == '"')
-            put_char(out, '"');
-        put_char(out, c);
     }
     put_char(out, '"');
 }

@@ -15,6 +15,10 @@ work=$build/package-check
 rm -rf "$work"
 mkdir -p "$work"
 fail() { echo "FAIL [package]: $*"; exit 1; }
+[ -n "$version" ] || fail "no project(h33 VERSION ...) in CMakeLists.txt"
+# The change log's first entry is this version.
+first_entry=$(grep -m1 '^## ' "$root/CHANGELOG.md" | sed 's/^## \([^ ]*\).*/\1/')
+[ "$first_entry" = "$version" ] || fail "CHANGELOG.md starts with $first_entry, the project is $version"
 
 # The archive's files (no folders), sorted, against the expected list.
 expect_contents() { # LISTING-FILE EXPECTED...

@@ -257,6 +257,46 @@ TEST(ReportHtmlPage, FailedRunWithoutLinesHasItsPlaceMarks)
     EXPECT_NE(std::string::npos, page.find("</html>"));
 }
 
+// Well-formed UTF-8: every lead byte followed by its continuation bytes.
+bool is_utf8(const std::string &text)
+{
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = (unsigned char)text[i];
+        size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        if (n == 0 || i + n > text.size())
+            return false;
+        for (size_t k = 1; k < n; k++)
+            if (((unsigned char)text[i + k] & 0xC0) != 0x80)
+                return false;
+        i += n;
+    }
+    return true;
+}
+
+// Each kind of need is shown with its figures and what to change, in whole
+// UTF-8 texts however long.
+TEST(ReportHtmlPage, NeedsAreShownWithWhatToChange)
+{
+    conversion_record record = raster_record(60, 0, 20);
+    ASSERT_EQ(3u, record.places.size());
+    record.settings.acceleration = 50;
+    record.errors[0].need = {need_window_braking, 200, 610, 2.5, 9.25, 185.0, 0, 0};
+    record.errors[1].need = {need_window_braking, 200, 610, 0.0, 0.922, INFINITY, 0, 0};
+    record.errors[2].need = {need_arc_braking, 0, 0, 0, 0, 0, 1.2468, 50.0};
+    std::string page;
+    compose_html_report(record, &page);
+    EXPECT_TRUE(is_utf8(page));
+    EXPECT_EQ(3u, count_of(page, u8"Что изменить"));
+    // (A text with "²" stays out of the macro: its stringized argument is
+    // Windows-1251, which has no "²".)
+    const std::string enough = u8"ускорение не ниже 185.0 мм/с² (задано 50)";
+    EXPECT_NE(std::string::npos, page.find(enough));
+    EXPECT_NE(std::string::npos, page.find(u8"никакого: кадры окна не дают пути"));
+    // Not above the chord: 1.246, not the rounded 1.247.
+    EXPECT_NE(std::string::npos, page.find(u8"не больше 1.246 мм"));
+    EXPECT_NE(std::string::npos, page.find(u8"с 610 до 200 мм/мин"));
+}
+
 // A flat program gets no side views.
 TEST(ReportHtmlPage, SideViewsOnlyForMovesInSpace)
 {
