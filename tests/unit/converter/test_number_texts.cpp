@@ -436,6 +436,28 @@ TEST(NumberTexts, ScannedNumbersAsCopiedValues)
     }
 }
 
+/* Blanks before a number, up to and past the end of get_word's copy: the
+ * scan reads each value as the copy reads, also where the copy cuts the
+ * number short or holds no digit at all. */
+TEST(NumberTexts, ValuesAfterBlanksReadAsTheirCopy)
+{
+    const char *const numbers[] = {"5", "-5", "+42", "12.5", "1234567", "-1.234567", "123456789",
+                                   "0.5", "7."};
+    for (int blanks = 0; blanks <= copied_max + 2; blanks++) {
+        for (const char *number : numbers) {
+            std::string block = "X" + std::string((size_t)blanks, ' ') + number + "Y1\n";
+            SCOPED_TRACE("[" + block + "]");
+            char value[word_value_size];
+            ASSERT_GT(get_word(block.c_str(), 'X', value), 0);
+            block_values as_float, as_integer;
+            read_block_values(block.c_str(), letter_bit('X'), 0, &as_float);
+            read_block_values(block.c_str(), 0, letter_bit('X'), &as_integer);
+            EXPECT_EQ(bits_of(as_float.number['X' - 'A']), bits_of(value_to_float(value)));
+            EXPECT_EQ(as_integer.integer['X' - 'A'], leading_integer(value));
+        }
+    }
+}
+
 /* Long texts: a letter first seen far into the text is still read. */
 TEST(NumberTexts, BlockValuesOfLongTexts)
 {
