@@ -1,6 +1,10 @@
 /* The settings store: formats, order and the three failure kinds. */
 #include "options_test_support.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include <sys/wait.h>
 
 #include "settings_store.h"
@@ -149,6 +153,60 @@ TEST_F(SettingsStoreTest, FewerNumbersThanTheFormatLeaveTheRestUntouched)
     EXPECT_EQ(loaded.machine_tool_spindle[1], -77);
     EXPECT_DOUBLE_EQ(loaded.min_arc_radius, -77.5);
     EXPECT_EQ(loaded.valtor_seqno, -77);
+}
+
+TEST_F(SettingsStoreTest, EachValueReadsAsOneSscanfWithItsWholeFormatWould)
+{
+    /* Odd texts, each read by load_settings and by sscanf with the value's
+     * whole format into the same starting numbers. */
+    const char *texts[] = {"1 2 3", "1  2\t3", " 7", "1,2,3", "1e3 2", "0x10 5 6", "nan 1 2",
+                           "1 abc 3", "+5 -6 7", "5.", ".5 .25", "-0 2147483648 -2147483649",
+                           "1 2 3 4 5 6 7 8 9 10 11 12", "3 1 0 1 1 2 0.5 x 30 1 1"};
+    for (const char *text : texts) {
+        for (const char *value : {"ID", "VALTOR", "PARAM"}) {
+            stored_settings s = default_set();
+            ASSERT_EQ(save_settings(&s), 0);
+            store(value, text);
+            stored_settings loaded = sentinel_set();
+            int result = load_settings(&loaded);
+            stored_settings expected = sentinel_set();
+            int count = 0;
+            if (std::string(value) == "ID") {
+                long m = expected.method_index, n = expected.machine_index;
+                count = sscanf(text, "%ld %ld", &m, &n);
+                expected.method_index = (int32_t)std::max(std::min(m, (long)INT32_MAX), (long)INT32_MIN);
+                expected.machine_index = (int32_t)std::max(std::min(n, (long)INT32_MAX), (long)INT32_MIN);
+                EXPECT_EQ(loaded.method_index, expected.method_index) << text;
+                EXPECT_EQ(loaded.machine_index, expected.machine_index) << text;
+            } else if (std::string(value) == "VALTOR") {
+                double *l = expected.limits;
+                count = sscanf(text, "%lf %lf %lf", &l[0], &l[1], &l[2]);
+                for (int i = 0; i < 3; i++) {
+                    if (std::isnan(l[i]))
+                        EXPECT_TRUE(std::isnan(loaded.limits[i])) << text;
+                    else
+                        EXPECT_EQ(loaded.limits[i], l[i]) << text << " number " << i;
+                }
+            } else {
+                long w[9] = {-77, -77, -77, -77, -77, -77, -77, -77, -77};
+                double r = -77.5, q = -77.5;
+                count = sscanf(text, "%ld %ld %ld %ld %ld %ld %lf %lf %ld %ld %ld", &w[0], &w[1],
+                               &w[2], &w[3], &w[4], &w[5], &r, &q, &w[6], &w[7], &w[8]);
+                int32_t got[9] = {loaded.trans_output_mode, loaded.machine_tool_spindle[0],
+                                  loaded.machine_tool_spindle[1], loaded.machine_tool_spindle[2],
+                                  loaded.machine_tool_spindle[3], loaded.arc_mode_index,
+                                  loaded.end_of_program_code, loaded.rewind_stop_index,
+                                  loaded.valtor_seqno};
+                for (int i = 0; i < 9; i++)
+                    EXPECT_EQ(got[i], (int32_t)std::max(std::min(w[i], (long)INT32_MAX), (long)INT32_MIN))
+                        << text << " whole number " << i;
+                EXPECT_EQ(loaded.min_arc_radius, r) << text;
+                EXPECT_EQ(loaded.min_arc_length, q) << text;
+            }
+            int expected_result = (count == 0 || count == EOF) ? -3 : 0;
+            EXPECT_EQ(result, expected_result) << value << " \"" << text << '"';
+        }
+    }
 }
 
 TEST_F(SettingsStoreTest, ValueLongerThan255BytesIsAFailedRead)
