@@ -302,6 +302,40 @@ bool showed_the_stored_choice(int response)
            && shown.at("SPEED_LIMIT").real_value == fp9_speed_limit;
 }
 
+TEST_F(SettingsStoreTest, FirstSavesAtOnceAllCreateTheKey)
+{
+    /* Many first saves start together on a store without the key: each
+     * creates the key's folders or finds them made by another, and writes
+     * through a temporary of its own (a shared one is renamed away under
+     * the others). */
+    constexpr int savers = 24;
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < savers; i++) {
+        pid_t child = fork();
+        if (child == 0) {
+            char go;
+            close(start[1]);
+            if (read(start[0], &go, 1) != 0)
+                _exit(3);
+            stored_settings s = default_set();
+            _exit(save_settings(&s) == 0 ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    close(start[0]);
+    close(start[1]);  /* every child reads the end of the pipe at once */
+    int failed = 0;
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        failed += WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+    }
+    EXPECT_EQ(failed, 0) << "of " << savers << " first saves";
+    EXPECT_EQ(stored("PARAM"), "0 0 0 1 1 0 0.10 0.03 30 1 0");
+}
+
 bool cancelled(int response)
 {
     return response == UF_STYLER_RESPONSE_CANCEL;
