@@ -118,7 +118,8 @@ static void put_line(report_output *out, const report_line &l)
     p = append_integer(p, l.motion);
     p = append_literal(p, ",\"plane\":");
     p = append_integer(p, l.plane);
-    /* The keys of what a line may lack stand only where it has it. */
+    /* The keys of what a line may lack stand only where it has it, and the
+     * block's feed only where it is not the feed in force. */
     if (l.has_move) {
         p = append_literal(p, ",\"move_mm\":");
         p = append_triple(p, l.move_mm);
@@ -135,8 +136,10 @@ static void put_line(report_output *out, const report_line &l)
     p = append_integer(p, l.feed);
     p = append_literal(p, ",\"feed_set_at\":");
     p = append_line_number(p, l.feed_set_at);
-    p = append_literal(p, ",\"block_feed_mm_min\":");
-    p = append_integer(p, l.block_feed);
+    if (l.block_feed != l.feed) {
+        p = append_literal(p, ",\"block_feed_mm_min\":");
+        p = append_integer(p, l.block_feed);
+    }
     p = append_literal(p, ",\"reasons\":[");
     bool first = true;
     for (int i = 0; i < report_reason_count; i++) {

@@ -58,27 +58,52 @@ void put_char(report_output *out, char c)
     out->bytes[out->length++] = c;
 }
 
-/* The decimal digits of `value` into the end of digits[20]; returns the
- * first. */
+/* "00" to "99", for two digits at a time. */
+struct digit_pairs {
+    char pair[200];
+};
+static constexpr digit_pairs make_digit_pairs()
+{
+    digit_pairs t{};
+    for (int i = 0; i < 100; i++) {
+        t.pair[2 * i] = (char)('0' + i / 10);
+        t.pair[2 * i + 1] = (char)('0' + i % 10);
+    }
+    return t;
+}
+static constexpr digit_pairs two_digits = make_digit_pairs();
+
+/* The decimal digits of `value` into the end of digits[0, 20); returns the
+ * first.  Callers give room after it, for a copy of 8 bytes from the first
+ * digit whatever the number's length (the bytes after the last digit are
+ * written over or left beyond the text). */
 static char *unsigned_digits(uint64_t value, char digits[20])
 {
     char *p = digits + 20;
-    do {
-        *--p = (char)('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
+    while (value >= 100) {
+        unsigned pair = (unsigned)(value % 100);
+        value /= 100;
+        p -= 2;
+        memcpy(p, &two_digits.pair[2 * pair], 2);
+    }
+    if (value >= 10) {
+        p -= 2;
+        memcpy(p, &two_digits.pair[2 * value], 2);
+    } else {
+        *--p = (char)('0' + value);
+    }
     return p;
 }
 
 char *append_integer(char *p, int64_t value)
 {
-    char digits[20];
+    char digits[28]; /* as in append_fixed: room for a copy of 8 */
     uint64_t magnitude = value < 0 ? 0 - (uint64_t)value : (uint64_t)value;
     if (value < 0)
         *p++ = '-';
     char *first = unsigned_digits(magnitude, digits);
     size_t n = (size_t)(digits + 20 - first);
-    memcpy(p, first, n);
+    memcpy(p, first, n < 8 ? 8 : n);
     return p + n;
 }
 
@@ -90,6 +115,8 @@ void put_integer(report_output *out, int64_t value)
 char *append_fixed(char *p, double value, int decimals, bool null_when_not_finite)
 {
     static const double tens[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    static const uint64_t units[10] = {1,      10,      100,      1000,      10000,
+                                       100000, 1000000, 10000000, 100000000, 1000000000};
     if (!std::isfinite(value) && null_when_not_finite)
         return append_literal(p, "null");
     if (decimals < 0)
@@ -100,25 +127,28 @@ char *append_fixed(char *p, double value, int decimals, bool null_when_not_finit
     if (std::isfinite(value) && scaled < 1e15) {
         /* scaled is within one unit in its last place of the exact product:
          * away from a half by more than that, its rounding is printf's. */
-        double whole = std::floor(scaled);
-        double fraction = scaled - whole;
+        uint64_t whole = (uint64_t)scaled; /* the floor: scaled is not negative */
+        double fraction = scaled - (double)whole;
         double doubt = scaled * 4e-16 + 1e-300;
         if (std::fabs(fraction - 0.5) > doubt) {
-            uint64_t rounded = (uint64_t)whole + (fraction > 0.5 ? 1 : 0);
+            uint64_t rounded = whole + (fraction > 0.5 ? 1 : 0);
             if (std::signbit(value))
                 *p++ = '-';
-            /* The digits of the rounded number, at least one before the
-             * point, then the point before the last `decimals`. */
-            char digits[24];
-            char *first = unsigned_digits(rounded, digits + 4);
-            while (digits + 24 - first < decimals + 1)
-                *--first = '0';
-            size_t whole_digits = (size_t)(digits + 24 - first) - (size_t)decimals;
-            memcpy(p, first, whole_digits);
-            p += whole_digits;
+            uint64_t unit = units[decimals];
+            uint64_t below = rounded % unit;
+            /* The digits end at digits[20]; the room after them lets a
+             * short number be copied in one piece of 8. */
+            char digits[28];
+            char *first = unsigned_digits(rounded / unit, digits);
+            size_t n = (size_t)(digits + 20 - first);
+            memcpy(p, first, n < 8 ? 8 : n);
+            p += n;
             if (decimals > 0) {
                 *p++ = '.';
-                memcpy(p, first + whole_digits, (size_t)decimals);
+                for (int k = decimals - 1; k >= 0; k--) {
+                    p[k] = (char)('0' + below % 10);
+                    below /= 10;
+                }
                 p += decimals;
             }
             return p;

@@ -10,7 +10,8 @@
 #   COMMAND   # docs-test: skip (WHY)     not run here (say why beside it)
 #   COMMAND   # docs-test: exit N (WHY)   must exit with status N
 #   COMMAND   # docs-test: tcl            runs a post script: not run in a
-#                                         build without Tcl
+#                                         build without Tcl (a command with
+#                                         "post SCRIPT.tcl" must carry it)
 #
 # A command is one line, or several joined by a trailing backslash; blank
 # lines and lines that are only a comment are not commands.
@@ -53,6 +54,10 @@ for doc in "$H33_SRC/README.md" "$H33_SRC"/docs/*.md; do
             [[ "$command" =~ \#\ docs-test:\ skip\ \(.+\) ]] || fail "a skip without its reason: $command"
             skipped=$((skipped + 1))
             continue
+        fi
+        if [[ "$command" =~ (^|[[:space:]])post[[:space:]]+[^[:space:]]+\.tcl ]] &&
+            ! [[ "$command" =~ \#\ docs-test:\ tcl ]]; then
+            fail "a post-script command without '# docs-test: tcl': $command"
         fi
         if [[ "$command" =~ \#\ docs-test:\ tcl ]] && [ "${H33_WITH_TCL:-OFF}" != ON ]; then
             skipped=$((skipped + 1))
