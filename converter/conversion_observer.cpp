@@ -2,19 +2,28 @@
  * that the conversion, the time estimate and the run log call while a
  * report is asked for.
  *
- * A line in the making is an observed_block.  Two of them follow the
- * driver's current and next line buffers; one more per record of
- * window_store follows the records, moved as the window's records move, so
- * that whatever the converter does to a record can be told to the line it
- * becomes.  A line enters the record when it is written.  Line numbers
+ * A line in the making is an observed_block, kept in a small pool under
+ * its id.  The ids of the blocks that the driver's current and next line
+ * buffers and the records of window_store hold are kept beside them (moved
+ * as the window's records move), so that whatever the converter does to a
+ * buffer or a record can be told to the line it becomes.  A line enters
+ * the record when it is written.  Line numbers
  * that are not known yet (the output line of a record written later) are
  * kept as references to the block's id and filled when it is written. */
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <new>
+#include <system_error>
 
+#include "block_scan.h"
 #include "conversion_observer.h"
 #include "number_reader.h"
+
+/* The most lines the record takes room for before the conversion (a
+ * program of more lines grows it as it goes). */
+constexpr uintmax_t lines_reserved_max = 16u << 20;
 
 /* A line of the output in the making. */
 struct observed_block {
@@ -22,6 +31,7 @@ struct observed_block {
     int64_t id;                   /* unique within the run, 0: no block */
     int32_t referenced;           /* 1: a reference waits for its output line */
     int32_t feed_before_lowering; /* mm/min, before the last backward lowering */
+    int32_t states_source_feed;   /* 1: the piece as read has an F value */
     int64_t braked_for_id;        /* the block the last backward lowering braked for */
     uint32_t carried_reasons;     /* the reasons of the converter's modal feed when stored */
     char source_text[block_text_size]; /* the piece as read, "" for inserted blocks */
@@ -48,10 +58,20 @@ struct pending_quote {
     std::string source; /* the source line's text, UTF-8 */
 };
 
+/* The blocks in the making: those of the window's records (at most
+ * window_size, each with the id after the one before, inserted blocks
+ * included), the current and the next line.  Ids are given in turn and a
+ * stepped-over line gives its id back, so the live ids span fewer than
+ * window_size + 4 and never meet in a pool of this size. */
+constexpr int64_t block_pool_size = 64;
+static_assert(block_pool_size >= window_size + 4 && (block_pool_size & (block_pool_size - 1)) == 0,
+              "the pool holds every block in the making, addressed by id bits");
+
 struct conversion_observer {
     conversion_record *record;
-    observed_block current, next;
-    observed_block slots[window_store_size];
+    observed_block pool[block_pool_size];
+    int64_t current_id, next_id;              /* the blocks of the two line buffers */
+    int64_t slot_ids[window_store_size];      /* the block of each record */
     int64_t last_id;
     /* The source as read: lines begun, whether the last piece left its line
      * open, the source's modal feed. */
@@ -192,6 +212,14 @@ bool start_observing(conversion_record *record, const char *source_path, const c
     try {
         record->source_path = utf8_of_cp1251(source_path);
         record->output_path = utf8_of_cp1251(output_path);
+        /* Room for the lines at once: growing a vector of a million lines
+         * copies it again and again.  The output's lines are about those of
+         * the source, whose lines are rarely shorter than 8 characters; a
+         * longer program only grows the vector. */
+        std::error_code error;
+        uintmax_t bytes = std::filesystem::file_size(source_path, error);
+        if (!error)
+            record->lines.reserve((size_t)std::min<uintmax_t>(bytes / 8 + 64, lines_reserved_max));
     } catch (const std::bad_alloc &) {
         delete observer;
         return false;
@@ -226,6 +254,27 @@ void stop_observing(void)
     delete observer;
 }
 
+static observed_block *block_of_id(int64_t id)
+{
+    return &valtor.observer->pool[id & (block_pool_size - 1)];
+}
+
+/* A block of a new id, empty. */
+static observed_block *new_block(int64_t *id)
+{
+    conversion_observer *o = valtor.observer;
+    *id = ++o->last_id;
+    observed_block *block = block_of_id(*id);
+    *block = observed_block();
+    block->id = *id;
+    return block;
+}
+
+static observed_block *block_of_record(const block_record *record)
+{
+    return block_of_id(valtor.observer->slot_ids[record - valtor.state.window_store]);
+}
+
 /* The observed block that follows `text`: the current or next line
  * buffer, or a record of window_store; NULL for any other text. */
 static observed_block *block_of_text(const char *text)
@@ -233,30 +282,26 @@ static observed_block *block_of_text(const char *text)
     conversion_observer *o = valtor.observer;
     converter_state *state = &valtor.state;
     if (text == state->current_line.buffer)
-        return &o->current;
+        return block_of_id(o->current_id);
     if (text == state->next_line.buffer)
-        return &o->next;
+        return block_of_id(o->next_id);
     const char *store = (const char *)state->window_store;
-    if (text >= store && text < store + sizeof state->window_store) {
-        size_t position = (size_t)(text - store) / sizeof(block_record);
-        return &o->slots[position];
-    }
+    if (text >= store && text < store + sizeof state->window_store)
+        return block_of_record(&state->window_store[(size_t)(text - store) / sizeof(block_record)]);
     return nullptr;
 }
 
-static observed_block *block_of_record(const block_record *record)
-{
-    return &valtor.observer->slots[record - valtor.state.window_store];
-}
-
-/* The F value of a text, as the converter and the estimate read it. */
+/* The F value of a text, as read_block_values reads it for the converter
+ * and the estimate: the first F is the word, and it has a value when a
+ * value character follows it. */
 static int read_f_value(const char *text, int32_t *value)
 {
-    block_values values;
-    read_block_values(text, 0, letter_bit('F'), &values);
-    if (!(values.has_value & letter_bit('F')))
+    const char *f = strchr(text, 'F');
+    if (f == nullptr || !is_value_char(f[1]))
         return 0;
-    *value = values.integer['F' - 'A'];
+    float unused;
+    if (read_plain_number(f + 1, false, &unused, value) == nullptr)
+        read_copied_value(f + 1, false, &unused, value);
     return 1;
 }
 
@@ -264,12 +309,14 @@ void observe_source_read(const char *buffer, const char *piece)
 {
     guarded([&] {
         conversion_observer *o = valtor.observer;
-        observed_block *block = buffer == valtor.state.current_line.buffer ? &o->current : &o->next;
-        if (block == &o->next)
+        bool is_next = buffer != valtor.state.current_line.buffer;
+        int64_t *id = is_next ? &o->next_id : &o->current_id;
+        if (is_next)
             o->next_is_real = piece != nullptr;
-        *block = observed_block();
+        *id = 0;
         if (piece == nullptr)
             return;
+        observed_block *block = new_block(id);
         /* A piece that does not end its line is followed by the rest of the
          * same source line. */
         if (!o->source_line_open)
@@ -277,14 +324,14 @@ void observe_source_read(const char *buffer, const char *piece)
         size_t length = strlen(piece);
         o->source_line_open = length > 0 && piece[length - 1] != '\n';
         int32_t feed;
-        if (read_f_value(piece, &feed))
+        block->states_source_feed = read_f_value(piece, &feed);
+        if (block->states_source_feed)
             o->programmed_feed = feed;
-        block->id = ++o->last_id;
         block->line.src_line = o->source_line;
         block->line.kind = line_source_block;
         block->line.programmed_feed = o->programmed_feed;
-        copy_block_text(block->source_text, piece);
-        if (block == &o->next && o->folded_count > 0) {
+        copy_block_buffer(block->source_text, piece);
+        if (is_next && o->folded_count > 0) {
             /* The folded lines before this one name it as their next line. */
             for (int32_t k = 0; k < o->folded_count; k++)
                 o->references.push_back(
@@ -292,40 +339,6 @@ void observe_source_read(const char *buffer, const char *piece)
             block->referenced = 1;
             o->folded_count = 0;
         }
-    });
-}
-
-void observe_next_folded(void)
-{
-    guarded([&] {
-        conversion_observer *o = valtor.observer;
-        if (!o->next_is_real)
-            return;
-        report_folded_line folded = {o->next.line.src_line, folded_feed_line, 0, 0};
-        /* The lines after it that state no feed run at the feed before it. */
-        if (read_f_value(o->next.source_text, &folded.feed))
-            o->modal_reasons |= reason_feed_line_skipped;
-        if (o->folded_count == 0)
-            o->folded_first = (int32_t)o->record->folded.size();
-        o->folded_count++;
-        o->record->folded.push_back(folded);
-    });
-}
-
-void observe_next_becomes_current(void)
-{
-    conversion_observer *o = valtor.observer;
-    o->current = o->next;
-}
-
-void observe_program_end(void)
-{
-    guarded([&] {
-        conversion_observer *o = valtor.observer;
-        if (!o->next_is_real)
-            return;
-        report_folded_line folded = {o->next.line.src_line, folded_end_line, 0, 0};
-        o->record->folded.push_back(folded);
     });
 }
 
@@ -351,6 +364,49 @@ static void resolve_references(observed_block *block, int32_t out_line)
     }
     o->references.resize(kept);
     block->referenced = 0;
+}
+
+void observe_next_folded(void)
+{
+    guarded([&] {
+        conversion_observer *o = valtor.observer;
+        if (!o->next_is_real)
+            return;
+        const observed_block *next = block_of_id(o->next_id);
+        report_folded_line folded = {next->line.src_line, folded_feed_line, 0, 0};
+        /* The lines after it that state no feed run at the feed before it. */
+        if (read_f_value(next->source_text, &folded.feed))
+            o->modal_reasons |= reason_feed_line_skipped;
+        if (o->folded_count == 0)
+            o->folded_first = (int32_t)o->record->folded.size();
+        o->folded_count++;
+        o->record->folded.push_back(folded);
+        /* Its block ends here, with no output line for what waits for one,
+         * and as the newest its id is given again. */
+        observed_block *block = block_of_id(o->next_id);
+        if (block->referenced)
+            resolve_references(block, 0);
+        if (o->next_id == o->last_id)
+            o->last_id--;
+        o->next_id = 0;
+    });
+}
+
+void observe_next_becomes_current(void)
+{
+    conversion_observer *o = valtor.observer;
+    o->current_id = o->next_id;
+}
+
+void observe_program_end(void)
+{
+    guarded([&] {
+        conversion_observer *o = valtor.observer;
+        if (!o->next_is_real)
+            return;
+        report_folded_line folded = {block_of_id(o->next_id)->line.src_line, folded_end_line, 0, 0};
+        o->record->folded.push_back(folded);
+    });
 }
 
 /* The output got `length` characters of `text`, written for `block`
@@ -426,7 +482,7 @@ static void observe_written(observed_block *block, const char *text, size_t leng
 void observe_header_written(const char *text, size_t length)
 {
     guarded([&] {
-        observe_written(&valtor.observer->current, text, length, line_header);
+        observe_written(block_of_id(valtor.observer->current_id), text, length, line_header);
     });
 }
 
@@ -441,8 +497,8 @@ void observe_block_written(const block_record *record, size_t length)
 
 void observe_window_moved(int32_t to, int32_t from, int32_t count)
 {
-    observed_block *slots = valtor.observer->slots;
-    std::memmove(&slots[to], &slots[from], (size_t)count * sizeof(observed_block));
+    int64_t *ids = valtor.observer->slot_ids;
+    std::memmove(&ids[to], &ids[from], (size_t)count * sizeof ids[0]);
 }
 
 void observe_feed_reason(const char *text, uint32_t reason)
@@ -456,7 +512,7 @@ void observe_block_stored(const block_record *record, const float move[3],
                           const float offsets[3], int has_move, int is_arc)
 {
     conversion_observer *o = valtor.observer;
-    observed_block *block = &o->current;
+    observed_block *block = block_of_id(o->current_id);
     report_line *line = &block->line;
     line->motion = valtor.state.motion_mode;
     line->plane = valtor.state.active_plane;
@@ -470,24 +526,21 @@ void observe_block_stored(const block_record *record, const float move[3],
     /* A block that states no feed of its own runs at the converter's modal
      * feed, with the reasons that feed was set for; one that states a feed,
      * or was given one by a limit, sets it. */
-    int32_t feed;
     block->carried_reasons = o->modal_reasons;
     if (line->reasons & reason_short_move)
         o->saved_reasons = o->modal_reasons;
     if (line->reasons & reason_short_move_restored)
         o->modal_reasons = o->saved_reasons | reason_short_move_restored;
-    else if (read_f_value(block->source_text, &feed) || (line->reasons & modal_setting_reasons))
+    else if (block->states_source_feed || (line->reasons & modal_setting_reasons))
         o->modal_reasons = line->reasons & modal_setting_reasons;
-    *block_of_record(record) = *block;
+    o->slot_ids[record - valtor.state.window_store] = o->current_id;
 }
 
 void observe_block_inserted(const block_record *record, int32_t kind)
 {
     conversion_observer *o = valtor.observer;
-    observed_block *block = block_of_record(record);
     const observed_block *before = block_of_record(record - 1);
-    *block = observed_block();
-    block->id = ++o->last_id;
+    observed_block *block = new_block(&o->slot_ids[record - valtor.state.window_store]);
     block->line.kind = kind;
     block->line.motion = before->line.motion;
     block->line.plane = before->line.plane;

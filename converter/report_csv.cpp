@@ -13,62 +13,70 @@ static const char header_row[] =
     "programmed_feed_mm_min,feed_mm_min,feed_word,feed_set_at,block_feed_mm_min,reasons,"
     "braked_for_line,time_s\n";
 
+/* Room for the text of one row: fewer than 16 numbers of at most
+ * report_number_max characters and the names of the reasons. */
+constexpr size_t row_room = 8192;
+
 /* A line number field: empty for 0 (none). */
-static void put_line_field(report_output *out, int32_t line)
+static char *append_line_field(char *p, int32_t line)
 {
     if (line != 0)
-        put_integer(out, line);
-    put_char(out, ',');
+        p = append_integer(p, line);
+    *p++ = ',';
+    return p;
 }
 
 /* Three length fields, empty when absent. */
-static void put_triple_fields(report_output *out, const float v[3], bool present)
+static char *append_triple_fields(char *p, const float v[3], bool present)
 {
     for (int k = 0; k < 3; k++) {
         if (present)
-            put_fixed(out, v[k], length_decimals, false);
-        put_char(out, ',');
+            p = append_fixed(p, v[k], length_decimals, false);
+        *p++ = ',';
     }
+    return p;
 }
 
 static void put_row(report_output *out, const report_line &l)
 {
-    put_integer(out, l.out_line);
-    put_char(out, ',');
-    put_line_field(out, l.src_line);
-    put_text(out, report_line_kind_name(l.kind));
-    put_char(out, ',');
-    put_integer(out, l.motion);
-    put_char(out, ',');
-    put_integer(out, l.plane);
-    put_char(out, ',');
-    put_triple_fields(out, l.move_mm, l.has_move != 0);
-    put_triple_fields(out, l.offsets_mm, l.is_arc != 0);
-    put_fixed(out, l.length_mm, length_decimals, false);
-    put_char(out, ',');
-    put_integer(out, l.programmed_feed);
-    put_char(out, ',');
-    put_integer(out, l.feed);
-    put_char(out, ',');
-    put_integer(out, l.has_feed_word);
-    put_char(out, ',');
-    put_line_field(out, l.feed_set_at);
-    put_integer(out, l.block_feed);
-    put_char(out, ',');
+    char *p = reserve_report(out, row_room);
+    p = append_integer(p, l.out_line);
+    *p++ = ',';
+    p = append_line_field(p, l.src_line);
+    p = append_text(p, report_line_kind_name(l.kind));
+    *p++ = ',';
+    p = append_integer(p, l.motion);
+    *p++ = ',';
+    p = append_integer(p, l.plane);
+    *p++ = ',';
+    p = append_triple_fields(p, l.move_mm, l.has_move != 0);
+    p = append_triple_fields(p, l.offsets_mm, l.is_arc != 0);
+    p = append_fixed(p, l.length_mm, length_decimals, false);
+    *p++ = ',';
+    p = append_integer(p, l.programmed_feed);
+    *p++ = ',';
+    p = append_integer(p, l.feed);
+    *p++ = ',';
+    *p++ = l.has_feed_word ? '1' : '0';
+    *p++ = ',';
+    p = append_line_field(p, l.feed_set_at);
+    p = append_integer(p, l.block_feed);
+    *p++ = ',';
     /* The reasons joined by ';', which needs no quoting. */
     bool first = true;
     for (int i = 0; i < report_reason_count; i++) {
         if (!(l.reasons & (1u << i)))
             continue;
         if (!first)
-            put_char(out, ';');
+            *p++ = ';';
         first = false;
-        put_text(out, report_reason_name(1u << i));
+        p = append_text(p, report_reason_name(1u << i));
     }
-    put_char(out, ',');
-    put_line_field(out, l.braked_for_line);
-    put_fixed(out, l.time_s, time_decimals, false);
-    put_char(out, '\n');
+    *p++ = ',';
+    p = append_line_field(p, l.braked_for_line);
+    p = append_fixed(p, l.time_s, time_decimals, false);
+    *p++ = '\n';
+    commit_report(out, p);
 }
 
 int write_csv_report(FILE *file, const conversion_record &record)

@@ -29,34 +29,6 @@ static void put_line_number(report_output *out, int32_t line)
         put_integer(out, line);
 }
 
-static void put_triple(report_output *out, const float v[3])
-{
-    put_char(out, '[');
-    for (int k = 0; k < 3; k++) {
-        if (k > 0)
-            put_char(out, ',');
-        put_fixed(out, v[k], length_decimals, true);
-    }
-    put_char(out, ']');
-}
-
-static void put_reasons(report_output *out, uint32_t reasons)
-{
-    put_char(out, '[');
-    bool first = true;
-    for (int i = 0; i < report_reason_count; i++) {
-        if (!(reasons & (1u << i)))
-            continue;
-        if (!first)
-            put_char(out, ',');
-        first = false;
-        put_char(out, '"');
-        put_text(out, report_reason_name(1u << i));
-        put_char(out, '"');
-    }
-    put_char(out, ']');
-}
-
 static void put_settings(report_output *out, const report_settings &s)
 {
     put_key(out, "settings");
@@ -111,47 +83,84 @@ static void put_result(report_output *out, const report_result &r)
     put_text(out, "},\n");
 }
 
+/* Room for the text of one line object: its keys, fewer than 16 numbers
+ * of at most report_number_max characters and the names of its reasons. */
+constexpr size_t line_room = 8192;
+
+/* A line number, null for 0 (none). */
+static char *append_line_number(char *p, int32_t line)
+{
+    return line == 0 ? append_literal(p, "null") : append_integer(p, line);
+}
+
+static char *append_triple(char *p, const float v[3])
+{
+    *p++ = '[';
+    for (int k = 0; k < 3; k++) {
+        if (k > 0)
+            *p++ = ',';
+        p = append_fixed(p, v[k], length_decimals, true);
+    }
+    *p++ = ']';
+    return p;
+}
+
 static void put_line(report_output *out, const report_line &l)
 {
-    put_text(out, "{\"out_line\":");
-    put_integer(out, l.out_line);
-    put_text(out, ",\"src_line\":");
-    put_line_number(out, l.src_line);
-    put_text(out, ",\"kind\":\"");
-    put_text(out, report_line_kind_name(l.kind));
-    put_text(out, "\",\"motion\":");
-    put_integer(out, l.motion);
-    put_text(out, ",\"plane\":");
-    put_integer(out, l.plane);
-    put_text(out, ",\"move_mm\":");
-    if (l.has_move)
-        put_triple(out, l.move_mm);
-    else
-        put_text(out, "null");
-    put_text(out, ",\"offsets_mm\":");
-    if (l.is_arc)
-        put_triple(out, l.offsets_mm);
-    else
-        put_text(out, "null");
-    put_text(out, ",\"length_mm\":");
-    put_fixed(out, l.length_mm, length_decimals, true);
-    put_text(out, ",\"programmed_feed_mm_min\":");
-    put_integer(out, l.programmed_feed);
-    put_text(out, ",\"feed_mm_min\":");
-    put_integer(out, l.feed);
-    put_text(out, ",\"feed_word\":");
-    put_text(out, l.has_feed_word ? "true" : "false");
-    put_text(out, ",\"feed_set_at\":");
-    put_line_number(out, l.feed_set_at);
-    put_text(out, ",\"block_feed_mm_min\":");
-    put_integer(out, l.block_feed);
-    put_text(out, ",\"reasons\":");
-    put_reasons(out, l.reasons);
-    put_text(out, ",\"braked_for_line\":");
-    put_line_number(out, l.braked_for_line);
-    put_text(out, ",\"time_s\":");
-    put_fixed(out, l.time_s, time_decimals, true);
-    put_char(out, '}');
+    char *p = reserve_report(out, line_room);
+    p = append_literal(p, "{\"out_line\":");
+    p = append_integer(p, l.out_line);
+    p = append_literal(p, ",\"src_line\":");
+    p = append_line_number(p, l.src_line);
+    p = append_literal(p, ",\"kind\":\"");
+    p = append_text(p, report_line_kind_name(l.kind));
+    p = append_literal(p, "\",\"motion\":");
+    p = append_integer(p, l.motion);
+    p = append_literal(p, ",\"plane\":");
+    p = append_integer(p, l.plane);
+    /* The keys of what a line may lack stand only where it has it, and the
+     * block's feed only where it is not the feed in force. */
+    if (l.has_move) {
+        p = append_literal(p, ",\"move_mm\":");
+        p = append_triple(p, l.move_mm);
+    }
+    if (l.is_arc) {
+        p = append_literal(p, ",\"offsets_mm\":");
+        p = append_triple(p, l.offsets_mm);
+    }
+    p = append_literal(p, ",\"length_mm\":");
+    p = append_fixed(p, l.length_mm, length_decimals, true);
+    p = append_literal(p, ",\"programmed_feed_mm_min\":");
+    p = append_integer(p, l.programmed_feed);
+    p = append_literal(p, ",\"feed_mm_min\":");
+    p = append_integer(p, l.feed);
+    p = append_literal(p, ",\"feed_set_at\":");
+    p = append_line_number(p, l.feed_set_at);
+    if (l.block_feed != l.feed) {
+        p = append_literal(p, ",\"block_feed_mm_min\":");
+        p = append_integer(p, l.block_feed);
+    }
+    p = append_literal(p, ",\"reasons\":[");
+    bool first = true;
+    for (int i = 0; i < report_reason_count; i++) {
+        if (!(l.reasons & (1u << i)))
+            continue;
+        if (!first)
+            *p++ = ',';
+        *p++ = '"';
+        first = false;
+        p = append_text(p, report_reason_name(1u << i));
+        *p++ = '"';
+    }
+    *p++ = ']';
+    if (l.braked_for_line != 0) {
+        p = append_literal(p, ",\"braked_for_line\":");
+        p = append_integer(p, l.braked_for_line);
+    }
+    p = append_literal(p, ",\"time_s\":");
+    p = append_fixed(p, l.time_s, time_decimals, true);
+    *p++ = '}';
+    commit_report(out, p);
 }
 
 static void put_folded(report_output *out, const report_folded_line &f)

@@ -16,7 +16,7 @@ void start_report_output(report_output *out, FILE *file)
     out->failed = 0;
 }
 
-static void flush_report_output(report_output *out)
+void finish_report_buffer(report_output *out)
 {
     if (out->length != 0 && !out->failed &&
         fwrite(out->bytes, 1, out->length, out->file) != out->length)
@@ -26,7 +26,7 @@ static void flush_report_output(report_output *out)
 
 int finish_report_output(report_output *out)
 {
-    flush_report_output(out);
+    finish_report_buffer(out);
     if (!out->failed && fflush(out->file) != 0)
         out->failed = 1;
     return out->failed ? -1 : 0;
@@ -36,7 +36,7 @@ void put_text(report_output *out, const char *text, size_t length)
 {
     while (length > 0) {
         if (out->length == sizeof out->bytes)
-            flush_report_output(out);
+            finish_report_buffer(out);
         size_t room = sizeof out->bytes - out->length;
         size_t n = length < room ? length : room;
         memcpy(out->bytes + out->length, text, n);
@@ -54,39 +54,71 @@ void put_text(report_output *out, const char *text)
 void put_char(report_output *out, char c)
 {
     if (out->length == sizeof out->bytes)
-        flush_report_output(out);
+        finish_report_buffer(out);
     out->bytes[out->length++] = c;
 }
 
-/* The decimal digits of `value` into the end of digits[20]; returns the
- * first. */
+/* "00" to "99", for two digits at a time. */
+struct digit_pairs {
+    char pair[200];
+};
+static constexpr digit_pairs make_digit_pairs()
+{
+    digit_pairs t{};
+    for (int i = 0; i < 100; i++) {
+        t.pair[2 * i] = (char)('0' + i / 10);
+        t.pair[2 * i + 1] = (char)('0' + i % 10);
+    }
+    return t;
+}
+static constexpr digit_pairs two_digits = make_digit_pairs();
+
+/* The decimal digits of `value` into the end of digits[0, 20); returns the
+ * first.  Callers give room after it, for a copy of 8 bytes from the first
+ * digit whatever the number's length (the bytes after the last digit are
+ * written over or left beyond the text). */
 static char *unsigned_digits(uint64_t value, char digits[20])
 {
     char *p = digits + 20;
-    do {
-        *--p = (char)('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
+    while (value >= 100) {
+        unsigned pair = (unsigned)(value % 100);
+        value /= 100;
+        p -= 2;
+        memcpy(p, &two_digits.pair[2 * pair], 2);
+    }
+    if (value >= 10) {
+        p -= 2;
+        memcpy(p, &two_digits.pair[2 * value], 2);
+    } else {
+        *--p = (char)('0' + value);
+    }
     return p;
+}
+
+char *append_integer(char *p, int64_t value)
+{
+    char digits[28]; /* as in append_fixed: room for a copy of 8 */
+    uint64_t magnitude = value < 0 ? 0 - (uint64_t)value : (uint64_t)value;
+    if (value < 0)
+        *p++ = '-';
+    char *first = unsigned_digits(magnitude, digits);
+    size_t n = (size_t)(digits + 20 - first);
+    memcpy(p, first, n < 8 ? 8 : n);
+    return p + n;
 }
 
 void put_integer(report_output *out, int64_t value)
 {
-    char digits[20];
-    uint64_t magnitude = value < 0 ? 0 - (uint64_t)value : (uint64_t)value;
-    if (value < 0)
-        put_char(out, '-');
-    char *first = unsigned_digits(magnitude, digits);
-    put_text(out, first, (size_t)(digits + 20 - first));
+    commit_report(out, append_integer(reserve_report(out, 24), value));
 }
 
-void put_fixed(report_output *out, double value, int decimals, bool null_when_not_finite)
+char *append_fixed(char *p, double value, int decimals, bool null_when_not_finite)
 {
     static const double tens[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    if (!std::isfinite(value) && null_when_not_finite) {
-        put_text(out, "null", 4);
-        return;
-    }
+    static const uint64_t units[10] = {1,      10,      100,      1000,      10000,
+                                       100000, 1000000, 10000000, 100000000, 1000000000};
+    if (!std::isfinite(value) && null_when_not_finite)
+        return append_literal(p, "null");
     if (decimals < 0)
         decimals = 0;
     if (decimals > 9)
@@ -95,29 +127,41 @@ void put_fixed(report_output *out, double value, int decimals, bool null_when_no
     if (std::isfinite(value) && scaled < 1e15) {
         /* scaled is within one unit in its last place of the exact product:
          * away from a half by more than that, its rounding is printf's. */
-        double whole = std::floor(scaled);
-        double fraction = scaled - whole;
+        uint64_t whole = (uint64_t)scaled; /* the floor: scaled is not negative */
+        double fraction = scaled - (double)whole;
         double doubt = scaled * 4e-16 + 1e-300;
         if (std::fabs(fraction - 0.5) > doubt) {
-            uint64_t rounded = (uint64_t)whole + (fraction > 0.5 ? 1 : 0);
+            uint64_t rounded = whole + (fraction > 0.5 ? 1 : 0);
             if (std::signbit(value))
-                put_char(out, '-');
-            uint64_t unit = (uint64_t)tens[decimals];
-            char digits[20];
+                *p++ = '-';
+            uint64_t unit = units[decimals];
+            uint64_t below = rounded % unit;
+            /* The digits end at digits[20]; the room after them lets a
+             * short number be copied in one piece of 8. */
+            char digits[28];
             char *first = unsigned_digits(rounded / unit, digits);
-            put_text(out, first, (size_t)(digits + 20 - first));
+            size_t n = (size_t)(digits + 20 - first);
+            memcpy(p, first, n < 8 ? 8 : n);
+            p += n;
             if (decimals > 0) {
-                put_char(out, '.');
-                first = unsigned_digits(rounded % unit + unit, digits);
-                put_text(out, first + 1, (size_t)decimals); /* the leading 1 dropped */
+                *p++ = '.';
+                for (int k = decimals - 1; k >= 0; k--) {
+                    p[k] = (char)('0' + below % 10);
+                    below /= 10;
+                }
+                p += decimals;
             }
-            return;
+            return p;
         }
     }
-    char text[400];
-    int n = snprintf(text, sizeof text, "%.*f", decimals, value);
-    if (n > 0)
-        put_text(out, text, (size_t)n < sizeof text ? (size_t)n : sizeof text - 1);
+    int n = snprintf(p, report_number_max, "%.*f", decimals, value);
+    return p + (n > 0 ? (n < report_number_max ? n : report_number_max - 1) : 0);
+}
+
+void put_fixed(report_output *out, double value, int decimals, bool null_when_not_finite)
+{
+    commit_report(out, append_fixed(reserve_report(out, report_number_max), value, decimals,
+                                    null_when_not_finite));
 }
 
 void put_json_string(report_output *out, const std::string &text)
@@ -140,21 +184,6 @@ void put_json_string(report_output *out, const std::string &text)
         } else {
             put_char(out, (char)c);
         }
-    }
-    put_char(out, '"');
-}
-
-void put_csv_field(report_output *out, const std::string &text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        put_text(out, text.data(), text.size());
-        return;
-    }
-    put_char(out, '"');
-    for (char c : text) {
-        if (c == '"')
-            put_char(out, '"');
-        put_char(out, c);
     }
     put_char(out, '"');
 }

@@ -9,9 +9,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 constexpr int report_buffer_size = 65536;
+/* The longest text append_fixed writes: "%.9f" of the largest double
+ * (309 digits, a sign, a point, 9 decimals) and its terminator. */
+constexpr int report_number_max = 324;
 
 struct report_output {
     FILE *file;
@@ -24,6 +28,8 @@ struct report_output {
 void start_report_output(report_output *out, FILE *file);
 /* Writes what is left; 0, or -1 when any write failed. */
 int finish_report_output(report_output *out);
+/* Writes what the buffer holds, emptying it (a failure is remembered). */
+void finish_report_buffer(report_output *out);
 
 void put_text(report_output *out, const char *text, size_t length);
 void put_text(report_output *out, const char *text);
@@ -37,8 +43,36 @@ void put_fixed(report_output *out, double value, int decimals, bool null_when_no
 /* A JSON string with its quotes: '"', '\\' and control characters
  * escaped, the UTF-8 bytes as they are. */
 void put_json_string(report_output *out, const std::string &text);
-/* A CSV field: quoted (with doubled quotes) when it holds a comma, a
- * quote or a line end. */
-void put_csv_field(report_output *out, const std::string &text);
+
+/* The quick path of the writers for the text of one line of a report:
+ * reserve_report gives room for `room` bytes (at most report_buffer_size)
+ * at the end of the buffer, the append_ functions write there and return
+ * the end of what they wrote, and commit_report takes the text up to that
+ * end.  Each append_ writes what the put_ function of the same name
+ * writes. */
+inline char *reserve_report(report_output *out, size_t room)
+{
+    if (sizeof out->bytes - out->length < room)
+        finish_report_buffer(out);
+    return out->bytes + out->length;
+}
+inline void commit_report(report_output *out, char *end)
+{
+    out->length = (size_t)(end - out->bytes);
+}
+template <size_t n> inline char *append_literal(char *p, const char (&text)[n])
+{
+    std::memcpy(p, text, n - 1);
+    return p + n - 1;
+}
+inline char *append_text(char *p, const char *text)
+{
+    size_t n = std::strlen(text);
+    std::memcpy(p, text, n);
+    return p + n;
+}
+char *append_integer(char *p, int64_t value);
+/* At most report_number_max - 1 characters. */
+char *append_fixed(char *p, double value, int decimals, bool null_when_not_finite);
 
 #endif

@@ -12,7 +12,8 @@
 /* Items that the store and a fill never touch (ACCEL_CENTER). */
 constexpr int not_remembered = -1;
 
-/* A real item checked on accept. */
+/* A real item checked on accept.  Values are in the item's own unit:
+ * mm/min for feeds, mm/s^2 for accelerations, mm for the arc items. */
 struct real_check {
     const char *id;
     double lower;        /* accepted range, both ends included */

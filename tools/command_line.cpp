@@ -183,25 +183,11 @@ void add_convert_options(CLI::App *convert, parse_state *state)
     });
 }
 
-bool is_convert_option(const std::string &word)
-{
-    std::string name = word.substr(0, word.find('='));
-    for (const number_option &number : number_options)
-        if (name == number.name)
-            return true;
-    static const char *const others[] = {"--feed-code", "--messages", "--seqno", "--part", "--temp-dir",
-                                         "--report"};
-    for (const char *other : others)
-        if (name == other)
-            return true;
-    return false;
-}
-
 /* The message for a word nobody took: an unknown option, a convert
  * option before "convert", or a stray argument. */
-std::string leftover_message(const std::string &word, const std::string &after)
+std::string leftover_message(const std::string &word, const std::string &after, const CLI::App *convert)
 {
-    if (is_convert_option(word))
+    if (word.size() > 2 && convert->get_option_no_throw(word.substr(0, word.find('='))) != nullptr)
         return word.substr(0, word.find('=')) + " is an option of convert only (write it after 'convert')";
     if (word.size() > 1 && word[0] == '-' && word != "--")
         return "unknown option " + word;
@@ -246,11 +232,12 @@ bool check_answers(const host_options &options, std::string *error)
 }
 
 /* The words nobody took: the first gives the message. */
-bool no_leftovers(const std::vector<std::string> &leftovers, const std::string &after, std::string *error)
+bool no_leftovers(const std::vector<std::string> &leftovers, const std::string &after, const CLI::App *convert,
+                  std::string *error)
 {
     if (leftovers.empty())
         return true;
-    *error = leftover_message(leftovers[0], after);
+    *error = leftover_message(leftovers[0], after, convert);
     return false;
 }
 
@@ -269,7 +256,7 @@ bool finish(CLI::App &app, CLI::App *convert, CLI::App *post, std::vector<std::s
             *error = "post takes SCRIPT.tcl right after 'post' (host options stand before 'post')";
             return false;
         }
-        if (!no_leftovers(leftovers, "", error))
+        if (!no_leftovers(leftovers, "", convert, error))
             return false;
         /* Everything after "post" is the script's, a "--" among it too. */
         std::vector<std::string> words = post->remaining();
@@ -280,7 +267,7 @@ bool finish(CLI::App &app, CLI::App *convert, CLI::App *post, std::vector<std::s
     }
     if (convert->parsed()) {
         options->command = COMMAND_CONVERT;
-        if (!no_leftovers(leftovers, "", error))
+        if (!no_leftovers(leftovers, "", convert, error))
             return false;
         paths.insert(paths.end(), operands.begin(), operands.end());
         /* A PLUGIN word before "convert" is one word too many. */
@@ -298,7 +285,7 @@ bool finish(CLI::App &app, CLI::App *convert, CLI::App *post, std::vector<std::s
         options->plugin = rest[0];
         rest.erase(rest.begin());
     }
-    if (!no_leftovers(leftovers, options->plugin.empty() ? "" : "after PLUGIN: ", error))
+    if (!no_leftovers(leftovers, options->plugin.empty() ? "" : "after PLUGIN: ", convert, error))
         return false;
     if (!rest.empty()) {
         *error = "unexpected argument after PLUGIN: " + rest[0];

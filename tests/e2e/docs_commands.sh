@@ -9,6 +9,9 @@
 #
 #   COMMAND   # docs-test: skip (WHY)     not run here (say why beside it)
 #   COMMAND   # docs-test: exit N (WHY)   must exit with status N
+#   COMMAND   # docs-test: tcl            runs a post script: not run in a
+#                                         build without Tcl (a command with
+#                                         "post SCRIPT.tcl" must carry it)
 #
 # A command is one line, or several joined by a trailing backslash; blank
 # lines and lines that are only a comment are not commands.
@@ -49,6 +52,14 @@ for doc in "$H33_SRC/README.md" "$H33_SRC"/docs/*.md; do
         case_name="${doc#"$H33_SRC"/}:$line"
         if [[ "$command" =~ \#\ docs-test:\ skip ]]; then
             [[ "$command" =~ \#\ docs-test:\ skip\ \(.+\) ]] || fail "a skip without its reason: $command"
+            skipped=$((skipped + 1))
+            continue
+        fi
+        if [[ "$command" =~ (^|[[:space:]])post[[:space:]]+[^[:space:]]+\.tcl ]] &&
+            ! [[ "$command" =~ \#\ docs-test:\ tcl ]]; then
+            fail "a post-script command without '# docs-test: tcl': $command"
+        fi
+        if [[ "$command" =~ \#\ docs-test:\ tcl ]] && [ "${H33_WITH_TCL:-OFF}" != ON ]; then
             skipped=$((skipped + 1))
             continue
         fi

@@ -104,7 +104,8 @@ done
 for pid in "${pids[@]}"; do wait "$pid" || fail "a run failed"; done
 whole=$(grep -c -x ' COMMENT=(COMMENT [0-9]\{3\} x\{77\})' temp/n33.log || true)
 [ "$whole" = 6000 ] || fail "$whole of 6000 comment lines are whole in the shared log"
-[ "$(grep -c -x ' File name (source) = source.ptp ' temp/n33.log)" = 20 ] || fail "not 20 runs in the log"
+# Messages of two runs may follow each other within a line; each is whole.
+[ "$(grep -o ' File name (source) = source.ptp ' temp/n33.log | wc -l)" = 20 ] || fail "not 20 runs in the log"
 cd ..
 
 # ---- an output that is a symbolic link ------------------------------------

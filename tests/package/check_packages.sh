@@ -15,6 +15,10 @@ work=$build/package-check
 rm -rf "$work"
 mkdir -p "$work"
 fail() { echo "FAIL [package]: $*"; exit 1; }
+[ -n "$version" ] || fail "no project(h33 VERSION ...) in CMakeLists.txt"
+# The change log's first entry is this version.
+first_entry=$(grep -m1 '^## ' "$root/CHANGELOG.md" | sed 's/^## \([^ ]*\).*/\1/')
+[ "$first_entry" = "$version" ] || fail "CHANGELOG.md starts with $first_entry, the project is $version"
 
 # The archive's files (no folders), sorted, against the expected list.
 expect_contents() { # LISTING-FILE EXPECTED...
@@ -88,8 +92,22 @@ if command -v wine >/dev/null; then
     ( cd "$work/win" && timeout 120 wine "$top/h33host/h33host.exe" convert sample.ptp sample.up --temp-dir . \
           >win.lst 2>win.err ) || { cat "$work/win/win.err"; fail "h33host.exe from the zip failed"; }
     [ -s "$work/win/sample.up" ] || fail "h33host.exe from the zip converted nothing"
+    # The run's files by identity on Windows: an existing file by another
+    # spelling (its file index), two new names that differ in case only.
+    for pair in "--transcript SAMPLE.PTP|SAMPLE.PTP is the same file as SOURCE sample.ptp" \
+                "--listing new.txt --transcript .\\NEW.TXT|.\\NEW.TXT is the same file as --listing new.txt"; do
+        read -r -a words <<<"${pair%%|*}"
+        set +e
+        ( cd "$work/win" && timeout 120 wine "$top/h33host/h33host.exe" "${words[@]}" convert sample.ptp same.up \
+              --temp-dir . >same.lst 2>same.err )
+        status=$?
+        set -e
+        [ "$status" = 2 ] || { cat "$work/win/same.err"; fail "h33host.exe ${words[*]}: status $status, want 2"; }
+        grep -qF -- "${pair#*|}" "$work/win/same.err" || { cat "$work/win/same.err"; fail "h33host.exe ${words[*]}: not named"; }
+        [ ! -e "$work/win/same.up" ] && [ ! -e "$work/win/new.txt" ] || fail "h33host.exe ${words[*]}: something was written"
+    done
     wineserver -k 2>/dev/null || true
-    echo "ok: $(basename "$zip"), its h33host.exe converts under wine with the plug-ins of post/"
+    echo "ok: $(basename "$zip"), its h33host.exe converts under wine with the plug-ins of post/ and refuses files that are one"
 else
     echo "ok: $(basename "$zip") (not run: wine is not installed)"
 fi

@@ -296,7 +296,9 @@ void check_csv(const std::string &csv, const json &report)
             std::string want;
             if (name == "out_line" || name == "src_line" || name == "feed_mm_min" ||
                 name == "programmed_feed_mm_min" || name == "feed_set_at" || name == "braked_for_line")
-                want = line.at(name).is_null() ? "" : line.at(name).dump();
+                want = line.contains(name) && !line.at(name).is_null() ? line.at(name).dump() : "";
+            else if (name == "block_feed_mm_min")
+                want = line.value(name, line.at("feed_mm_min")).dump();
             else if (name == "kind")
                 want = line.at("kind").get<std::string>();
             else

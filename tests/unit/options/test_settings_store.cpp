@@ -1,5 +1,9 @@
 /* The settings store: formats, order and the three failure kinds. */
-#include "options_test_support.h"
+#include "test_options_support.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include <sys/wait.h>
 
@@ -151,6 +155,60 @@ TEST_F(SettingsStoreTest, FewerNumbersThanTheFormatLeaveTheRestUntouched)
     EXPECT_EQ(loaded.valtor_seqno, -77);
 }
 
+TEST_F(SettingsStoreTest, EachValueReadsAsOneSscanfWithItsWholeFormatWould)
+{
+    /* Odd texts, each read by load_settings and by sscanf with the value's
+     * whole format into the same starting numbers. */
+    const char *texts[] = {"1 2 3", "1  2\t3", " 7", "1,2,3", "1e3 2", "0x10 5 6", "nan 1 2",
+                           "1 abc 3", "+5 -6 7", "5.", ".5 .25", "-0 2147483648 -2147483649",
+                           "1 2 3 4 5 6 7 8 9 10 11 12", "3 1 0 1 1 2 0.5 x 30 1 1"};
+    for (const char *text : texts) {
+        for (const char *value : {"ID", "VALTOR", "PARAM"}) {
+            stored_settings s = default_set();
+            ASSERT_EQ(save_settings(&s), 0);
+            store(value, text);
+            stored_settings loaded = sentinel_set();
+            int result = load_settings(&loaded);
+            stored_settings expected = sentinel_set();
+            int count = 0;
+            if (std::string(value) == "ID") {
+                long m = expected.method_index, n = expected.machine_index;
+                count = sscanf(text, "%ld %ld", &m, &n);
+                expected.method_index = (int32_t)std::max(std::min(m, (long)INT32_MAX), (long)INT32_MIN);
+                expected.machine_index = (int32_t)std::max(std::min(n, (long)INT32_MAX), (long)INT32_MIN);
+                EXPECT_EQ(loaded.method_index, expected.method_index) << text;
+                EXPECT_EQ(loaded.machine_index, expected.machine_index) << text;
+            } else if (std::string(value) == "VALTOR") {
+                double *l = expected.limits;
+                count = sscanf(text, "%lf %lf %lf", &l[0], &l[1], &l[2]);
+                for (int i = 0; i < 3; i++) {
+                    if (std::isnan(l[i]))
+                        EXPECT_TRUE(std::isnan(loaded.limits[i])) << text;
+                    else
+                        EXPECT_EQ(loaded.limits[i], l[i]) << text << " number " << i;
+                }
+            } else {
+                long w[9] = {-77, -77, -77, -77, -77, -77, -77, -77, -77};
+                double r = -77.5, q = -77.5;
+                count = sscanf(text, "%ld %ld %ld %ld %ld %ld %lf %lf %ld %ld %ld", &w[0], &w[1],
+                               &w[2], &w[3], &w[4], &w[5], &r, &q, &w[6], &w[7], &w[8]);
+                int32_t got[9] = {loaded.trans_output_mode, loaded.machine_tool_spindle[0],
+                                  loaded.machine_tool_spindle[1], loaded.machine_tool_spindle[2],
+                                  loaded.machine_tool_spindle[3], loaded.arc_mode_index,
+                                  loaded.end_of_program_code, loaded.rewind_stop_index,
+                                  loaded.valtor_seqno};
+                for (int i = 0; i < 9; i++)
+                    EXPECT_EQ(got[i], (int32_t)std::max(std::min(w[i], (long)INT32_MAX), (long)INT32_MIN))
+                        << text << " whole number " << i;
+                EXPECT_EQ(loaded.min_arc_radius, r) << text;
+                EXPECT_EQ(loaded.min_arc_length, q) << text;
+            }
+            int expected_result = (count == 0 || count == EOF) ? -3 : 0;
+            EXPECT_EQ(result, expected_result) << value << " \"" << text << '"';
+        }
+    }
+}
+
 TEST_F(SettingsStoreTest, ValueLongerThan255BytesIsAFailedRead)
 {
     stored_settings s = default_set();
@@ -242,6 +300,40 @@ bool showed_the_stored_choice(int response)
     const auto &shown = probe_snapshots().at(0);
     return shown.at("MACHINE").integer_value == fp9
            && shown.at("SPEED_LIMIT").real_value == fp9_speed_limit;
+}
+
+TEST_F(SettingsStoreTest, FirstSavesAtOnceAllCreateTheKey)
+{
+    /* Many first saves start together on a store without the key: each
+     * creates the key's folders or finds them made by another, and writes
+     * through a temporary of its own (a shared one is renamed away under
+     * the others). */
+    constexpr int savers = 24;
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < savers; i++) {
+        pid_t child = fork();
+        if (child == 0) {
+            char go;
+            close(start[1]);
+            if (read(start[0], &go, 1) != 0)
+                _exit(3);
+            stored_settings s = default_set();
+            _exit(save_settings(&s) == 0 ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    close(start[0]);
+    close(start[1]);  /* every child reads the end of the pipe at once */
+    int failed = 0;
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        failed += WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+    }
+    EXPECT_EQ(failed, 0) << "of " << savers << " first saves";
+    EXPECT_EQ(stored("PARAM"), "0 0 0 1 1 0 0.10 0.03 30 1 0");
 }
 
 bool cancelled(int response)
