@@ -89,10 +89,12 @@ ALWAYS_INLINE const char *scan_block_values(const char *block, uint32_t float_le
         /* The characters a number took are value characters, no letter
          * among them: the search goes on after them. */
         bool as_float = (float_letters & bit) != 0;
-        float *number = &values->number[k];
-        int32_t *integer = &values->integer[k];
-        const char *end = read_plain_number(c, as_float, number, integer);
-        c = end != nullptr ? end : c + read_copied_value(c, as_float, number, integer);
+        const char *end = read_plain_number(c, as_float, &values->number[k], &values->integer[k]);
+        if (end != nullptr) {
+            c = end;
+            continue;
+        }
+        c += read_copied_value(c, as_float, &values->number[k], &values->integer[k]);
     }
     values->occurs = occurs;
     values->has_value = has_value;

@@ -63,6 +63,15 @@ void copy_block_text(char destination[block_text_size], const char *text)
 
 int read_copied_value(const char *p, bool as_float, float *number, int32_t *integer)
 {
+    /* Blanks before a plain number: the number is read where it lies when
+     * it ends within the characters get_word would copy, where the copy
+     * would end it too (only value characters follow it there). */
+    const char *start = p;
+    while (*start == ' ')
+        start++;
+    const char *end = read_plain_number(start, as_float, number, integer);
+    if (end != nullptr && end - p <= copied_max)
+        return (int)(end - p);
     char value[word_value_size];
     int length = copy_value(p, value);
     if (as_float)

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "conversion_observer.h"
+#include "line_reader.h"
 #include "valtor.h"
 
 /* last_index values that make the driver write the oldest records. */

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "conversion_observer.h"
+#include "line_reader.h"
 #include "valtor.h"
 
 /* The words of one line that the limiting looks at; lengths in mm. */

@@ -122,9 +122,9 @@ static void list_line(const char *text)
 
 static void list_header(const char *source, const char *output)
 {
-    char *release = NULL;
+    char *release = nullptr;
     report_status(UF_get_release(&release));
-    list_text("\n Релиз Unigraphics - %s ", release != NULL ? release : "");
+    list_text("\n Релиз Unigraphics - %s ", release != nullptr ? release : "");
     UF_free(release);
     list_text("\n#============================================================");
     list_text("\n Преобразование управляющей программы в формат Н33 .........");
@@ -176,14 +176,14 @@ static void convert_and_time(const char *source, const char *output)
 static int list_output(const char *output)
 {
     std::FILE *file = std::fopen(output, "r");
-    if (file == NULL) {
+    if (file == nullptr) {
         list_text("\n Невозможно отобразить файл= %s \n", output);
         return -4;
     }
     char piece[listing_piece_size];
     for (;;) {
         piece[0] = '\0';
-        if (std::fgets(piece, sizeof piece, file) == NULL || std::feof(file))
+        if (std::fgets(piece, sizeof piece, file) == nullptr || std::feof(file))
             break;
         UF_UI_write_listing_window(piece);
     }
@@ -193,8 +193,8 @@ static int list_output(const char *output)
 
 int run_interactive(void)
 {
-    char *directory = NULL;
-    if (UF_UI_ask_dialog_directory(dialog_directory_kind, &directory) != 0 || directory == NULL)
+    char *directory = nullptr;
+    if (UF_UI_ask_dialog_directory(dialog_directory_kind, &directory) != 0 || directory == nullptr)
         return -1;
     char filter[filter_size];
     int n = std::snprintf(filter, sizeof filter, "%s%s", directory, filter_pattern);
@@ -206,7 +206,7 @@ int run_interactive(void)
     int response = 0;
     source[0] = '\0';
     if (UF_UI_create_filebox(":Выберите файл с УП-> для преобразования в формат H33", "Data file",
-                             filter, NULL, source, &response) != 0)
+                             filter, nullptr, source, &response) != 0)
         return -2;
     if (response != UF_UI_OK)
         return 0;

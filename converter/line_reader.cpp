@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "line_reader.h"
 #include "valtor.h"
 
 void start_source_reading(FILE *file)

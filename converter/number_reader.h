@@ -23,9 +23,23 @@ constexpr int exact_integer_digits = 9;
 inline constexpr float exact_float_tens[exact_float_digits + 1] = {1e0f, 1e1f, 1e2f, 1e3f,
                                                                    1e4f, 1e5f, 1e6f, 1e7f};
 
+/* The decimal digits, one table load per character (the loops of the
+ * block scan test every character of a line this way). */
+struct decimal_digit_table {
+    bool of[256];
+};
+constexpr decimal_digit_table make_decimal_digits()
+{
+    decimal_digit_table t{};
+    for (int c = '0'; c <= '9'; c++)
+        t.of[c] = true;
+    return t;
+}
+inline constexpr decimal_digit_table decimal_digits = make_decimal_digits();
+
 inline bool is_decimal_digit(char c)
 {
-    return (unsigned)(c - '0') <= 9u;
+    return decimal_digits.of[(unsigned char)c];
 }
 
 /* The fast path: a plain decimal at p (an optional sign right before the

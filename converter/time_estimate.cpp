@@ -12,6 +12,7 @@
 
 #include "block_scan.h"
 #include "conversion_observer.h"
+#include "line_reader.h"
 #include "valtor.h"
 
 /* A feed in mm/min times this decimal constant is the speed in mm/s.  The
@@ -159,11 +160,11 @@ static ALWAYS_INLINE float time_of_block(const block_record *w)
         return (float)(ratio(cruise, v) + (v - vp) / a);
     }
     if (v <= vp && v > vn) {
-        /* Falls only: q is the speed left at the block's end. */
-        double left = v * v - a2 * length;
-        double q = left > 0.0 ? std::sqrt(left) : 0.0;
-        if (q >= vn)
-            return larger_time(ratio(length, v), (v - q) / a);
+        /* Falls only: end_speed is the speed left at the block's end. */
+        double end_speed_squared = v * v - a2 * length;
+        double end_speed = end_speed_squared > 0.0 ? std::sqrt(end_speed_squared) : 0.0;
+        if (end_speed >= vn)
+            return larger_time(ratio(length, v), (v - end_speed) / a);
         double cruise = length - (v * v - vn * vn) / a2 - (vn * vn) / a2;
         double time = (v - vn) / a;
         if (cruise > 0.0)

@@ -42,7 +42,7 @@ static void format_local_time(int64_t seconds, char text[time_text_size])
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     std::time_t t = (std::time_t)seconds;
     const std::tm *local = std::localtime(&t);
-    if (local == NULL || local->tm_wday < 0 || local->tm_wday > 6 || local->tm_mon < 0 ||
+    if (local == nullptr || local->tm_wday < 0 || local->tm_wday > 6 || local->tm_mon < 0 ||
         local->tm_mon > 11) {
         std::snprintf(text, time_text_size, "??? ??? ?? ??:??:?? ????\n");
         return;
@@ -56,20 +56,20 @@ static void format_local_time(int64_t seconds, char text[time_text_size])
  * integer is 0: "ON" and "xON" are ON; "OFF", "1", "0" and "1ON" are OFF. */
 static int switch_is_on(const char *text)
 {
-    if (text == NULL)
+    if (text == nullptr)
         return 1;
-    return std::strstr(text, "ON") != NULL && leading_integer(text) == 0;
+    return std::strstr(text, "ON") != nullptr && leading_integer(text) == 0;
 }
 
 /* Reads a MOM text into *text (NULL when it does not exist); the status
  * of the host, 0 when it could ask. */
 static int read_text(UF_MOM_id_t mom, const char *name, char **text)
 {
-    *text = NULL;
+    *text = nullptr;
     int status = UF_MOM_ask_string(mom, name, text);
     if (status != 0) {
         UF_free(*text);
-        *text = NULL;
+        *text = nullptr;
     }
     return status;
 }
@@ -84,9 +84,9 @@ static void list_and_log(const char *text)
 /* Reads one fallback setting as a whole number.  0 when it was read. */
 static int read_whole_setting(UF_MOM_id_t mom, const char *name, float *setting)
 {
-    char *text = NULL;
+    char *text = nullptr;
     int status = read_text(mom, name, &text);
-    if (status != 0 || text == NULL) {
+    if (status != 0 || text == nullptr) {
         report_status(status);
         return -1;
     }
@@ -129,7 +129,7 @@ static int read_settings(UF_MOM_id_t mom)
 static int read_path(UF_MOM_id_t mom, const char *name, const char *message, char **path)
 {
     int status = read_text(mom, name, path);
-    if (status == 0 && *path != NULL)
+    if (status == 0 && *path != nullptr)
         return 0;
     report_status(status);
     log_message(log_note, "%s", message);
@@ -142,12 +142,12 @@ static int read_path(UF_MOM_id_t mom, const char *name, const char *message, cha
  * cannot be opened or would be the source or the output. */
 static void open_run_log(const char *source, const char *dest)
 {
-    char *host_dir = NULL;
-    const char *dir = NULL;
-    if (UF_translate_variable("UGII_TEMP_DIR", &host_dir) == 0 && host_dir != NULL &&
+    char *host_dir = nullptr;
+    const char *dir = nullptr;
+    if (UF_translate_variable("UGII_TEMP_DIR", &host_dir) == 0 && host_dir != nullptr &&
         host_dir[0] != '\0')
         dir = host_dir;
-    else if (std::getenv("TEMP") != NULL && std::getenv("TEMP")[0] != '\0')
+    else if (std::getenv("TEMP") != nullptr && std::getenv("TEMP")[0] != '\0')
         dir = std::getenv("TEMP");
 
     /* The host's text lives only until its next call: keep a copy.  A
@@ -156,7 +156,7 @@ static void open_run_log(const char *source, const char *dest)
     char path[log_path_size];
     dir_copy[0] = '\0';
     path[0] = '\0';
-    if (dir != NULL) {
+    if (dir != nullptr) {
         int n = std::snprintf(path, sizeof path, "%s%s", dir, log_name);
         if (n > 0 && n < (int)sizeof path) {
             std::snprintf(dir_copy, sizeof dir_copy, "%s", dir);
@@ -165,12 +165,12 @@ static void open_run_log(const char *source, const char *dest)
             path[0] = '\0';
         }
     }
-    if (valtor.log_file == NULL)
+    if (valtor.log_file == nullptr)
         log_message(log_note, " Can't append log file ");
 
     char text[message_size];
     char time_text[time_text_size];
-    valtor.run_time = (int64_t)std::time(NULL);
+    valtor.run_time = (int64_t)std::time(nullptr);
     format_local_time(valtor.run_time, time_text);
     log_message(log_note, "%s", "\n #********************************************************************");
     log_message(log_note, "%s", "\n Старт преобразований...............");
@@ -186,7 +186,7 @@ static void close_run_log(void)
 {
     char text[message_size];
     char time_text[time_text_size];
-    valtor.run_time = (int64_t)std::time(NULL);
+    valtor.run_time = (int64_t)std::time(nullptr);
     format_local_time(valtor.run_time, time_text);
     std::snprintf(text, sizeof text, " Конец преобразований.......: %s ", time_text);
     log_message(log_note, "%s", text);
@@ -231,7 +231,7 @@ static int report_sums_and_time(const char *dest)
         const char *texts[1] = {text};
         int response = 0;
         report_status(UF_UI_message_dialog("Valtor", UF_UI_MESSAGE_INFORMATION, texts, 1, 1,
-                                           NULL, &response));
+                                           nullptr, &response));
     }
     return 0;
 }
@@ -263,7 +263,7 @@ static int convert_and_report(const char *source, const char *dest)
                       (int)valtor.error_count);
         const char *texts[1] = {text};
         int response = 0;
-        report_status(UF_UI_message_dialog("Valtor", UF_UI_MESSAGE_WARNING, texts, 1, 1, NULL,
+        report_status(UF_UI_message_dialog("Valtor", UF_UI_MESSAGE_WARNING, texts, 1, 1, nullptr,
                                            &response));
     }
     return result;
@@ -296,17 +296,17 @@ static void write_results(UF_MOM_id_t mom, int result, int reporting, const char
 /* The post run, from the MOM handle to the result variables. */
 static void run_post(char *param)
 {
-    UF_MOM_id_t mom = NULL;
-    const char *failure = NULL;
+    UF_MOM_id_t mom = nullptr;
+    const char *failure = nullptr;
     if (ask_mom_session(param, &mom, &failure) != 0) {
         log_message(log_note, "%s", failure);
         return;
     }
 
-    char *text = NULL;
+    char *text = nullptr;
     int status = read_text(mom, "valtor_output_mes", &text);
     valtor.show_messages = switch_is_on(text);
-    if (status != 0 || text == NULL) {
+    if (status != 0 || text == nullptr) {
         report_status(status);
         log_message(log_note, "%s",
                     " Переменные не установлены: вывод сообщений -  TCL переменная  "
@@ -321,13 +321,13 @@ static void run_post(char *param)
     valtor.settings.feed_coding = 0;
     if (switch_is_on(text))
         valtor.settings.feed_coding = 1;
-    if (status != 0 || text == NULL)
+    if (status != 0 || text == nullptr)
         report_status(status);
     UF_free(text);
 
     status = read_text(mom, "valtor_seqno", &text);
-    valtor.settings.five_digit_numbering = text != NULL ? leading_integer(text) : 0;
-    if (status != 0 || text == NULL) {
+    valtor.settings.five_digit_numbering = text != nullptr ? leading_integer(text) : 0;
+    if (status != 0 || text == nullptr) {
         report_status(status);
         log_message(log_note, "%s",
                     " Переменные не установлены: нумерация кадров 3 или 5 знаков -  TCL "
@@ -335,13 +335,13 @@ static void run_post(char *param)
     }
     UF_free(text);
 
-    char *dest = NULL;
+    char *dest = nullptr;
     if (read_path(mom, "valtor_ptp_file_name",
                   " Переменные не установлены: исходный файл с программой - TCL переменная "
                   "mom_valtor_ptp_file_name = ptp_file_name",
                   &dest) != 0)
         return;
-    char *source = NULL;
+    char *source = nullptr;
     if (read_path(mom, "valtor_file_name",
                   " Переменные не установлены: временный файл (копия) с программой - TCL "
                   "переменная mom_valtor_file_name",
@@ -349,9 +349,9 @@ static void run_post(char *param)
         UF_free(dest);
         return;
     }
-    char *part = NULL;
+    char *part = nullptr;
     status = read_text(mom, "part_name", &part);
-    if (status != 0 || part == NULL)
+    if (status != 0 || part == nullptr)
         report_status(status);
 
     report_status(UF_UI_open_listing_window());
@@ -362,7 +362,7 @@ static void run_post(char *param)
     write_settings_lines(list_and_log);
 
     char line[message_size];
-    std::snprintf(line, sizeof line, "\n Part = %s ", part != NULL ? part : "");
+    std::snprintf(line, sizeof line, "\n Part = %s ", part != nullptr ? part : "");
     log_message(log_note, "%s", line);
     UF_free(part);
     log_message(log_note, "%s", "\n ");

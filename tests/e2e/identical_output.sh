@@ -14,9 +14,24 @@ rm -rf "$out"
 mkdir -p "$H33_WORK"
 bash "$H33_SRC/bench/golden_outputs.sh" "$H33HOST" "$H33_BIN/h33gen" "$H33_DATA" - "$out"
 cd "$out"
-count=$(wc -l <"$golden/manifest.sha256")
-[ "$count" -ge 1000 ] || fail "manifest holds only $count outputs"
-if ! sha256sum -c --quiet "$golden/manifest.sha256"; then
+manifest=$golden/manifest.sha256
+# The cases are the manifest's own: every case it names has its five
+# outputs there, and the run made exactly those cases, so that no case is
+# left unguarded (a fixture added without recording) and none is lost.
+kinds="log lst mom status up"
+cases=$(awk '{ sub(/\.[a-z]+$/, "", $2); print $2 }' "$manifest" | LC_ALL=C sort -u)
+[ -n "$cases" ] || fail "the manifest names no case"
+for case_ in $cases; do
+    for kind in $kinds; do
+        grep -q "  $case_\.$kind\$" "$manifest" || fail "the manifest has no $kind output of $case_"
+    done
+done
+made=$(for kind in $kinds; do ls -- *."$kind"; done | sed -E 's/\.[a-z]+$//' | LC_ALL=C sort -u)
+if [ "$made" != "$cases" ]; then
+    diff <(printf '%s\n' "$cases") <(printf '%s\n' "$made") | sed -n 's/^</recorded, not made:/p; s/^>/made, not recorded:/p' || true
+    fail "the run's cases are not the manifest's (record new ones with bench/record_golden.sh)"
+fi
+if ! sha256sum -c --quiet "$manifest"; then
     fail "outputs differ from the recorded ones (see $out)"
 fi
-echo "PASS: $count outputs identical"
+echo "PASS: $(printf '%s\n' $cases | wc -l) cases, $(wc -l <"$manifest") outputs identical"

@@ -45,6 +45,15 @@ TEST_F(BrakeBack, LowersEarlierFeedsExactly)
         {"first record of the pass: nothing to do", {{"N001G01X100F1000\n", 1000, 1.0f}}, 0, {1000}, {"1000"}},
         {"feed not below the one before", {slow_start, {"N002G01X100F600\n", 600, 1.0f}, {"N003G01X100F600\n", 600, 1.0f}},
          0, {0, 600, 600}, {"", "600", "600"}},
+        {"equal feeds end the pass before a short arc",
+         {slow_start, {"N002G01X1000F1000\n", 1000, 10.0f}, {"N003G02X100Y100I100\n", 400, 1.4142135f},
+          {"N004G01X100F400\n", 400, 1.0f}},
+         0, {0, 1000, 400, 400}, {"", "1000", "", "400"}},
+        /* (11² / 3600 + 2 * 50 * 0.01) * 3600 = 121 + 3600 = 3721 in double, sqrt 61; the
+         * same sums in float give 3720.99976 and 60. */
+        {"11 after 0.01 mm at 100 gives 61, the braking feed formed in double",
+         {slow_start, {"N002G01X1F100\n", 100, 0.01f}, {"N003G01X100F11\n", 11, 1.0f}},
+         0, {0, 61, 11}, {"", "61", "11"}},
         {"600 after 1 mm at 1000 gives 848",
          {slow_start, {"N002G01X100F1000\n", 1000, 1.0f}, {"N003G01X100F600\n", 600, 1.0f}},
          0, {0, 848, 600}, {"", "848", "600"}},

@@ -181,7 +181,7 @@ struct fixture_case {
     float sum_x, sum_y, sum_z;
 };
 
-// Programs converted by hand from the rules; the derivations are in
+// Programs converted by hand; the derivations are in
 // tests/data/convert_derivations.md.
 TEST_F(Driver, FixturesConvertByteForByte)
 {

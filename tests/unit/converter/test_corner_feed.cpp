@@ -42,6 +42,10 @@ TEST_F(CornerFeed, CornerFeedsByJunction)
         {"G18 takes X and Z with I and K", 100, 18, 2, {10, 0, -10}, {0, 0, 10}, 1, {0, 0, -5}, {}, 0, 0, 0.0f},
         {"G19 takes Y and Z with J and K", 100, 19, 2, {0, 10, -10}, {0, 0, 10}, 1, {0, 5, 0}, {}, 0, 1, 200.0f},
         {"offsets outside the plane are ignored", 100, 17, 2, {10, -10, 0}, {0, 10, 7}, 1, {0, -5, 0}, {}, 0, 0, 0.0f},
+        /* c = -100 / (10 * sqrt(100.2025)) = -0.99899 prints as -0.999; 200 / 1.999 in double
+         * is 100.0500250..., the float 100.050026 (the quotient in float: 100.050018). */
+        {"the corner feed is formed in double", 100, 17, 1, {10, 0, 0}, {}, 0, {-10, 0.45f, 0}, {}, 0, 1,
+         100.050026f},
         {"R 0: a full reversal gives 0", 0, 17, 1, {10, 0, 0}, {}, 0, {-10, 0, 0}, {}, 0, 1, 0.0f},
         {"R 0: a right angle gives 2", 0, 17, 1, {10, 0, 0}, {}, 0, {0, 10, 0}, {}, 0, 1, 2.0f},
     };

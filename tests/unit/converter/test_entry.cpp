@@ -31,6 +31,12 @@ std::string read_all(const std::string &path)
     return text.str();
 }
 
+void write_text(const std::string &path, const char *text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
 /* Replaces every local time text ("Www Mmm dd hh:mm:ss yyyy\n") by
  * "<time>\n" after checking its form. */
 std::string without_times(const std::string &text)
@@ -40,6 +46,17 @@ std::string without_times(const std::string &text)
         "[ 123][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}\n");
     return std::regex_replace(text, stamp, "<time>\n");
 }
+
+/* A program whose time is worked out by hand: one move of 36 000 mm at
+ * 600 mm/min (9.9999996 mm/s with the estimate's 0.016666666) from and to a
+ * standstill, 50 mm/s^2: 0.2 s to speed up, 0.2 s to slow down over 1 mm
+ * each, 35 998 mm at speed: 3599.8 + 0.4 = 3600.2 s; the header lines (at
+ * feed 0: the first line sets no feed), the stop block and M30 add nothing.
+ * 3600.2 s is 60.003 min, 1 h and 0.003 min; with 0.33 s for each of the
+ * five lines timed (all but the first of the six), 3601.85 s. */
+const char one_hour_program[] = "ENTRY TEST PART\n(TOOL D10 R0)\n%\nN1G01X3600000F600\nN2M30\n";
+const char one_hour_line[] =
+    "\n Время выполнения программы -> \n       3600 (сек ) = 60.0 (мин) = 1 (ч) 0.0 (мин)\n";
 
 class PostRun : public ::testing::Test {
 protected:
@@ -207,36 +224,20 @@ TEST_F(PostRun, ConvertsReportsAndWritesResults)
 
 TEST_F(PostRun, TimeFiguresOfThePostRun)
 {
-    /* The listing's time line uses the minutes in double rounded to
-     * single, the hours truncated from single and the remainder in double:
-     * compare with what the line must hold for the time the run found. */
+    write_text(source, one_hour_program);
     run();
-    float t = valtor.state.program_time;
-    float m = (float)((double)t / 60.0);
-    int h = (int)(m / 60.0f);
-    float r = (float)(((double)m / 60.0 - h) * 60.0);
-    char line[256];
-    snprintf(line, sizeof line,
-             "\n Время выполнения программы -> \n %10.0f (сек ) = %.1f (мин) = %d (ч) %.1f (мин)\n",
-             t, m, h, r);
-    EXPECT_NE(listing().find(line), std::string::npos);
-    EXPECT_NE(log().find(line), std::string::npos);
+    EXPECT_NE(listing().find(one_hour_line), std::string::npos) << listing();
+    EXPECT_NE(log().find(one_hour_line), std::string::npos);
+    EXPECT_EQ(mom("valtor_time"), "3600");
+    EXPECT_EQ(mom("valtor_time2"), "3602");
 }
 
 TEST_F(PostRun, RunLogHoldsTheWholeRunInOrder)
 {
+    write_text(source, one_hour_program);
     run();
-    const converter_state &s = valtor.state;
-    char sums[256], time_line[256];
-    snprintf(sums, sizeof sums, "\n SUMX= %10.2f \n SUMY= %10.2f \n SUMZ= %10.2f ", s.sum_x,
-             s.sum_y, s.sum_z);
-    float t = s.program_time;
-    float m = (float)((double)t / 60.0);
-    int h = (int)(m / 60.0f);
-    float r = (float)(((double)m / 60.0 - h) * 60.0);
-    snprintf(time_line, sizeof time_line,
-             "\n Время выполнения программы -> \n %10.0f (сек ) = %.1f (мин) = %d (ч) %.1f (мин)\n",
-             t, m, h, r);
+    const std::string sums = "\n SUMX=   36000.00 \n SUMY=       0.00 \n SUMZ=       0.00 ";
+    const std::string time_line = one_hour_line;
     std::string expected =
         "\n " + star_line + "\n Старт преобразований..............." +
         "\n Дата: <time>\n ENV(TEMP)= " + dir + " \n PATH= " + dir + "/n33.log " +

@@ -1,6 +1,7 @@
 // limit_block_feed and set_block_feed: modal codes, feed limits, the
 // short-move clamp, the look-ahead past feed-only lines, the junction
 // decision with its inserted blocks, and the failure paths.
+#include "line_reader.h"
 #include "test_core_support.h"
 
 #include <cmath>
@@ -52,6 +53,14 @@ protected:
     static std::string next_buffer() { return valtor.state.next_line.buffer; }
 };
 
+/* The settings a row runs with; most rows take the core settings with a
+ * highest feed of 1200. */
+struct limit_settings {
+    float reverse_feed_limit, max_feed, acceleration, centripetal_acceleration,
+        arc_brake_distance;
+};
+constexpr limit_settings core_limits = {100, 1200, 50, 5, 1};
+
 struct call_case {
     const char *name;
     const char *block;
@@ -64,6 +73,7 @@ struct call_case {
     int32_t inserted_feed;
     int32_t modal_feed;
     int32_t brake_state;
+    limit_settings settings = core_limits;
 };
 
 TEST_F(FeedLimit, OneBlockAgainstItsNextLine)
@@ -116,11 +126,23 @@ TEST_F(FeedLimit, OneBlockAgainstItsNextLine)
          "N002G02X50Y-50J50F200\n", 200, "N003G01X1000F1000\n", nullptr, 0, 1000, brake_after_corner},
         {"a long arc before a corner gets a braking block", "N002G02X500Y-500J500F1000\n", "N003G01X1000F1000\n", "",
          "N002G02X500Y-500J500F1000\n", 1000, "N003G01X1000F1000\n", "N000F200\n", 200, 1000, brake_after_corner},
+        /* Chord (1, -1): squared length 2, below 2² but not below 2 itself. */
+        {"an arc of chord 1.41 is short against a distance of 2", "N002G02X100Y-100J100F1000\n",
+         "N003G01Y-1000F400\n", "", "N002G02X100Y-100J100F400\n", 400, "N003G01Y-1000F400\n", nullptr, 0,
+         400, brake_none, {100, 1200, 50, 1200, 2}},
+        /* 60 * sqrt(13.93² * 2) = 1181.99976, printed 1182.000. */
+        {"next arc's centripetal limit is rounded to three decimals", "N002G01Y1000F2000\n",
+         "N003G02X1000Y1000I1393F2000\n", "", "N002G01Y1000F2000\n", 2000, "N003G02X1000Y1000I1393F1182\n",
+         nullptr, 0, 2000, brake_none, {100, 2400, 2400, 2, 1}},
     };
     for (const call_case &c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        valtor.settings.max_feed = 1200.0f;
+        valtor.settings.reverse_feed_limit = c.settings.reverse_feed_limit;
+        valtor.settings.max_feed = c.settings.max_feed;
+        valtor.settings.acceleration = c.settings.acceleration;
+        valtor.settings.centripetal_acceleration = c.settings.centripetal_acceleration;
+        valtor.settings.arc_brake_distance = c.settings.arc_brake_distance;
         source_rest(c.rest);
         EXPECT_EQ(call(1, c.block, c.next), 0);
         EXPECT_EQ(record_text(1), c.stored);

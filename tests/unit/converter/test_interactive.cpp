@@ -176,6 +176,14 @@ TEST_F(Interactive, ItemSevenChangesNothing)
 
 TEST_F(Interactive, ListingOfAConversion)
 {
+    /* One move of 36 000 mm at 600 mm/min from and to a standstill at
+     * 50 mm/s^2: 0.2 s up, 0.2 s down over 1 mm each, 35 998 mm at
+     * 9.9999996 mm/s: 3600.2 s, shown as 3600 s, 60.0 min, 1 h and 0.0 min
+     * (60.0033 min is 1.00006 h). */
+    {
+        std::ofstream program(source, std::ios::binary | std::ios::trunc);
+        program << "ENTRY TEST PART\n%\nN1G01X3600000F600\nN2M30\n";
+    }
     ASSERT_EQ(run(source, initial_values), 0);
     const converter_state &s = valtor.state;
     char *release = nullptr;
@@ -183,17 +191,10 @@ TEST_F(Interactive, ListingOfAConversion)
     std::string release_text = release;
     UF_free(release);
 
-    char sums[256];
-    snprintf(sums, sizeof sums,
-             "\n Контрольные суммы:\n SUMX =%10.2f mm\n SUMY =%10.2f mm\n SUMZ =%10.2f mm\n",
-             s.sum_x, s.sum_y, s.sum_z);
-    float minutes, rest;
-    int32_t hours;
-    interactive_time_figures(s.program_time, &minutes, &hours, &rest);
-    char time_line[256];
-    snprintf(time_line, sizeof time_line,
-             "\n Время выполнения программы -> \n %10.0f (сек ) = %.1f (мин) = %d (ч) %.1f (мин)\n",
-             s.program_time, minutes, (int)hours, rest);
+    const char sums[] =
+        "\n Контрольные суммы:\n SUMX =  36000.00 mm\n SUMY =      0.00 mm\n SUMZ =      0.00 mm\n";
+    const char time_line[] =
+        "\n Время выполнения программы -> \n       3600 (сек ) = 60.0 (мин) = 1 (ч) 0.0 (мин)\n";
     std::string converted = read_all(output);
     std::string expected =
         "\n Релиз Unigraphics - " + release_text + " \n#" + equals_line +
@@ -209,9 +210,9 @@ TEST_F(Interactive, ListingOfAConversion)
         "\n Общее число ошибок допущенных при преобразовании:= 0 \n#" + equals_line + "\n" +
         converted;
     EXPECT_EQ(listing(), expected);
-    EXPECT_EQ(s.sum_x, 15.0f);
-    /* Plain feeds: the limited 1500 stays a number. */
-    EXPECT_NE(converted.find("N001G01X1000Y-250F1200\n"), std::string::npos) << converted;
+    EXPECT_EQ(s.sum_x, 36000.0f);
+    /* Plain feeds. */
+    EXPECT_EQ(converted, "ENTRY TEST PART\n%\nN001G01X3600000F600\nN002F0000\nN003M30\n");
 
     /* Sums and time were also shown in acknowledged boxes. */
     std::string boxes = transcript();
@@ -292,7 +293,7 @@ TEST(TimeFigures, InteractiveAndPostRules)
         float interactive_rest, post_rest;
         const char *shown;  /* the interactive line's figures */
     };
-    /* Worked out separately in single and double precision by the rules:
+    /* Worked out separately in single and double precision:
      * interactive M = T/60, M/60 and its fraction in single, the fraction
      * times 60 in double; post m = T/60 in double, the remainder
      * (m/60 - h) * 60 in double. */

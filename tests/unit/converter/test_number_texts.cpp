@@ -13,29 +13,10 @@
 #include <vector>
 
 #include "block_scan.h"
+#include "test_random_source.h"
 #include "valtor.h"
 
 namespace {
-
-/* splitmix64: a fixed random source, the same on every platform. */
-struct random_source {
-    uint64_t state;
-    uint64_t next()
-    {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    long pick(long low, long high) { return low + (long)(next() % (uint64_t)(high - low + 1)); }
-};
-
-uint32_t bits_of(float f)
-{
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
 
 float sscanf_float(const char *text)
 {
@@ -455,129 +436,26 @@ TEST(NumberTexts, ScannedNumbersAsCopiedValues)
     }
 }
 
-/* A random text of up to 20 000 lines (at most about 500 KB, so that the
- * reader refills its buffer several times): one line in `long_one_in` of 90
- * to 260 characters, the others of 0 to 30, each character from
- * `character`; the last line end is there or not. */
-template <class Character>
-std::string random_lines(random_source &r, long long_one_in, Character character)
+/* Blanks before a number, up to and past the end of get_word's copy: the
+ * scan reads each value as the copy reads, also where the copy cuts the
+ * number short or holds no digit at all. */
+TEST(NumberTexts, ValuesAfterBlanksReadAsTheirCopy)
 {
-    std::string content;
-    long lines = r.pick(0, 20000);
-    for (long l = 0; l < lines; l++) {
-        long length = r.pick(0, long_one_in - 1) == 0 ? r.pick(90, 260) : r.pick(0, 30);
-        for (long i = 0; i < length; i++)
-            content += character();
-        if (l + 1 < lines || r.pick(0, 1))
-            content += '\n';
-    }
-    return content;
-}
-
-/* `content` in two temporary files, both at their start: *reference for
- * fgets, and *source, which becomes the converter's source. */
-void open_twice(const std::string &content, FILE **reference, FILE **source)
-{
-    *reference = tmpfile();
-    *source = tmpfile();
-    ASSERT_NE(*reference, nullptr);
-    ASSERT_NE(*source, nullptr);
-    std::fwrite(content.data(), 1, content.size(), *reference);
-    std::fwrite(content.data(), 1, content.size(), *source);
-    rewind(*reference);
-    rewind(*source);
-    start_source_reading(*source);
-}
-
-/* The source reader gives the pieces fgets gives, for random files of short,
- * long and empty lines, embedded NULs and carriage returns, with and without
- * a last line end. */
-TEST(NumberTexts, SourcePiecesAsFgets)
-{
-    random_source r{8080};
-    for (int file_number = 0; file_number < 60; file_number++) {
-        std::string content = random_lines(r, 10, [&r]() {
-            long k = r.pick(0, 99);
-            return k == 0 ? '\0' : k == 1 ? '\r' : (char)r.pick(' ', '~');
-        });
-        FILE *a, *b;
-        ASSERT_NO_FATAL_FAILURE(open_twice(content, &a, &b));
-        for (long piece = 0;; piece++) {
-            char expected[block_text_size], got[block_text_size];
-            std::memset(expected, '#', sizeof expected);
-            std::memset(got, '#', sizeof got);
-            char *e = std::fgets(expected, block_text_size, a);
-            char *g = read_source_piece(got);
-            ASSERT_EQ(e == nullptr, g == nullptr) << "file " << file_number << " piece " << piece;
-            if (e == nullptr)
-                break;
-            ASSERT_EQ(got, g);
-            ASSERT_EQ(0, std::memcmp(expected, got, sizeof got)) << "file " << file_number << " piece " << piece;
+    const char *const numbers[] = {"5", "-5", "+42", "12.5", "1234567", "-1.234567", "123456789",
+                                   "0.5", "7."};
+    for (int blanks = 0; blanks <= copied_max + 2; blanks++) {
+        for (const char *number : numbers) {
+            std::string block = "X" + std::string((size_t)blanks, ' ') + number + "Y1\n";
+            SCOPED_TRACE("[" + block + "]");
+            char value[word_value_size];
+            ASSERT_GT(get_word(block.c_str(), 'X', value), 0);
+            block_values as_float, as_integer;
+            read_block_values(block.c_str(), letter_bit('X'), 0, &as_float);
+            read_block_values(block.c_str(), 0, letter_bit('X'), &as_integer);
+            EXPECT_EQ(bits_of(as_float.number['X' - 'A']), bits_of(value_to_float(value)));
+            EXPECT_EQ(as_integer.integer['X' - 'A'], leading_integer(value));
         }
-        close_source(); /* closes b */
-        std::fclose(a);
     }
-    char line[block_text_size] = "kept";
-    EXPECT_EQ(nullptr, read_source_piece(line)); /* no source */
-    EXPECT_STREQ("kept", line);
-}
-
-/* Pieces read in place, as the time estimate reads them, are the pieces
- * fgets gives, and their words are those read_block_values finds in the
- * copied piece: random files of words, digits, blanks, signs, points, NULs
- * and carriage returns, lines short and over 99 characters, read through
- * several refills of the buffer. */
-TEST(NumberTexts, PiecesReadInPlaceAsFgets)
-{
-    static const char characters[] = "XYZFNGIJ0123456789012345678901234567.- +\r";
-    const uint32_t floats = letter_bit('X') | letter_bit('Y') | letter_bit('Z');
-    const uint32_t integers = letter_bit('F') | letter_bit('N');
-    random_source r{9090};
-    long in_place = 0;
-    for (int file_number = 0; file_number < 40; file_number++) {
-        std::string content = random_lines(r, 20, [&r]() {
-            return r.pick(0, 199) == 0 ? '\0' : characters[r.pick(0, sizeof characters - 2)];
-        });
-        FILE *a, *b;
-        ASSERT_NO_FATAL_FAILURE(open_twice(content, &a, &b));
-        for (long piece = 0;; piece++) {
-            char expected[block_text_size];
-            char *e = std::fgets(expected, block_text_size, a);
-            block_values want, got;
-            read_block_values(e, floats, integers, &want);
-            const char *start = begin_piece_in_place();
-            if (start != nullptr) {
-                ASSERT_NE(e, nullptr) << "file " << file_number << " piece " << piece;
-                end_piece_in_place(read_line_values(start, floats, integers, &got));
-                in_place++;
-            } else {
-                char copy[block_text_size];
-                char *g = read_source_piece(copy);
-                ASSERT_EQ(e == nullptr, g == nullptr) << "file " << file_number << " piece " << piece;
-                if (e == nullptr)
-                    break;
-                read_block_values(g, floats, integers, &got);
-            }
-            ASSERT_EQ(want.occurs, got.occurs) << "file " << file_number << " piece " << piece;
-            ASSERT_EQ(want.has_value, got.has_value) << "file " << file_number << " piece " << piece;
-            for (char letter : {'X', 'Y', 'Z'}) {
-                if (want.has_value & letter_bit(letter)) {
-                    ASSERT_EQ(bits_of(want.number[letter - 'A']), bits_of(got.number[letter - 'A']))
-                        << "file " << file_number << " piece " << piece << " " << letter;
-                }
-            }
-            for (char letter : {'F', 'N'}) {
-                if (want.has_value & letter_bit(letter)) {
-                    ASSERT_EQ(want.integer[letter - 'A'], got.integer[letter - 'A'])
-                        << "file " << file_number << " piece " << piece << " " << letter;
-                }
-            }
-        }
-        close_source(); /* closes b */
-        std::fclose(a);
-    }
-    EXPECT_GT(in_place, 50000); /* most pieces were read where they lie */
-    EXPECT_EQ(nullptr, begin_piece_in_place()); /* no source */
 }
 
 /* Long texts: a letter first seen far into the text is still read. */

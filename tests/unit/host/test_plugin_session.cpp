@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host_fixture.h"
+#include "test_host_fixture.h"
 #include "plugin_session.h"
 
 namespace {

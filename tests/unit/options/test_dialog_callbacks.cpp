@@ -1,6 +1,6 @@
 /* The option dialog's callbacks, run in the simulated host's styler on the
  * real template: filling, layout, switches, range checks and saving. */
-#include "options_test_support.h"
+#include "test_options_support.h"
 
 #include "sim_status.h"
 

@@ -1,6 +1,6 @@
 /* Machine presets: choosing a model in the dialog fills its limits and
  * switches. */
-#include "options_test_support.h"
+#include "test_options_support.h"
 
 using namespace options_test;
 

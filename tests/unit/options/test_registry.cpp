@@ -1,5 +1,5 @@
 /* The file-backed registry functions used off Windows. */
-#include "options_test_support.h"
+#include "test_options_support.h"
 
 #include <pwd.h>
 

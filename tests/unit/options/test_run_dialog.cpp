@@ -1,5 +1,5 @@
 /* The plug-in's entry and its exchange with the post's MOM variables. */
-#include "options_test_support.h"
+#include "test_options_support.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 /* The settings store: formats, order and the three failure kinds. */
-#include "options_test_support.h"
+#include "test_options_support.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 /* The simulated host's styler engine: templates, actions, handler calls,
  * responses and the item-value operations. */
-#include "options_test_support.h"
+#include "test_options_support.h"
 
 #include "uf_core.h"
 

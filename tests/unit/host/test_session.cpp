@@ -3,7 +3,7 @@
 #include <cstring>
 #include <set>
 
-#include "host_fixture.h"
+#include "test_host_fixture.h"
 
 using SessionTest = HostTest;
 

@@ -6,7 +6,7 @@
 #include <iconv.h>
 #endif
 
-#include "host_fixture.h"
+#include "test_host_fixture.h"
 
 TEST(Cp1251Test, AsciiAndCyrillicConvert)
 {

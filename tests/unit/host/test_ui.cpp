@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host_fixture.h"
+#include "test_host_fixture.h"
 #include "ui/ui_answers.h"
 
 namespace {
