@@ -166,6 +166,7 @@ TEST(ReportHtmlPage, EveryInsertedBlockAndErrorPlaceHasItsMarks)
         {"short program", 60, 7, 25},
         {"no errors, no inserted blocks", 30, 0, 0},
         {"long program reduced to screen resolution", 100000, 3, 997},
+        {"places beyond the first 1000 listed briefly", 30000, 3, 30},
     };
     for (const marks_case &c : cases) {
         conversion_record record = raster_record(c.blocks, c.every, c.place_every);
@@ -188,9 +189,12 @@ TEST(ReportHtmlPage, EveryInsertedBlockAndErrorPlaceHasItsMarks)
                           plot.find("data-error-place=\"" + std::to_string(place.number) + "\""))
                     << c.name << " " << id << " place " << place.number;
         }
-        // Every place has its entry and its links in the list.
-        EXPECT_EQ(record.places.size(), count_of(page, "<li id=\"place-")) << c.name;
-        EXPECT_EQ(2 * record.places.size(), count_of(page, "data-goto=\"")) << c.name;
+        // Every place has its entry and its links in the list: two for the
+        // first 1000, one (to both plots) for a brief entry after them.
+        size_t places = record.places.size(), full = std::min<size_t>(places, 1000);
+        EXPECT_EQ(places, count_of(page, "<li id=\"place-")) << c.name;
+        EXPECT_EQ(places - full, count_of(page, "class=\"brief\"")) << c.name;
+        EXPECT_EQ(2 * full + (places - full), count_of(page, "data-goto=\"")) << c.name;
     }
 }
 
@@ -287,6 +291,15 @@ TEST(ReportHtmlPage, NeedsAreShownWithWhatToChange)
     compose_html_report(record, &page);
     EXPECT_TRUE(is_utf8(page));
     EXPECT_EQ(3u, count_of(page, u8"Что изменить"));
+    EXPECT_EQ(0u, count_of(page, u8"пути окна почти хватает"));
+    // An estimate below the set acceleration (the window's length would do
+    // for a continuous braking) does not advise the acceleration already set.
+    record.errors[0].need.enough_acceleration = 48.7;
+    compose_html_report(record, &page);
+    EXPECT_EQ(0u, count_of(page, u8"ускорение не ниже 48.7"));
+    EXPECT_EQ(1u, count_of(page, u8"пути окна почти хватает"));
+    record.errors[0].need.enough_acceleration = 185.0;
+    compose_html_report(record, &page);
     // (A text with "²" stays out of the macro: its stringized argument is
     // Windows-1251, which has no "²".)
     const std::string enough = u8"ускорение не ниже 185.0 мм/с² (задано 50)";
