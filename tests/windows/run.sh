@@ -31,7 +31,7 @@
 # M failed"; the exit status is 1 when anything failed, 2 on bad usage.
 set -u
 
-all_parts=(dlls conversions generated failures interactive run_log kesvan)
+all_parts=(dlls conversions generated failures interactive run_log kesvan reports)
 if [ $# -lt 1 ] || [ ! -d "$1" ]; then
   echo "usage: bash tests/windows/run.sh BUILD_DIR [${all_parts[*]}]" >&2
   exit 2
