@@ -41,6 +41,10 @@ constexpr size_t detail_point_budget = 100000;
 /* Marks of more inserted blocks than this hide the path: they are drawn
  * hidden, and the page's switch shows them. */
 constexpr size_t inserted_shown_at_most = 5000;
+/* Error places listed with their messages and needs; the later ones are
+ * listed briefly (number, links, lines), so that a program with ten
+ * thousand places still gives a page of a size a browser opens at once. */
+constexpr size_t places_in_full = 1000;
 
 /* Plot sizes in viewBox units (pixels at 100 %): the whole picture and the
  * margins that hold the axes. */
@@ -469,6 +473,8 @@ void open_plot(std::string *page, const char *id, const char *kind, double width
     append(page, y_label);
     append(page, "\" data-inserted-label=\"");
     append(page, u8"вставленный кадр, строка");
+    append(page, "\" data-place-label=\"");
+    append(page, u8"место ошибки");
     append_format(page, "\">\n<defs><clipPath id=\"%s-clip\"><rect x=\"%.0f\" y=\"%.0f\" "
                         "width=\"%.0f\" height=\"%.0f\"/></clipPath></defs>\n"
                         "<rect class=\"frame\" x=\"%.0f\" y=\"%.0f\" width=\"%.0f\" height=\"%.0f\"/>\n"
@@ -484,40 +490,13 @@ void close_plot(std::string *page)
     append(page, "</g></g>\n</svg>\n");
 }
 
-/* The title of a place's marks: its number and lines. */
-void append_place_title(std::string *page, const conversion_record &record, size_t p)
-{
-    const report_place &place = record.places[p];
-    append_format(page, u8"<title>Место ошибки %d", (int)place.number);
-    if (!place.out_lines.empty()) {
-        append(page, u8": строки выхода");
-        for (int32_t out_line : place.out_lines)
-            append_format(page, " %d", (int)out_line);
-    }
-    if (!place.src_lines.empty()) {
-        append(page, u8", исходной программы");
-        for (int32_t src_line : place.src_lines)
-            append_format(page, " %d", (int)src_line);
-    }
-    append(page, "</title>");
-}
-
-/* The mark of place p at (h, v); feed plots add the band of its stretch. */
+/* The mark of place p at (h, v): a dark dot under a coloured one; feed
+ * plots add the band of its stretch first.  The page's script reads the
+ * coordinates back from the dots and the band. */
 void append_place_mark(std::string *page, const conversion_record &record, const page_facts &facts,
                        size_t p, double h, double v, int decimals, bool with_band)
 {
-    append_format(page, "<g data-error-place=\"%d\" data-x=\"", (int)record.places[p].number);
-    append_number(page, h, decimals);
-    append(page, "\" data-y=\"");
-    append_number(page, v, decimals);
-    if (with_band) {
-        append(page, "\" data-x0=\"");
-        append_number(page, facts.place_from[p], decimals);
-        append(page, "\" data-x1=\"");
-        append_number(page, facts.place_to[p], decimals);
-    }
-    append(page, "\">");
-    append_place_title(page, record, p);
+    append_format(page, "<g data-error-place=\"%d\">", (int)record.places[p].number);
     if (with_band) {
         append(page, "<path class=\"band\" d=\"M");
         append_point(page, facts.place_from[p], 0.0, decimals);
@@ -529,8 +508,8 @@ void append_place_mark(std::string *page, const conversion_record &record, const
         append_number(page, facts.place_from[p], decimals);
         append(page, "Z\"/>");
     }
-    append_dot(page, "halo", h, v, decimals);
-    append_dot(page, "dot", h, v, decimals);
+    append_dot(page, nullptr, h, v, decimals);
+    append_dot(page, nullptr, h, v, decimals);
     append(page, "</g>\n");
 }
 
@@ -838,21 +817,28 @@ void write_need(std::string *page, const report_need &need, const report_setting
     }
 }
 
-/* The list entry of place p: its errors, needs, source lines and links. */
-void write_place(std::string *page, const conversion_record &record, size_t p)
+/* The head of a place's entry: its number, its links to both plots and its
+ * output lines. */
+void write_place_head(std::string *page, const report_place &place)
 {
-    const report_place &place = record.places[p];
     int number = (int)place.number;
-    append_format(page, "<li id=\"place-%d\">\n<div class=\"head\"><b>", number);
-    append_format(page, u8"Место %d</b>", number);
-    append_format(page, u8"<a href=\"#path\" data-goto=\"%d\">на траектории</a>", number);
-    append_format(page, u8"<a href=\"#feed\" data-goto=\"%d\">на графике подачи</a>", number);
+    append_format(page, u8"<b>Место %d</b> ", number);
+    append_format(page, u8"<a href=\"#path\" data-goto=\"%d\">на траектории</a> ", number);
+    append_format(page, u8"<a href=\"#feed\" data-goto=\"%d\">на графике подачи</a> ", number);
     if (!place.out_lines.empty()) {
         append(page, u8"<span>строки выхода:");
         for (int32_t out_line : place.out_lines)
             append_format(page, " %d", (int)out_line);
         append(page, "</span>");
     }
+}
+
+/* The list entry of place p: its errors, needs, source lines and links. */
+void write_place(std::string *page, const conversion_record &record, size_t p)
+{
+    const report_place &place = record.places[p];
+    append_format(page, "<li id=\"place-%d\">\n<div class=\"head\">", (int)place.number);
+    write_place_head(page, place);
     append(page, "</div>\n");
     for (int32_t e : place.errors) {
         if (e < 0 || e >= (long)record.errors.size())
@@ -881,6 +867,33 @@ void write_place(std::string *page, const conversion_record &record, size_t p)
     append(page, "</li>\n");
 }
 
+/* The brief entry of place p, one short line: its number as the link that
+ * selects and centres its marks on every plot, its output lines, its errors
+ * by number and code, its source lines with their texts. */
+void write_brief_place(std::string *page, const conversion_record &record, size_t p)
+{
+    const report_place &place = record.places[p];
+    int number = (int)place.number;
+    append_format(page, u8"<li id=\"place-%d\" class=\"brief\"><a href=\"#path\" "
+                        u8"data-goto=\"%d\">%d</a>",
+                  number, number, number);
+    for (int32_t out_line : place.out_lines)
+        append_format(page, " %d", (int)out_line);
+    append(page, " |");
+    for (int32_t e : place.errors)
+        if (e >= 0 && e < (long)record.errors.size())
+            append_format(page, " %d:%d", (int)record.errors[(size_t)e].number,
+                          (int)record.errors[(size_t)e].code);
+    append(page, " |");
+    for (size_t k = 0; k < place.src_lines.size(); k++) {
+        append_format(page, " %d <code>", (int)place.src_lines[k]);
+        if (k < place.src_texts.size())
+            append_text(page, place.src_texts[k]);
+        append(page, "</code>");
+    }
+    append(page, "</li>\n");
+}
+
 /* The list of error places, or the word that there are none. */
 void write_places(std::string *page, const conversion_record &record)
 {
@@ -892,8 +905,19 @@ void write_places(std::string *page, const conversion_record &record)
         return;
     }
     append(page, "<ol class=\"places\">\n");
-    for (size_t p = 0; p < record.places.size(); p++)
-        write_place(page, record, p);
+    for (size_t p = 0; p < record.places.size(); p++) {
+        if (p == places_in_full)
+            append_format(page,
+                          u8"<li class=\"brief-note\">Места после %zu-го — кратко: номер "
+                          u8"места (ссылка на его отметки на графиках) | строки выхода | ошибки "
+                          u8"(номер:код) | строки исходной программы с текстом. Их сообщения и "
+                          u8"расчёт торможения — в протоколе и в отчёте JSON.</li>\n",
+                          places_in_full);
+        if (p < places_in_full)
+            write_place(page, record, p);
+        else
+            write_brief_place(page, record, p);
+    }
     append(page, "</ol>\n</section>\n");
 }
 

@@ -56,10 +56,10 @@ svg.plot.dragging{cursor:grabbing}
 .plot [data-inserted]{stroke:#111;stroke-width:4;opacity:.55}
 .hide-inserted .plot [data-inserted]{display:none}
 .plot [data-error-place]{cursor:pointer}
-.plot .halo{stroke:#1d2430;stroke-width:15}
-.plot .dot{stroke:#ff2bd6;stroke-width:10}
-.plot .selected .halo{stroke:#000;stroke-width:25}
-.plot .selected .dot{stroke:#ffe600;stroke-width:18}
+.plot [data-error-place] path:nth-last-child(2){stroke:#1d2430;stroke-width:15}
+.plot [data-error-place] path:last-child{stroke:#ff2bd6;stroke-width:10}
+.plot .selected[data-error-place] path:nth-last-child(2){stroke:#000;stroke-width:25}
+.plot .selected[data-error-place] path:last-child{stroke:#ffe600;stroke-width:18}
 .plot .programmed{stroke:#8d96a3;stroke-width:1.4;stroke-dasharray:6 4}
 .plot .written{stroke:#1f4e9c;stroke-width:1.7}
 .plot path.written-band{fill:rgba(31,78,156,.3);stroke:none}
@@ -85,8 +85,13 @@ button:hover{background:#e8eef7}
 .bad-text{color:var(--bad)}
 ol.places{padding-left:0;list-style:none;margin:0}
 ol.places>li{border:1px solid var(--line);border-radius:6px;padding:8px 12px;margin:8px 0}
+ol.places>li.brief{padding:3px 12px;margin:3px 0;content-visibility:auto;contain-intrinsic-size:auto 24px}
+ol.places>li.brief b{margin-right:6px}
+ol.places>li.brief a{margin-right:6px}
+ol.places>li.brief-note{border:0;color:var(--muted);padding:4px 0}
 ol.places>li.selected{border-color:#c89b00;box-shadow:0 0 0 2px #ffe600}
 ol.places .head{display:flex;gap:14px;flex-wrap:wrap;align-items:baseline}
+ol.places>li:not(.brief){content-visibility:auto;contain-intrinsic-size:auto 260px}
 ol.places .head b{font-size:15px}
 .lines td{font-family:ui-monospace,Consolas,"DejaVu Sans Mono",monospace;font-size:13px}
 .needed td{padding-right:18px}
@@ -257,6 +262,8 @@ const char report_page_script[] = R"js(
         var t = view.xLabel + ' ' + label(d.x, s) + ',  ' + view.yLabel + ' ' + label(d.y, view.feed ? 1 : s);
         var ins = e.target.getAttribute && e.target.getAttribute('data-inserted');
         if (ins) t = svg.getAttribute('data-inserted-label') + ' ' + ins + ';  ' + t;
+        var mark = e.target.closest && e.target.closest('[data-error-place]');
+        if (mark) t = svg.getAttribute('data-place-label') + ' ' + mark.getAttribute('data-error-place') + ';  ' + t;
         readout.textContent = t;
       }
     });
@@ -286,8 +293,12 @@ const char report_page_script[] = R"js(
       var v = views[id];
       var m = v.svg.querySelector('[data-error-place="' + place + '"]');
       if (!m) continue;
-      var x = Number(m.getAttribute('data-x')), y = Number(m.getAttribute('data-y'));
-      if (v.feed) v.showRange(Number(m.getAttribute('data-x0')), Number(m.getAttribute('data-x1')), y);
+      // The dot is "Mx yh0", the band "Mx0 0Hx1V...".
+      var dot = /^M(\S+) (\S+)h0$/.exec(m.lastElementChild.getAttribute('d'));
+      var x = Number(dot[1]), y = Number(dot[2]);
+      var band = m.querySelector('.band');
+      var span = band ? /^M(\S+) \S+H([^V]+)V/.exec(band.getAttribute('d')) : null;
+      if (span) v.showRange(Number(span[1]), Number(span[2]), y);
       else v.showRange(x, x, y);
       // Bring the (possibly thin) mark to the front of its plot.
       m.parentNode.appendChild(m);

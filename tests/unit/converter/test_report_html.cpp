@@ -166,6 +166,7 @@ TEST(ReportHtmlPage, EveryInsertedBlockAndErrorPlaceHasItsMarks)
         {"short program", 60, 7, 25},
         {"no errors, no inserted blocks", 30, 0, 0},
         {"long program reduced to screen resolution", 100000, 3, 997},
+        {"places beyond the first 1000 listed briefly", 30000, 3, 30},
     };
     for (const marks_case &c : cases) {
         conversion_record record = raster_record(c.blocks, c.every, c.place_every);
@@ -188,9 +189,12 @@ TEST(ReportHtmlPage, EveryInsertedBlockAndErrorPlaceHasItsMarks)
                           plot.find("data-error-place=\"" + std::to_string(place.number) + "\""))
                     << c.name << " " << id << " place " << place.number;
         }
-        // Every place has its entry and its links in the list.
-        EXPECT_EQ(record.places.size(), count_of(page, "<li id=\"place-")) << c.name;
-        EXPECT_EQ(2 * record.places.size(), count_of(page, "data-goto=\"")) << c.name;
+        // Every place has its entry and its links in the list: two for the
+        // first 1000, one (to both plots) for a brief entry after them.
+        size_t places = record.places.size(), full = std::min<size_t>(places, 1000);
+        EXPECT_EQ(places, count_of(page, "<li id=\"place-")) << c.name;
+        EXPECT_EQ(places - full, count_of(page, "class=\"brief\"")) << c.name;
+        EXPECT_EQ(2 * full + (places - full), count_of(page, "data-goto=\"")) << c.name;
     }
 }
 
