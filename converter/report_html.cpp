@@ -788,12 +788,19 @@ void write_need(std::string *page, const report_need &need, const report_setting
                           need.enough_acceleration);
         else
             append(page, u8"</th><td>никакого: кадры окна не дают пути</td></tr></table>\n");
-        if (finite)
+        if (finite && need.enough_acceleration > settings.acceleration)
             append_format(page,
                           u8"<p>Что изменить: ускорение не ниже %.1f мм/с² (задано %.0f), если "
                           u8"станок его допускает, или меньшая подача в исходной программе перед "
                           u8"этим местом.</p>\n",
                           need.enough_acceleration, settings.acceleration);
+        else if (finite) /* the estimate over the whole window fits; the steps do not */
+            append_format(page,
+                          u8"<p>Что изменить: пути окна почти хватает при заданном ускорении "
+                          u8"(%.0f мм/с²), но подачи снижаются по кадрам, каждая с округлением "
+                          u8"вниз; немного большее ускорение или меньшая подача в исходной "
+                          u8"программе перед этим местом.</p>\n",
+                          settings.acceleration);
         else
             append_format(page,
                           u8"<p>Что изменить: если в окне короткие дуги (хорда меньше дистанции "

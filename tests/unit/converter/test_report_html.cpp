@@ -291,6 +291,15 @@ TEST(ReportHtmlPage, NeedsAreShownWithWhatToChange)
     compose_html_report(record, &page);
     EXPECT_TRUE(is_utf8(page));
     EXPECT_EQ(3u, count_of(page, u8"Что изменить"));
+    EXPECT_EQ(0u, count_of(page, u8"пути окна почти хватает"));
+    // An estimate below the set acceleration (the window's length would do
+    // for a continuous braking) does not advise the acceleration already set.
+    record.errors[0].need.enough_acceleration = 48.7;
+    compose_html_report(record, &page);
+    EXPECT_EQ(0u, count_of(page, u8"ускорение не ниже 48.7"));
+    EXPECT_EQ(1u, count_of(page, u8"пути окна почти хватает"));
+    record.errors[0].need.enough_acceleration = 185.0;
+    compose_html_report(record, &page);
     // (A text with "²" stays out of the macro: its stringized argument is
     // Windows-1251, which has no "²".)
     const std::string enough = u8"ускорение не ниже 185.0 мм/с² (задано 50)";
