@@ -7,15 +7,15 @@
 # It regenerates the 200 programs with the built h33gen, converts every
 # fixture, real program and generated program with the built h33host, and
 # writes one sha256 line per output to tests/data/golden/manifest.sha256
-# (real programs to real.sha256, which the test uses only when
-# ../shared/realdata is there).
+# (the real programs of $H33_REALDATA, by default ../shared/realdata, to
+# real.sha256, which identical_output_realdata.sh compares).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 bash "$root/bench/golden_outputs.sh" "$build/bin/h33host" "$build/bin/h33gen" \
-    "$root/tests/data" "$root/../shared/realdata" "$work/out"
+    "$root/tests/data" "${H33_REALDATA:-$root/../shared/realdata}" "$work/out"
 cd "$work/out"
 golden=$root/tests/data/golden
 mkdir -p "$golden"

@@ -161,6 +161,7 @@ static const char *const action_help[] = {
     "help              this list",
 };
 
+/* A real as the transcript prints it: up to ten significant digits. */
 static std::string number_text(double value)
 {
     char text[64];

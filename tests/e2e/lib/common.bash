@@ -68,5 +68,9 @@ mom_value() {
 }
 
 address_space_limit_works() {
-    [ -z "${H33_MEMCHECK:-}" ] && ! ldd "$H33HOST" 2>/dev/null | grep -q 'libasan'
+    # ldd's output is taken whole: with pipefail, `ldd | grep -q` fails when
+    # grep stops reading early and ldd gets SIGPIPE.
+    local libraries
+    libraries=$(ldd "$H33HOST" 2>/dev/null || true)
+    [ -z "${H33_MEMCHECK:-}" ] && [[ "$libraries" != *libasan* ]]
 }
