@@ -27,6 +27,9 @@ constexpr int output_path_size = UF_UI_FILEBOX_PATH_SIZE + (int)sizeof output_su
 constexpr int listing_piece_size = 128;
 
 constexpr int menu_item_count = 7;
+/* uc1609 answers 3 or 4 when the user accepted the menu (1 or 2 when not). */
+constexpr int menu_accepted_first = 3;
+constexpr int menu_accepted_last = 4;
 
 /* One item of the parameter menu: its label, its initial value, which
  * doubles as the replacement of a value out of range, and the range. */
@@ -79,7 +82,7 @@ static int ask_parameters(void)
     }
     int result = uc1609("Введите параметры преобразования", labels, menu_item_count, values,
                         work_area);
-    if (result != 3 && result != 4)
+    if (result < menu_accepted_first || result > menu_accepted_last)
         return -1;
 
     for (int i = 0; i < menu_item_count; i++)
@@ -178,7 +181,7 @@ static int list_output(const char *output)
     std::FILE *file = std::fopen(output, "r");
     if (file == nullptr) {
         list_text("\n Невозможно отобразить файл= %s \n", output);
-        return -4;
+        return interactive_not_listed;
     }
     char piece[listing_piece_size];
     for (;;) {
@@ -188,32 +191,32 @@ static int list_output(const char *output)
         UF_UI_write_listing_window(piece);
     }
     std::fclose(file);
-    return 0;
+    return interactive_done;
 }
 
 int run_interactive(void)
 {
     char *directory = nullptr;
     if (UF_UI_ask_dialog_directory(dialog_directory_kind, &directory) != 0 || directory == nullptr)
-        return -1;
+        return interactive_no_directory;
     char filter[filter_size];
     int n = std::snprintf(filter, sizeof filter, "%s%s", directory, filter_pattern);
     UF_free(directory);
     if (n < 0 || n >= (int)sizeof filter)
-        return -1;
+        return interactive_no_directory;
 
     char source[UF_UI_FILEBOX_PATH_SIZE];
     int response = 0;
     source[0] = '\0';
     if (UF_UI_create_filebox(":Выберите файл с УП-> для преобразования в формат H33", "Data file",
                              filter, nullptr, source, &response) != 0)
-        return -2;
+        return interactive_no_file_box;
     if (response != UF_UI_OK)
-        return 0;
+        return interactive_done;
     source[UF_UI_FILEBOX_PATH_SIZE - 1] = '\0';
 
     if (ask_parameters() != 0)
-        return -3;
+        return interactive_menu_cancelled;
 
     char output[output_path_size];
     std::snprintf(output, sizeof output, "%s%s", source, output_suffix);

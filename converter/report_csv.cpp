@@ -37,13 +37,13 @@ static char *append_triple_fields(char *p, const float v[3], bool present)
     return p;
 }
 
-static void put_row(report_output *out, const report_line &l)
+static void put_row(report_output *out, const report_line &l, const report_line_names &names)
 {
     char *p = reserve_report(out, row_room);
     p = append_integer(p, l.out_line);
     *p++ = ',';
     p = append_line_field(p, l.src_line);
-    p = append_text(p, report_line_kind_name(l.kind));
+    p = append_name(p, names.kinds[l.kind]);
     *p++ = ',';
     p = append_integer(p, l.motion);
     *p++ = ',';
@@ -70,7 +70,7 @@ static void put_row(report_output *out, const report_line &l)
         if (!first)
             *p++ = ';';
         first = false;
-        p = append_text(p, report_reason_name(1u << i));
+        p = append_name(p, names.reasons[i]);
     }
     *p++ = ',';
     p = append_line_field(p, l.braked_for_line);
@@ -86,8 +86,9 @@ int write_csv_report(FILE *file, const conversion_record &record)
         return -1;
     start_report_output(out, file);
     put_text(out, header_row, sizeof header_row - 1);
+    const report_line_names names = padded_line_names();
     for (const report_line &line : record.lines)
-        put_row(out, line);
+        put_row(out, line, names);
     int status = finish_report_output(out);
     delete out;
     return status;

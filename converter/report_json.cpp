@@ -105,7 +105,7 @@ static char *append_triple(char *p, const float v[3])
     return p;
 }
 
-static void put_line(report_output *out, const report_line &l)
+static void put_line(report_output *out, const report_line &l, const report_line_names &names)
 {
     char *p = reserve_report(out, line_room);
     p = append_literal(p, "{\"out_line\":");
@@ -113,7 +113,7 @@ static void put_line(report_output *out, const report_line &l)
     p = append_literal(p, ",\"src_line\":");
     p = append_line_number(p, l.src_line);
     p = append_literal(p, ",\"kind\":\"");
-    p = append_text(p, report_line_kind_name(l.kind));
+    p = append_name(p, names.kinds[l.kind]);
     p = append_literal(p, "\",\"motion\":");
     p = append_integer(p, l.motion);
     p = append_literal(p, ",\"plane\":");
@@ -149,7 +149,7 @@ static void put_line(report_output *out, const report_line &l)
             *p++ = ',';
         *p++ = '"';
         first = false;
-        p = append_text(p, report_reason_name(1u << i));
+        p = append_name(p, names.reasons[i]);
         *p++ = '"';
     }
     *p++ = ']';
@@ -304,7 +304,9 @@ int write_json_report(FILE *file, const conversion_record &record)
     put_text(out, ",\n");
     put_settings(out, record.settings);
     put_result(out, record.result);
-    put_list(out, "lines", record.lines, put_line, false);
+    const report_line_names names = padded_line_names();
+    put_list(out, "lines", record.lines,
+             [&names](report_output *o, const report_line &line) { put_line(o, line, names); }, false);
     put_list(out, "folded", record.folded, put_folded, false);
     put_list(out, "errors", record.errors, put_error, false);
     put_list(out, "places", record.places, put_place, true);

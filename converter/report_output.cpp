@@ -103,7 +103,10 @@ char *append_integer(char *p, int64_t value)
         *p++ = '-';
     char *first = unsigned_digits(magnitude, digits);
     size_t n = (size_t)(digits + 20 - first);
-    memcpy(p, first, n < 8 ? 8 : n);
+    if (n <= 8)
+        memcpy(p, first, 8); /* a fixed size: no call */
+    else
+        memcpy(p, first, n);
     return p + n;
 }
 
@@ -141,7 +144,10 @@ char *append_fixed(char *p, double value, int decimals, bool null_when_not_finit
             char digits[28];
             char *first = unsigned_digits(rounded / unit, digits);
             size_t n = (size_t)(digits + 20 - first);
-            memcpy(p, first, n < 8 ? 8 : n);
+            if (n <= 8)
+                memcpy(p, first, 8); /* a fixed size: no call */
+            else
+                memcpy(p, first, n);
             p += n;
             if (decimals > 0) {
                 *p++ = '.';
@@ -186,4 +192,14 @@ void put_json_string(report_output *out, const std::string &text)
         }
     }
     put_char(out, '"');
+}
+
+report_line_names padded_line_names(void)
+{
+    report_line_names names;
+    for (int k = 0; k < report_line_kind_count; k++)
+        names.kinds[k] = pad_name(report_line_kind_name(k));
+    for (int i = 0; i < report_reason_count; i++)
+        names.reasons[i] = pad_name(report_reason_name(1u << i));
+    return names;
 }

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string>
 
+#include "conversion_record.h"
+
 constexpr int report_buffer_size = 65536;
 /* The longest text append_fixed writes: "%.9f" of the largest double
  * (309 digits, a sign, a point, 9 decimals) and its terminator. */
@@ -72,6 +74,33 @@ inline char *append_text(char *p, const char *text)
     return p + n;
 }
 char *append_integer(char *p, int64_t value);
+/* A name (of a kind or a reason) kept padded, so that it is copied in one
+ * piece of fixed size. */
+constexpr size_t name_room = 32;
+struct padded_name {
+    char text[name_room];
+    size_t length; /* at most name_room */
+};
+inline padded_name pad_name(const char *name)
+{
+    padded_name padded{};
+    padded.length = std::strlen(name);
+    if (padded.length > name_room)
+        padded.length = name_room;
+    std::memcpy(padded.text, name, padded.length);
+    return padded;
+}
+inline char *append_name(char *p, const padded_name &name)
+{
+    std::memcpy(p, name.text, name_room);
+    return p + name.length;
+}
+/* The names of the line kinds and the reasons, padded. */
+struct report_line_names {
+    padded_name kinds[report_line_kind_count];
+    padded_name reasons[report_reason_count];
+};
+report_line_names padded_line_names(void);
 /* At most report_number_max - 1 characters. */
 char *append_fixed(char *p, double value, int decimals, bool null_when_not_finite);
 

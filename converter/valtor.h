@@ -231,6 +231,9 @@ inline void copy_block_buffer(char destination[block_text_size],
     std::memcpy(destination, source, block_text_size);
 }
 
+/* The words of `block` (NULL: none) in one pass into *values, the numbers
+ * of the letters asked for as float_letters and integer_letters (bit
+ * letter - 'A'), as block_values describes. */
 void read_block_values(const char *block, uint32_t float_letters, uint32_t integer_letters,
                        block_values *values);
 /* read_line_values, the same scan of a line read in place, is inline in
@@ -251,7 +254,10 @@ int32_t decode_feed(int32_t value);
 /* Removes every F word, with its whole value, from the block. */
 void drop_feed_words(char *block);
 
+/* -1 below zero, 0 within 1e-7 of it, 1 above: the sign a coordinate gives
+ * an arc's tangent. */
 float sign_of(float x);
+/* 1 when |x| is at most 1e-7. */
 int is_zero(float x);
 
 /* `value` written as snprintf "%0*d" writes it with `width`; returns the
@@ -403,10 +409,27 @@ constexpr int time_source_failed = -1;     /* the program to time no regular fil
  * valtor.state.program_time and program_time2 (s; both 0 when it fails),
  * with valtor.settings.acceleration.  time_done or time_source_failed. */
 int Time_cnt(const char *path);
+/* Record last_index of the window from the words of `line` (NULL: an empty
+ * line) as the estimate takes each line: its feed (the decoded F word, or
+ * the feed in force, or the record's own) and its move length in mm. */
 void read_time_block(const char *line);
+/* The time in seconds of record last_index - 1 between records
+ * last_index - 2 and last_index (the previous, timed and next lines), as
+ * the estimate adds it up. */
 float block_time(void);
 
 /* ---- interactive.cpp ------------------------------------------------------ */
+/* Results of run_interactive. */
+constexpr int interactive_done = 0;             /* converted and listed, or the file box
+                                                 * was cancelled */
+constexpr int interactive_no_directory = -1;    /* no dialog directory for the file box */
+constexpr int interactive_no_file_box = -2;     /* the file box could not be shown */
+constexpr int interactive_menu_cancelled = -3;  /* the parameter menu was not accepted */
+constexpr int interactive_not_listed = -4;      /* the converted file could not be listed */
+/* The conversion started outside the machining application: the file box
+ * for the source, the parameter menu for the settings, then the source
+ * converted into SOURCE_n33.up, timed and listed whole.  One of the
+ * results above. */
 int run_interactive(void);
 
 /* ---- run_report.cpp ------------------------------------------------------- */

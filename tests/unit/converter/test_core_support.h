@@ -20,8 +20,8 @@ protected:
         sim_reset();
         UF_UI_open_listing_window();
         valtor = valtor_module{};
-        valtor.state.active_plane = 17;
-        valtor.state.motion_mode = 1;
+        valtor.state.active_plane = plane_xy;
+        valtor.state.motion_mode = motion_line;
     }
 
     // The settings most core tests run with: a short arc is one below 1 mm.

@@ -78,7 +78,7 @@ protected:
 TEST_F(Interactive, CancelledFileBoxDoesNothing)
 {
     sim_set_filebox_cancel();
-    EXPECT_EQ(run_interactive(), 0);
+    EXPECT_EQ(run_interactive(), interactive_done);
     EXPECT_EQ(listing(), "");
     EXPECT_EQ(transcript().find("uc1609"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(output));
@@ -107,7 +107,7 @@ TEST_F(Interactive, FailingFileBox)
     /* The host refuses a path longer than its buffer. */
     sim_set_filebox_answer((dir + "/" + std::string(300, 'p')).c_str());
     sim_set_menu_answer(7, initial_values);
-    EXPECT_EQ(run_interactive(), -2);
+    EXPECT_EQ(run_interactive(), interactive_no_file_box);
     EXPECT_EQ(listing(), "");
 }
 
@@ -115,7 +115,7 @@ TEST_F(Interactive, CancelledMenuConvertsNothing)
 {
     sim_set_filebox_answer(source.c_str());
     sim_set_menu_cancel();
-    EXPECT_EQ(run_interactive(), -3);
+    EXPECT_EQ(run_interactive(), interactive_menu_cancelled);
     EXPECT_EQ(listing(), "");
     EXPECT_FALSE(std::filesystem::exists(output));
     /* The menu offered the seven labels with their initial values. */
@@ -228,8 +228,8 @@ TEST_F(Interactive, MissingSourceListsWhatExists)
         int result;
     };
     const std::vector<Case> cases = {
-        {"no earlier output", false, -4},
-        {"earlier output", true, 0},
+        {"no earlier output", false, interactive_not_listed},
+        {"earlier output", true, interactive_done},
     };
     std::string missing = dir + "/gone.ptp";
     std::string missing_output = missing + "_n33.up";

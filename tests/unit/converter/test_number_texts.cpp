@@ -60,19 +60,25 @@ TEST(NumberTexts, ValueToFloatEdgeCases)
         expect_reads_as_sscanf(text);
 }
 
+/* A text of 0 to max_length characters, each drawn from `alphabet`. */
+template <size_t size>
+std::string random_text(random_source &r, const char (&alphabet)[size], long max_length)
+{
+    std::string text;
+    long length = r.pick(0, max_length);
+    for (long i = 0; i < length; i++)
+        text += alphabet[r.pick(0, (long)size - 2)];
+    return text;
+}
+
 /* Texts drawn from the characters that word values and their neighbours
  * are made of, in every mix. */
 TEST(NumberTexts, ValueToFloatRandomTexts)
 {
     static const char alphabet[] = "0123456789          ++--..eEx.infap9876501";
     random_source r{20261222};
-    for (int n = 0; n < 300000; n++) {
-        std::string text;
-        long length = r.pick(0, 23);
-        for (long i = 0; i < length; i++)
-            text += alphabet[r.pick(0, (long)sizeof alphabet - 2)];
-        expect_reads_as_sscanf(text);
-    }
+    for (int n = 0; n < 300000; n++)
+        expect_reads_as_sscanf(random_text(r, alphabet, 23));
 }
 
 /* Well-formed decimals of the kinds the read path handles itself: up to 2^24
@@ -133,10 +139,7 @@ TEST(NumberTexts, LeadingIntegerAsStrtol)
     static const char alphabet[] = "0123456789012345678901234567890123456789  \t\n+-+-x.ON";
     random_source r{1412};
     for (int n = 0; n < 300000; n++) {
-        std::string text;
-        long length = r.pick(0, 23);
-        for (long i = 0; i < length; i++)
-            text += alphabet[r.pick(0, (long)sizeof alphabet - 2)];
+        std::string text = random_text(r, alphabet, 23);
         long expected = std::strtol(text.c_str(), nullptr, 10);
         if (expected > INT32_MAX)
             expected = INT32_MAX;
