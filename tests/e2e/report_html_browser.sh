@@ -12,7 +12,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib/common.bash"
 
 browser=${CHROMIUM:-$(command -v chromium || true)}
-if [ -z "$browser" ] || ! command -v node >/dev/null; then
+if [ ! -x "$browser" ] || ! command -v node >/dev/null; then
     echo "SKIP: the browser test needs chromium and node"
     exit 77
 fi
