@@ -21,7 +21,9 @@
 #                the Linux log's texts;
 #   kesvan       kesvan driven through action files against wine's
 #                registry, its sessions compared with the Linux ones
-#                (file-backed store).
+#                (file-backed store);
+#   reports      the JSON and CSV conversion reports (--report): the Linux
+#                ones with CR LF line ends, but for the paths they name.
 # lib.sh holds what they share.  The Linux reference is the h33host (and
 # h33gen) in $H33_LINUX_BIN (a bin/ directory) when that is set, else a
 # Linux build made here in BUILD_DIR/linux-ref.  H33_REALDATA names the real
