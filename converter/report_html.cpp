@@ -707,7 +707,7 @@ void append_profile(std::string *page, const char *css_class, const feed_profile
         append(page, "H");
         append_number(page, profile.stretch * k, decimals);
     }
-    append_format(page, "Z\"/>\n<path class=\"%s\" d=\"", css_class);
+    append_format(page, "Z\"/>\n<path class=\"%s reduced\" d=\"", css_class);
     for (size_t k = 0; k < n; k++) {
         append(page, k == 0 ? "M" : "L");
         append_number(page, profile.stretch * (k + 0.5), decimals);
@@ -762,7 +762,8 @@ void write_feed_section(std::string *page, const conversion_record &record,
     if (!written.exact || !programmed.exact)
         append(page, u8"<span>Длинная программа: путь разбит на участки шириной в точку экрана; "
                      u8"полоса — от наименьшей до наибольшей подачи участка, линия — средняя "
-                     u8"подача участка; у мест ошибок — точные подачи.</span>");
+                     u8"подача участка; у мест ошибок — точные подачи; линии сплошные "
+                     u8"(штрих на таком числе точек замедлил бы масштабирование).</span>");
     append(page, "</div>\n</section>\n");
 }
 

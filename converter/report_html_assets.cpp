@@ -61,6 +61,7 @@ svg.plot.dragging{cursor:grabbing}
 .plot .selected[data-error-place] path:nth-last-child(2){stroke:#000;stroke-width:25}
 .plot .selected[data-error-place] path:last-child{stroke:#ffe600;stroke-width:18}
 .plot .programmed{stroke:#8d96a3;stroke-width:1.4;stroke-dasharray:6 4}
+.plot .programmed.reduced,.plot .programmed.detail{stroke-dasharray:none}
 .plot .written{stroke:#1f4e9c;stroke-width:1.7}
 .plot path.written-band{fill:rgba(31,78,156,.3);stroke:none}
 .plot path.programmed-band{fill:rgba(141,150,163,.3);stroke:none}
