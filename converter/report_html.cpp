@@ -58,10 +58,17 @@ void append(std::string *page, const char *text)
     page->append(text);
 }
 
-/* A number in the shortest of "%.*f" with at most `decimals` decimals. */
+/* A number in the shortest of "%.*f" with at most `decimals` decimals.
+ * Numbers are kept within +-1e30 and a NaN is 0: a word value beyond a
+ * float's range makes an infinite length, and SVG (which reads its numbers
+ * as floats) and the page's script take only finite ones. */
 void append_number(std::string *page, double value, int decimals)
 {
-    char text[64];
+    constexpr double largest = 1e30;
+    if (std::isnan(value))
+        value = 0.0;
+    value = std::min(std::max(value, -largest), largest);
+    char text[96];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     char *point = std::strchr(text, '.');
     if (point != nullptr) {

@@ -310,6 +310,24 @@ TEST(ReportHtmlPage, NeedsAreShownWithWhatToChange)
     EXPECT_NE(std::string::npos, page.find(u8"с 610 до 200 мм/мин"));
 }
 
+// A word value beyond a float's range makes an infinite move and length:
+// the plots still hold only numbers that SVG and the script can read.
+TEST(ReportHtmlPage, InfiniteMovesGiveFiniteNumbers)
+{
+    conversion_record record{};
+    record.lines = {move_line(1, 10, 0, 0, 500), move_line(2, INFINITY, 0, 0, 500),
+                    move_line(3, 0, -1, 0, 500), move_line(4, -INFINITY, 0, 0, 500)};
+    ASSERT_TRUE(std::isinf(record.lines[1].length_mm));
+    std::string page;
+    compose_html_report(record, &page);
+    for (const char *id : {"plan", "feed-plot"}) {
+        std::string plot = plot_of(page, id);
+        ASSERT_FALSE(plot.empty()) << id;
+        EXPECT_EQ(std::string::npos, plot.find("inf")) << id;
+        EXPECT_EQ(std::string::npos, plot.find("nan")) << id;
+    }
+}
+
 // A flat program gets no side views.
 TEST(ReportHtmlPage, SideViewsOnlyForMovesInSpace)
 {
