@@ -86,13 +86,13 @@ button:hover{background:#e8eef7}
 .bad-text{color:var(--bad)}
 ol.places{padding-left:0;list-style:none;margin:0}
 ol.places>li{border:1px solid var(--line);border-radius:6px;padding:8px 12px;margin:8px 0}
-ol.places>li.brief{padding:3px 12px;margin:3px 0;content-visibility:auto;contain-intrinsic-size:auto 24px}
-ol.places>li.brief b{margin-right:6px}
-ol.places>li.brief a{margin-right:6px}
-ol.places>li.brief-note{border:0;color:var(--muted);padding:4px 0}
+ol.places>li.short{padding:3px 12px;margin:3px 0;content-visibility:auto;contain-intrinsic-size:auto 24px}
+ol.places>li.short b{margin-right:6px}
+ol.places>li.short a{margin-right:6px}
+ol.places>li.short-note{border:0;color:var(--muted);padding:4px 0}
 ol.places>li.selected{border-color:#c89b00;box-shadow:0 0 0 2px #ffe600}
 ol.places .head{display:flex;gap:14px;flex-wrap:wrap;align-items:baseline}
-ol.places>li:not(.brief){content-visibility:auto;contain-intrinsic-size:auto 260px}
+ol.places>li:not(.short){content-visibility:auto;contain-intrinsic-size:auto 260px}
 ol.places .head b{font-size:15px}
 .lines td{font-family:ui-monospace,Consolas,"DejaVu Sans Mono",monospace;font-size:13px}
 .needed td{padding-right:18px}
