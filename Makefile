@@ -91,6 +91,8 @@ bench:
 	$(BENCH_BUILD)/cmake/bin/h33bench --runs $(BENCH_RUNS) --h33host $(BENCH_BUILD)/cmake/bin/h33host \
 	  --work $(BENCH_BUILD) $(BENCH_BUILD)/program_10k.src $(BENCH_BUILD)/program_1m.src \
 	  $(wildcard $(BENCH_REAL))
+	bash bench/report_cost.sh $(BENCH_BUILD)/cmake/bin/h33host $(BENCH_BUILD)/program_1m.src \
+	  $(BENCH_BUILD) $(BENCH_RUNS)
 
 # libFuzzer targets (clang only, a CMake project of its own under fuzz/),
 # each run for FUZZ_SECONDS; findings land in $(FUZZ_BUILD)/findings/.

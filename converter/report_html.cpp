@@ -42,8 +42,8 @@ constexpr size_t detail_point_budget = 100000;
  * hidden, and the page's switch shows them. */
 constexpr size_t inserted_shown_at_most = 5000;
 /* Error places listed with their messages and needs; the later ones are
- * listed briefly (number, links, lines), so that a program with ten
- * thousand places still gives a page of a size a browser opens at once. */
+ * listed on one line each (number, links, lines), so that a program with ten
+ * thousand places gives a page of 13 MB rather than 34 MB. */
 constexpr size_t places_in_full = 1000;
 
 /* Plot sizes in viewBox units (pixels at 100 %): the whole picture and the
@@ -58,10 +58,17 @@ void append(std::string *page, const char *text)
     page->append(text);
 }
 
-/* A number in the shortest of "%.*f" with at most `decimals` decimals. */
+/* A number in the shortest of "%.*f" with at most `decimals` decimals.
+ * Numbers are kept within +-1e30 and a NaN is 0: a word value beyond a
+ * float's range makes an infinite length, and SVG (which reads its numbers
+ * as floats) and the page's script take only finite ones. */
 void append_number(std::string *page, double value, int decimals)
 {
-    char text[64];
+    constexpr double largest = 1e30;
+    if (std::isnan(value))
+        value = 0.0;
+    value = std::min(std::max(value, -largest), largest);
+    char text[96];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     char *point = std::strchr(text, '.');
     if (point != nullptr) {
@@ -707,7 +714,7 @@ void append_profile(std::string *page, const char *css_class, const feed_profile
         append(page, "H");
         append_number(page, profile.stretch * k, decimals);
     }
-    append_format(page, "Z\"/>\n<path class=\"%s\" d=\"", css_class);
+    append_format(page, "Z\"/>\n<path class=\"%s reduced\" d=\"", css_class);
     for (size_t k = 0; k < n; k++) {
         append(page, k == 0 ? "M" : "L");
         append_number(page, profile.stretch * (k + 0.5), decimals);
@@ -762,7 +769,8 @@ void write_feed_section(std::string *page, const conversion_record &record,
     if (!written.exact || !programmed.exact)
         append(page, u8"<span>Длинная программа: путь разбит на участки шириной в точку экрана; "
                      u8"полоса — от наименьшей до наибольшей подачи участка, линия — средняя "
-                     u8"подача участка; у мест ошибок — точные подачи.</span>");
+                     u8"подача участка; у мест ошибок — точные подачи; линии сплошные "
+                     u8"(штрих на таком числе точек замедлил бы масштабирование).</span>");
     append(page, "</div>\n</section>\n");
 }
 
@@ -874,14 +882,14 @@ void write_place(std::string *page, const conversion_record &record, size_t p)
     append(page, "</li>\n");
 }
 
-/* The brief entry of place p, one short line: its number as the link that
+/* The one-line entry of place p: its number as the link that
  * selects and centres its marks on every plot, its output lines, its errors
  * by number and code, its source lines with their texts. */
-void write_brief_place(std::string *page, const conversion_record &record, size_t p)
+void write_short_place(std::string *page, const conversion_record &record, size_t p)
 {
     const report_place &place = record.places[p];
     int number = (int)place.number;
-    append_format(page, u8"<li id=\"place-%d\" class=\"brief\"><a href=\"#path\" "
+    append_format(page, u8"<li id=\"place-%d\" class=\"short\"><a href=\"#path\" "
                         u8"data-goto=\"%d\">%d</a>",
                   number, number, number);
     for (int32_t out_line : place.out_lines)
@@ -915,7 +923,7 @@ void write_places(std::string *page, const conversion_record &record)
     for (size_t p = 0; p < record.places.size(); p++) {
         if (p == places_in_full)
             append_format(page,
-                          u8"<li class=\"brief-note\">Места после %zu-го — кратко: номер "
+                          u8"<li class=\"short-note\">Места после %zu-го — кратко: номер "
                           u8"места (ссылка на его отметки на графиках) | строки выхода | ошибки "
                           u8"(номер:код) | строки исходной программы с текстом. Их сообщения и "
                           u8"расчёт торможения — в протоколе и в отчёте JSON.</li>\n",
@@ -923,7 +931,7 @@ void write_places(std::string *page, const conversion_record &record)
         if (p < places_in_full)
             write_place(page, record, p);
         else
-            write_brief_place(page, record, p);
+            write_short_place(page, record, p);
     }
     append(page, "</ol>\n</section>\n");
 }

@@ -61,6 +61,7 @@ svg.plot.dragging{cursor:grabbing}
 .plot .selected[data-error-place] path:nth-last-child(2){stroke:#000;stroke-width:25}
 .plot .selected[data-error-place] path:last-child{stroke:#ffe600;stroke-width:18}
 .plot .programmed{stroke:#8d96a3;stroke-width:1.4;stroke-dasharray:6 4}
+.plot .programmed.reduced,.plot .programmed.detail{stroke-dasharray:none}
 .plot .written{stroke:#1f4e9c;stroke-width:1.7}
 .plot path.written-band{fill:rgba(31,78,156,.3);stroke:none}
 .plot path.programmed-band{fill:rgba(141,150,163,.3);stroke:none}
@@ -85,13 +86,13 @@ button:hover{background:#e8eef7}
 .bad-text{color:var(--bad)}
 ol.places{padding-left:0;list-style:none;margin:0}
 ol.places>li{border:1px solid var(--line);border-radius:6px;padding:8px 12px;margin:8px 0}
-ol.places>li.brief{padding:3px 12px;margin:3px 0;content-visibility:auto;contain-intrinsic-size:auto 24px}
-ol.places>li.brief b{margin-right:6px}
-ol.places>li.brief a{margin-right:6px}
-ol.places>li.brief-note{border:0;color:var(--muted);padding:4px 0}
+ol.places>li.short{padding:3px 12px;margin:3px 0;content-visibility:auto;contain-intrinsic-size:auto 24px}
+ol.places>li.short b{margin-right:6px}
+ol.places>li.short a{margin-right:6px}
+ol.places>li.short-note{border:0;color:var(--muted);padding:4px 0}
 ol.places>li.selected{border-color:#c89b00;box-shadow:0 0 0 2px #ffe600}
 ol.places .head{display:flex;gap:14px;flex-wrap:wrap;align-items:baseline}
-ol.places>li:not(.brief){content-visibility:auto;contain-intrinsic-size:auto 260px}
+ol.places>li:not(.short){content-visibility:auto;contain-intrinsic-size:auto 260px}
 ol.places .head b{font-size:15px}
 .lines td{font-family:ui-monospace,Consolas,"DejaVu Sans Mono",monospace;font-size:13px}
 .needed td{padding-right:18px}

@@ -9,7 +9,15 @@ source "$(dirname "$0")/lib/common.bash"
 source "$(dirname "$0")/lib/report_check.bash"
 enter_work
 
-for source in "$H33_DATA"/*.ptp "$H33_DATA"/*.src; do
+# A source line of more than 99 characters, read in two pieces with a
+# braking block between them (with five-digit numbers the first piece
+# cannot take its new number: an error quoting that piece).
+{
+    printf '%%\nN001G01X100F500\nN002X100Y20M08'
+    printf '%83s' ''
+    printf 'X10 Y10 F800\nN003X100\nN004M05\n'
+} >long_line.ptp
+for source in "$H33_DATA"/*.ptp "$H33_DATA"/*.src "$H33_DATA"/robustness/*.ptp long_line.ptp; do
     [ -f "$source" ] || continue
     name=$(basename "$source"); name=${name%.*}
     case_name=$name

@@ -59,4 +59,12 @@ done <<'TABLE'
 report.txt|формат не задан расширением (.json, .csv или .html)
 no/such/dir/report.csv|файл не создан (No such file or directory)
 TABLE
+# A report whose writing fails (a full device behind its name) fails the
+# run too; what the name stands for is left as it is.
+if [ -w /dev/full ]; then
+    ln -sf /dev/full full.csv
+    run 3 convert --temp-dir . "$H33_DATA/entry_basic.ptp" ok.up --report full.csv
+    grep -qF "h33host: отчёт full.csv не записан: ошибка записи" stderr.txt || { cat stderr.txt; fail "full.csv: reason"; }
+    [ -L full.csv ] || fail "full.csv: the link was removed"
+fi
 echo "ok"

@@ -15,7 +15,8 @@
  * inserted blocks have only N and F; the error count equals the listing's
  * total, its numbered errors and the "errors" list; each error's message
  * is the listing's, and its lines point at the output and source lines
- * whose texts it quotes (apart from N and F); the CSV has the same rows. */
+ * whose texts it quotes (apart from N and F; a quoted piece of a long
+ * source line is part of it); the CSV has the same rows. */
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -170,6 +171,12 @@ void check_lines(const json &report, const std::vector<std::string> &source,
               std::to_string(output.size()));
     long in_force = 0;
     double time_sum = 0;
+    bool infinite_time = false; /* a time too large for a number is null */
+    /* The output lines of each source line, in order: a source line longer
+     * than a block is read in pieces, which the converter may write as
+     * lines of their own with an inserted block between them. */
+    std::vector<std::string> pieces(source.size() + 1);
+    std::vector<std::string> kinds(source.size() + 1);
     for (size_t k = 0; k < lines.size() && k < output.size(); k++) {
         const json &line = lines[k];
         const std::string &text = output[k];
@@ -194,17 +201,31 @@ void check_lines(const json &report, const std::vector<std::string> &source,
                 fault(at + "an inserted block with words besides N and F");
         } else if (src < 1 || src > (long)source.size()) {
             fault(at + "src_line " + line.at("src_line").dump() + " outside the source");
-        } else if (kind == "header" ? source[(size_t)src - 1] != text
-                                    : without_n_and_f(source[(size_t)src - 1]) != without_n_and_f(text)) {
-            fault(at + kind + " from source line " + std::to_string(src) + " [" +
-                  source[(size_t)src - 1] + "]");
+        } else {
+            pieces[(size_t)src] += text;
+            kinds[(size_t)src] = kind;
         }
-        time_sum += line.at("time_s").get<double>();
+        if (line.at("time_s").is_null())
+            infinite_time = true;
+        else
+            time_sum += line.at("time_s").get<double>();
     }
-    double time = report.at("result").at("time_s").get<double>();
-    if (std::fabs(time_sum - time) > 0.05 + 1e-5 * time)
+    for (size_t src = 1; src <= source.size(); src++) {
+        if (kinds[src].empty())
+            continue;
+        const std::string &text = source[src - 1];
+        if (kinds[src] == "header" ? pieces[src] != text
+                                   : without_n_and_f(pieces[src]) != without_n_and_f(text))
+            fault("source line " + std::to_string(src) + " [" + text + "] became the " + kinds[src] +
+                  " line(s) [" + pieces[src] + "]");
+    }
+    const json &time = report.at("result").at("time_s");
+    if (time.is_null() != infinite_time)
+        fault("the result's time is " + time.dump() + (infinite_time ? " but" : " and no") +
+              " line's time is too large for a number");
+    else if (!time.is_null() && std::fabs(time_sum - time.get<double>()) > 0.05 + 1e-5 * time.get<double>())
         fault("the lines' times add up to " + std::to_string(time_sum) + " s, the result is " +
-              std::to_string(time) + " s");
+              time.dump() + " s");
 }
 
 void check_errors(const json &report, const std::vector<std::string> &source,
@@ -250,8 +271,10 @@ void check_errors(const json &report, const std::vector<std::string> &source,
             else if (without_n_and_f(output[(size_t)out - 1]) != without_n_and_f(quoted))
                 fault(at + "output line " + std::to_string(out) + " [" + output[(size_t)out - 1] +
                       "] is not the quoted [" + quoted + "]");
+            /* A quoted block may be one piece of a long source line. */
             if (src != 0 && (src > (long)source.size() ||
-                             without_n_and_f(source[(size_t)src - 1]) != without_n_and_f(quoted)))
+                             without_n_and_f(source[(size_t)src - 1]).find(without_n_and_f(quoted)) ==
+                                 std::string::npos))
                 fault(at + "source line " + std::to_string(src) + " is not the quoted [" + quoted + "]");
             if (src == 0 && out >= 1 && out <= (long)output.size() &&
                 !report.at("lines")[(size_t)out - 1].at("src_line").is_null())

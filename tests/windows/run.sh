@@ -21,7 +21,9 @@
 #                the Linux log's texts;
 #   kesvan       kesvan driven through action files against wine's
 #                registry, its sessions compared with the Linux ones
-#                (file-backed store).
+#                (file-backed store);
+#   reports      the JSON and CSV conversion reports (--report): the Linux
+#                ones with CR LF line ends, but for the paths they name.
 # lib.sh holds what they share.  The Linux reference is the h33host (and
 # h33gen) in $H33_LINUX_BIN (a bin/ directory) when that is set, else a
 # Linux build made here in BUILD_DIR/linux-ref.  H33_REALDATA names the real
@@ -31,7 +33,7 @@
 # M failed"; the exit status is 1 when anything failed, 2 on bad usage.
 set -u
 
-all_parts=(dlls conversions generated failures interactive run_log kesvan)
+all_parts=(dlls conversions generated failures interactive run_log kesvan reports)
 if [ $# -lt 1 ] || [ ! -d "$1" ]; then
   echo "usage: bash tests/windows/run.sh BUILD_DIR [${all_parts[*]}]" >&2
   exit 2

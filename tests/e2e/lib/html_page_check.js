@@ -221,8 +221,11 @@ async function checkPage(b, pageFile, reportFile) {
     if (state && state.result && state.result.value === 'complete ' + url) break;
     await new Promise(r => setTimeout(r, 10));
   }
-  // Two frames after the load event: the script has drawn the axes.
-  await b.send('Runtime.evaluate', { expression: 'new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))', awaitPromise: true }, sessionId);
+  // Two frames after the load event: the script has drawn the axes (at
+  // most a second, should a page out of sight get no frames).
+  await b.send('Runtime.evaluate', { expression:
+    'new Promise(r => { requestAnimationFrame(() => requestAnimationFrame(r)); setTimeout(r, 1000); })',
+  awaitPromise: true }, sessionId);
   const loadMs = Date.now() - started;
   const facts = JSON.parse((await b.send('Runtime.evaluate', { expression: pageFacts, returnByValue: true }, sessionId)).result.value);
 

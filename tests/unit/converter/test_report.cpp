@@ -167,6 +167,30 @@ TEST_F(ConversionRecord, LineTimesAddUpToTheEstimate)
     EXPECT_EQ(0.0, record.lines[0].time_s); // the first line only starts the estimate
 }
 
+/* The record's texts are UTF-8: a path that already is stays as it is, a
+ * Windows-1251 one is converted. */
+TEST_F(ConversionRecord, PathsBecomeUtf8)
+{
+    struct path_case {
+        const char *name;     // the file name as the host passes it
+        const char *expected; // in the record
+    };
+    const path_case cases[] = {
+        {u8"программа.ptp", u8"программа.ptp"},
+        {"\xEF\xF0\xEE\xE3.ptp", u8"прог.ptp"}, // Windows-1251
+        {"plain.ptp", "plain.ptp"},
+    };
+    for (const path_case &c : cases) {
+        SCOPED_TRACE(c.expected);
+        fs::path source = dir / c.name;
+        write_all(source, "%\nN001G01X100F500\n");
+        fs::path out = dir / "out.up";
+        ASSERT_TRUE(start_observing(&record, source.c_str(), out.c_str()));
+        stop_observing();
+        EXPECT_EQ((dir / c.expected).string(), record.source_path);
+    }
+}
+
 /* put_fixed's text, read back from a file. */
 std::string fixed_text(double value, int decimals, bool null_when_not_finite)
 {

@@ -166,7 +166,7 @@ TEST(ReportHtmlPage, EveryInsertedBlockAndErrorPlaceHasItsMarks)
         {"short program", 60, 7, 25},
         {"no errors, no inserted blocks", 30, 0, 0},
         {"long program reduced to screen resolution", 100000, 3, 997},
-        {"places beyond the first 1000 listed briefly", 30000, 3, 30},
+        {"places beyond the first 1000 listed one line each", 30000, 3, 30},
     };
     for (const marks_case &c : cases) {
         conversion_record record = raster_record(c.blocks, c.every, c.place_every);
@@ -190,10 +190,10 @@ TEST(ReportHtmlPage, EveryInsertedBlockAndErrorPlaceHasItsMarks)
                     << c.name << " " << id << " place " << place.number;
         }
         // Every place has its entry and its links in the list: two for the
-        // first 1000, one (to both plots) for a brief entry after them.
+        // first 1000, one (to both plots) for a short entry after them.
         size_t places = record.places.size(), full = std::min<size_t>(places, 1000);
         EXPECT_EQ(places, count_of(page, "<li id=\"place-")) << c.name;
-        EXPECT_EQ(places - full, count_of(page, "class=\"brief\"")) << c.name;
+        EXPECT_EQ(places - full, count_of(page, "class=\"short\"")) << c.name;
         EXPECT_EQ(2 * full + (places - full), count_of(page, "data-goto=\"")) << c.name;
     }
 }
@@ -308,6 +308,24 @@ TEST(ReportHtmlPage, NeedsAreShownWithWhatToChange)
     // Not above the chord: 1.246, not the rounded 1.247.
     EXPECT_NE(std::string::npos, page.find(u8"не больше 1.246 мм"));
     EXPECT_NE(std::string::npos, page.find(u8"с 610 до 200 мм/мин"));
+}
+
+// A word value beyond a float's range makes an infinite move and length:
+// the plots still hold only numbers that SVG and the script can read.
+TEST(ReportHtmlPage, InfiniteMovesGiveFiniteNumbers)
+{
+    conversion_record record{};
+    record.lines = {move_line(1, 10, 0, 0, 500), move_line(2, INFINITY, 0, 0, 500),
+                    move_line(3, 0, -1, 0, 500), move_line(4, -INFINITY, 0, 0, 500)};
+    ASSERT_TRUE(std::isinf(record.lines[1].length_mm));
+    std::string page;
+    compose_html_report(record, &page);
+    for (const char *id : {"plan", "feed-plot"}) {
+        std::string plot = plot_of(page, id);
+        ASSERT_FALSE(plot.empty()) << id;
+        EXPECT_EQ(std::string::npos, plot.find("inf")) << id;
+        EXPECT_EQ(std::string::npos, plot.find("nan")) << id;
+    }
 }
 
 // A flat program gets no side views.
