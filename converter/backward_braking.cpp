@@ -51,16 +51,15 @@ static int record_holds_m_or_s(const char *text)
 }
 
 /* The highest feed, mm/min, from which the machine brakes over `length` mm
- * down to `feed`: 60 * sqrt((F/60)^2 + 2*a*L), with every step rounded to
- * single precision as the control computes it.  The square is formed in
- * 64 bits, so feeds above 46340 do not overflow. */
-static int32_t braking_feed(int32_t feed, float length)
+ * down to `feed` at `acceleration` mm/s^2: 60 * sqrt((F/60)^2 + 2*a*L),
+ * with every step rounded to single precision as the control computes it.
+ * The square is formed in 64 bits, so feeds above 46340 do not overflow. */
+static int32_t braking_feed(int32_t feed, float length, float acceleration)
 {
     float square = (float)((int64_t)feed * (int64_t)feed);
     float speed_squared = (float)((double)square / 3600.0);
-    float reach = (float)(((double)speed_squared +
-                           (double)valtor.settings.acceleration * 2.0 * (double)length) *
-                          3600.0);
+    float reach =
+        (float)(((double)speed_squared + (double)acceleration * 2.0 * (double)length) * 3600.0);
     float root = (float)std::sqrt((double)reach);
     int32_t braking = truncate_feed(root);
     return braking == 0 ? 30 : braking;
@@ -128,7 +127,7 @@ int32_t brake_back(int32_t n)
             set_block_feed(i - 1, feed);
             continue;
         }
-        int32_t braking = braking_feed(feed, before->length);
+        int32_t braking = braking_feed(feed, before->length, valtor.settings.acceleration);
         if (braking >= before->feed)
             return 0;
         if (record_holds_m_or_s(before->text))
@@ -144,4 +143,50 @@ int32_t brake_back(int32_t n)
         observe_braking_failure(n, -1);
     log_window_error(window[n - 1].text, window[n].text);
     return 1;
+}
+
+/* Whether the pass from record n, run on `feeds` (records 0 to n as they
+ * were before a pass lowered them) at `acceleration`, ends without lowering
+ * record 0.  The pass's own steps on a copy of the feeds: the window itself
+ * is only read. */
+static int pass_ends_within_window(int32_t n, const int32_t feeds[], float acceleration)
+{
+    const block_record *window = block_window(0);
+    int32_t feed = feeds[n];
+    for (int32_t i = n; i > 0; i--) {
+        const block_record *before = &window[i - 1];
+        if (feed >= feeds[i - 1])
+            return 1;
+        if (record_is_short_arc(before->text)) {
+            if (is_zero((float)feed))
+                return 0;
+            continue; /* the arc takes `feed` whole */
+        }
+        int32_t braking = braking_feed(feed, before->length, acceleration);
+        if (braking >= feeds[i - 1] || record_holds_m_or_s(before->text))
+            return 1;
+        feed = braking;
+    }
+    return 0;
+}
+
+double acceleration_to_brake_within(int32_t n, const int32_t feeds_before[])
+{
+    /* Hundredths of mm/s^2; the pass ends sooner the higher the
+     * acceleration, so the lowest one that does is found by halving. */
+    constexpr int64_t highest = 1000000000; /* 10^7 mm/s^2 */
+    auto ends = [&](int64_t hundredths) {
+        return pass_ends_within_window(n, feeds_before, (float)((double)hundredths / 100.0));
+    };
+    if (n <= 0 || n >= window_size || !ends(highest))
+        return INFINITY;
+    int64_t fails = 0, succeeds = highest; /* ends(fails) is taken as false */
+    while (succeeds - fails > 1) {
+        int64_t middle = fails + (succeeds - fails) / 2;
+        if (ends(middle))
+            succeeds = middle;
+        else
+            fails = middle;
+    }
+    return (double)succeeds / 100.0;
 }

@@ -620,7 +620,13 @@ void observe_braking_failure(int32_t n, int32_t arc_index)
     need->window_mm = window;
     double drop = squared_speed(need->start_feed) - squared_speed(need->target_feed);
     need->needed_mm = s->acceleration > 0.0f ? drop / (2.0 * s->acceleration) : INFINITY;
-    need->enough_acceleration = window > 0.0 ? drop / (2.0 * window) : INFINITY;
+    /* Every record before n was lowered by this pass: their feeds before
+     * it are the ones the pass started from. */
+    int32_t feeds_before[window_size];
+    for (int32_t k = 0; k < n; k++)
+        feeds_before[k] = block_of_record(block_window(k))->feed_before_lowering;
+    feeds_before[n] = need->target_feed;
+    need->enough_acceleration = acceleration_to_brake_within(n, feeds_before);
 }
 
 void observe_quoted_block(const char *text)

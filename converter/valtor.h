@@ -276,6 +276,12 @@ float rounded_to_thousandths(float x);
  * or record 0 would have to be lowered; the error has then been reported
  * (log_error_braking). */
 int32_t brake_back(int32_t n);
+/* For the report of a failed pass from record n: the lowest acceleration,
+ * mm/s^2 in steps of 0.01, at which the same pass over feeds_before (the
+ * feeds of records 0 to n before the pass lowered them) would have ended
+ * without lowering record 0; INFINITY when none up to 10^7 mm/s^2 would
+ * (a window without length, a short arc braked to 0). */
+double acceleration_to_brake_within(int32_t n, const int32_t feeds_before[]);
 
 /* ---- corner_feed.cpp -------------------------------------------------------
  * Moves and offsets are {x, y, z} and {i, j, k} in mm.  Returns 1 and the

@@ -27,8 +27,17 @@ done
 # The braking fixture at 1 mm/s^2: two errors in one place, a window too short.
 case_name=brake_errors
 check_reports brake_errors "$H33_DATA/entry_brake_errors.ptp" --acc 1
-grep -q '"needs":{"kind":"window_braking","target_feed_mm_min":0,"start_feed_mm_min":200,"window_mm":0.190,"needed_mm":5.556,"enough_acceleration_mm_s2":29.240}' \
+grep -q '"needs":{"kind":"window_braking","target_feed_mm_min":0,"start_feed_mm_min":200,"window_mm":0.190,"needed_mm":5.556,"enough_acceleration_mm_s2":31.170}' \
     brake_errors.json || fail "the window error's needs"
+# The acceleration the report names is the lowest that does: at it the
+# program converts without an error, 0.01 mm/s^2 below it the error stays.
+enough=$(grep -o '"enough_acceleration_mm_s2":[0-9.]*' brake_errors.json | head -n 1 | cut -d: -f2)
+below=$(awk -v a="$enough" 'BEGIN { printf "%.2f", a - 0.01 }')
+"$H33HOST" convert "$H33_DATA/entry_brake_errors.ptp" enough.up --acc "$enough" --temp-dir . >/dev/null 2>&1 \
+    || fail "--acc $enough, the acceleration the report names, still counts errors"
+status=0
+"$H33HOST" convert "$H33_DATA/entry_brake_errors.ptp" below.up --acc "$below" --temp-dir . >/dev/null 2>&1 || status=$?
+[ "$status" = 1 ] || fail "--acc $below, below the acceleration the report names, gave status $status, not 1"
 
 for k in $(seq 0 29); do
     name=$(printf 'case%03d' "$k")

@@ -130,7 +130,7 @@ TEST_F(ConversionRecord, ABrakingFailureIsOnePlaceWithItsLinesAndNeeds)
 
 /* 25 moves of 0.01 mm and a stop at 1 mm/s^2: the window of 0.19 mm is too
  * short to brake from 200 mm/min, which needs (200/60)^2 / 2 = 5.556 mm;
- * 29.24 mm/s^2 would have done.  Every lowered line names the later line it
+ * 31.17 mm/s^2 would have done.  Every lowered line names the later line it
  * was braked for. */
 TEST_F(ConversionRecord, AShortWindowNamesWhatBrakingWouldHaveNeeded)
 {
@@ -143,7 +143,11 @@ TEST_F(ConversionRecord, AShortWindowNamesWhatBrakingWouldHaveNeeded)
     EXPECT_EQ(200, need.start_feed);
     EXPECT_NEAR(0.19, need.window_mm, 1e-5);
     EXPECT_NEAR(200.0 / 60 * 200.0 / 60 / 2, need.needed_mm, 1e-9);
-    EXPECT_NEAR(200.0 / 60 * 200.0 / 60 / (2 * 0.19), need.enough_acceleration, 1e-3);
+    /* The smooth figure (200/60)^2 / (2 * 0.19) = 29.24 is not enough: each
+     * lowered feed is truncated to whole mm/min, and the pass first ends
+     * within the window at 31.17 mm/s^2. */
+    EXPECT_GT(need.enough_acceleration, 200.0 / 60 * 200.0 / 60 / (2 * 0.19));
+    EXPECT_DOUBLE_EQ(31.17, need.enough_acceleration);
     int lowered = 0;
     for (const report_line &line : record.lines) {
         if (!(line.reasons & reason_backward_braking) || !line.has_feed_word)
