@@ -73,41 +73,43 @@ static constexpr digit_pairs make_digit_pairs()
 }
 static constexpr digit_pairs two_digits = make_digit_pairs();
 
-/* The decimal digits of `value` into the end of digits[0, 20); returns the
- * first.  Callers give room after it, for a copy of 8 bytes from the first
- * digit whatever the number's length (the bytes after the last digit are
- * written over or left beyond the text). */
-static char *unsigned_digits(uint64_t value, char digits[20])
+/* How many decimal digits `value` has (1 for 0). */
+static int digit_count(uint64_t value)
 {
-    char *p = digits + 20;
-    while (value >= 100) {
-        unsigned pair = (unsigned)(value % 100);
+    int n = 1;
+    for (uint64_t bound = 10; n < 20 && value >= bound; bound *= 10)
+        n++;
+    return n;
+}
+
+/* The last `n` decimal digits of `value`, leading zeros included, at
+ * p[0, n): two digits at a time from the end. */
+static void write_digits(char *p, uint64_t value, int n)
+{
+    char *q = p + n;
+    while (q - p >= 2) {
+        q -= 2;
+        memcpy(q, &two_digits.pair[2 * (value % 100)], 2);
         value /= 100;
-        p -= 2;
-        memcpy(p, &two_digits.pair[2 * pair], 2);
     }
-    if (value >= 10) {
-        p -= 2;
-        memcpy(p, &two_digits.pair[2 * value], 2);
-    } else {
-        *--p = (char)('0' + value);
-    }
-    return p;
+    if (q > p)
+        *--q = (char)('0' + value % 10);
+}
+
+/* `value` in decimal at p; returns the end of its digits. */
+static char *append_unsigned(char *p, uint64_t value)
+{
+    int n = digit_count(value);
+    write_digits(p, value, n);
+    return p + n;
 }
 
 char *append_integer(char *p, int64_t value)
 {
-    char digits[28]; /* as in append_fixed: room for a copy of 8 */
     uint64_t magnitude = value < 0 ? 0 - (uint64_t)value : (uint64_t)value;
     if (value < 0)
         *p++ = '-';
-    char *first = unsigned_digits(magnitude, digits);
-    size_t n = (size_t)(digits + 20 - first);
-    if (n <= 8)
-        memcpy(p, first, 8); /* a fixed size: no call */
-    else
-        memcpy(p, first, n);
-    return p + n;
+    return append_unsigned(p, magnitude);
 }
 
 void put_integer(report_output *out, int64_t value)
@@ -115,11 +117,32 @@ void put_integer(report_output *out, int64_t value)
     commit_report(out, append_integer(reserve_report(out, 24), value));
 }
 
+/* value / 10^decimals, and the rest in *below (decimals 0 to 9): each
+ * case divides by a constant, which compiles to a multiplication. */
+static uint64_t split_decimals(uint64_t value, int decimals, uint64_t *below)
+{
+    uint64_t whole;
+    switch (decimals) {
+    case 1: whole = value / 10; break;
+    case 2: whole = value / 100; break;
+    case 3: whole = value / 1000; break;
+    case 4: whole = value / 10000; break;
+    case 5: whole = value / 100000; break;
+    case 6: whole = value / 1000000; break;
+    case 7: whole = value / 10000000; break;
+    case 8: whole = value / 100000000; break;
+    case 9: whole = value / 1000000000; break;
+    default: whole = value; break;
+    }
+    static const uint64_t units[10] = {1,      10,      100,      1000,      10000,
+                                       100000, 1000000, 10000000, 100000000, 1000000000};
+    *below = value - whole * units[decimals];
+    return whole;
+}
+
 char *append_fixed(char *p, double value, int decimals, bool null_when_not_finite)
 {
     static const double tens[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    static const uint64_t units[10] = {1,      10,      100,      1000,      10000,
-                                       100000, 1000000, 10000000, 100000000, 1000000000};
     if (!std::isfinite(value) && null_when_not_finite)
         return append_literal(p, "null");
     if (decimals < 0)
@@ -137,24 +160,11 @@ char *append_fixed(char *p, double value, int decimals, bool null_when_not_finit
             uint64_t rounded = whole + (fraction > 0.5 ? 1 : 0);
             if (std::signbit(value))
                 *p++ = '-';
-            uint64_t unit = units[decimals];
-            uint64_t below = rounded % unit;
-            /* The digits end at digits[20]; the room after them lets a
-             * short number be copied in one piece of 8. */
-            char digits[28];
-            char *first = unsigned_digits(rounded / unit, digits);
-            size_t n = (size_t)(digits + 20 - first);
-            if (n <= 8)
-                memcpy(p, first, 8); /* a fixed size: no call */
-            else
-                memcpy(p, first, n);
-            p += n;
+            uint64_t below;
+            p = append_unsigned(p, split_decimals(rounded, decimals, &below));
             if (decimals > 0) {
                 *p++ = '.';
-                for (int k = decimals - 1; k >= 0; k--) {
-                    p[k] = (char)('0' + below % 10);
-                    below /= 10;
-                }
+                write_digits(p, below, decimals);
                 p += decimals;
             }
             return p;

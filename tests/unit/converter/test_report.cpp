@@ -219,6 +219,25 @@ std::string printf_text(double value, int decimals)
     return text;
 }
 
+TEST(ReportNumbers, IntegerTextsAreThoseOfPrintf)
+{
+    // Every digit count from 1 to 20, each power of ten and the number just
+    // below it, and the ends of the range.
+    std::vector<int64_t> values = {0, INT64_MIN, INT64_MAX, INT64_MIN + 1, -1};
+    for (int64_t power = 1; power <= INT64_MAX / 10; power *= 10)
+        for (int64_t v : {power, power - 1, power + 1, 10 * power - 1})
+            values.insert(values.end(), {v, -v});
+    std::mt19937_64 random(12);
+    for (int k = 0; k < 20000; k++)
+        values.push_back((int64_t)(random() >> (random() % 64)) * (k % 2 ? 1 : -1));
+    for (int64_t value : values) {
+        char text[32], expected[32];
+        *append_integer(text, value) = '\0';
+        std::snprintf(expected, sizeof expected, "%lld", (long long)value);
+        ASSERT_STREQ(expected, text) << value;
+    }
+}
+
 TEST(ReportNumbers, FixedTextsAreThoseOfPrintf)
 {
     // Halves that are exact (ties), halves that are not, negative zeros,
