@@ -153,8 +153,8 @@ double median(std::vector<double> v)
 }
 
 /* Peak resident set of `h33host convert SOURCE DEST` in KiB, -1 on failure. */
-long child_peak_kib(const std::string &h33host, const std::string &source,
-                    const std::string &dest, const std::string &temp_dir)
+long child_peak_kib(const std::string &h33host, const std::string &source, const std::string &dest,
+                    const std::string &temp_dir)
 {
     pid_t pid = fork();
     if (pid < 0)
@@ -210,8 +210,8 @@ int main(int argc, char **argv)
     if (work.empty() || sources.empty() || runs < 1)
         return usage_text();
 
-    std::printf("%-28s %9s %10s %9s %9s %12s %9s\n", "file / operation", "MB", "blocks",
-                "median s", "MB/s", "blocks/s", "ratio");
+    std::printf("%-28s %9s %10s %9s %9s %12s %9s\n", "file / operation", "MB", "blocks", "median s",
+                "MB/s", "blocks/s", "ratio");
     std::vector<long> peaks;
     for (const std::string &source : sources) {
         std::string converted = work + "/converted.up";
@@ -237,8 +237,8 @@ int main(int argc, char **argv)
                     (double)program_time, conversion_errors);
         auto row = [](const char *label, double mb, double blocks, double t, double ratio) {
             if (ratio > 0)
-                std::printf("  %-26s %9.2f %10.0f %9.4f %9.1f %12.0f %9.3f\n", label, mb, blocks,
-                            t, mb / t, blocks / t, ratio);
+                std::printf("  %-26s %9.2f %10.0f %9.4f %9.1f %12.0f %9.3f\n", label, mb, blocks, t,
+                            mb / t, blocks / t, ratio);
             else
                 std::printf("  %-26s %9.2f %10.0f %9.4f %9.1f %12.0f %9s\n", label, mb, blocks, t,
                             mb / t, blocks / t, "");
@@ -255,7 +255,6 @@ int main(int argc, char **argv)
         }
     }
     if (peaks.size() >= 2)
-        std::printf("peak resident set, second file minus first: %ld KiB\n",
-                    peaks[1] - peaks[0]);
+        std::printf("peak resident set, second file minus first: %ld KiB\n", peaks[1] - peaks[0]);
     return 0;
 }

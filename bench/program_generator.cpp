@@ -60,10 +60,10 @@ struct program_writer {
     FILE *out;
     random_source random;
     int varied;
-    long number;      /* last block number written */
-    long feed;        /* feed in force, mm/min */
-    int motion;       /* 1, 2, 3 */
-    int plane;        /* 17, 18, 19 */
+    long number; /* last block number written */
+    long feed;   /* feed in force, mm/min */
+    int motion;  /* 1, 2, 3 */
+    int plane;   /* 17, 18, 19 */
     const char *line_end;
 };
 
@@ -87,8 +87,12 @@ void add_word(program_writer *w, std::string *block, char letter, long value)
         case 1: std::snprintf(text, sizeof text, "%c%+ld", letter, value); break;
         case 2: std::snprintf(text, sizeof text, "%c %ld", letter, value); break;
         case 3: std::snprintf(text, sizeof text, "%c%ld ", letter, value); break;
-        case 4: std::snprintf(text, sizeof text, "%c%ld.%02ld", letter, value, pick(&w->random, 0, 99)); break;
-        default: std::snprintf(text, sizeof text, "%c%s%ld", letter, value == 0 ? "-" : "", value); break;
+        case 4:
+            std::snprintf(text, sizeof text, "%c%ld.%02ld", letter, value, pick(&w->random, 0, 99));
+            break;
+        default:
+            std::snprintf(text, sizeof text, "%c%s%ld", letter, value == 0 ? "-" : "", value);
+            break;
         }
     } else {
         std::snprintf(text, sizeof text, "%c%ld", letter, value);
@@ -134,10 +138,14 @@ void straight_move(program_writer *w, long x, long y, long z)
 {
     std::string block = block_number(w);
     motion_word(w, &block, 1);
-    if (x != 0) add_word(w, &block, 'X', x);
-    if (y != 0) add_word(w, &block, 'Y', y);
-    if (z != 0) add_word(w, &block, 'Z', z);
-    if (x == 0 && y == 0 && z == 0) add_word(w, &block, 'X', 0);
+    if (x != 0)
+        add_word(w, &block, 'X', x);
+    if (y != 0)
+        add_word(w, &block, 'Y', y);
+    if (z != 0)
+        add_word(w, &block, 'Z', z);
+    if (x == 0 && y == 0 && z == 0)
+        add_word(w, &block, 'X', 0);
     maybe_feed(w, &block, 25);
     emit(w, block);
 }
@@ -161,14 +169,27 @@ void arc_move(program_writer *w)
     long sx = pick(&w->random, 0, r), sy = r - sx / 2;
     long ex = pick(&w->random, 0, r), ey = r - ex / 2;
     long dx = ex - sx, dy = ey - sy;
-    if (chance(&w->random, 500)) dx = -dx;
-    if (chance(&w->random, 500)) dy = -dy;
+    if (chance(&w->random, 500))
+        dx = -dx;
+    if (chance(&w->random, 500))
+        dy = -dy;
     char a = 'X', b = 'Y', ia = 'I', ib = 'J';
-    if (w->plane == 18) { b = 'Z'; ib = 'K'; }
-    if (w->plane == 19) { a = 'Y'; b = 'Z'; ia = 'J'; ib = 'K'; }
-    if (dx == 0 && dy == 0) dx = 1;
-    if (dx != 0) add_word(w, &block, a, dx);
-    if (dy != 0) add_word(w, &block, b, dy);
+    if (w->plane == 18) {
+        b = 'Z';
+        ib = 'K';
+    }
+    if (w->plane == 19) {
+        a = 'Y';
+        b = 'Z';
+        ia = 'J';
+        ib = 'K';
+    }
+    if (dx == 0 && dy == 0)
+        dx = 1;
+    if (dx != 0)
+        add_word(w, &block, a, dx);
+    if (dy != 0)
+        add_word(w, &block, b, dy);
     add_word(w, &block, ia, sx);
     add_word(w, &block, ib, sy);
     maybe_feed(w, &block, 60);
@@ -204,8 +225,8 @@ void odd_line(program_writer *w)
         block = block_number(w) + "F" + std::to_string(pick(&w->random, 0, 9000));
         break;
     case 1: /* blanks between words */
-        block = block_number(w) + " G01 X" + std::to_string(pick(&w->random, -900, 900)) +
-                " Y" + std::to_string(pick(&w->random, -900, 900)) + " F" +
+        block = block_number(w) + " G01 X" + std::to_string(pick(&w->random, -900, 900)) + " Y" +
+                std::to_string(pick(&w->random, -900, 900)) + " F" +
                 std::to_string(pick(&w->random, 50, 3000));
         break;
     case 2: /* an L word closes the block */
@@ -220,9 +241,7 @@ void odd_line(program_writer *w)
         block = block_number(w) + "X" + std::to_string(pick(&w->random, -20, 20)) + "Y" +
                 std::to_string(pick(&w->random, -14, 14));
         break;
-    case 5: /* no move at all */
-        block = block_number(w) + "G04";
-        break;
+    case 5: /* no move at all */ block = block_number(w) + "G04"; break;
     case 6: /* a feed far above the limit */
         block = block_number(w) + "G01Z" + std::to_string(pick(&w->random, -3000, 3000)) + "F" +
                 std::to_string(pick(&w->random, 3000, 99999));
@@ -264,8 +283,8 @@ void write_program(FILE *out, uint64_t seed, long blocks, int varied)
     w.feed = 2400;
 
     long written = 3;
-    long row_length = pick(&w.random, 40, 400);   /* steps per raster row */
-    long step = pick(&w.random, 8, 120);          /* hundredths of mm per step */
+    long row_length = pick(&w.random, 40, 400); /* steps per raster row */
+    long step = pick(&w.random, 8, 120);        /* hundredths of mm per step */
     long direction = 1;
     long in_row = 0;
     while (written < blocks) {
@@ -330,9 +349,8 @@ void print_case_options(long k)
 
 int usage(void)
 {
-    std::fprintf(stderr,
-                 "usage: h33gen --blocks N --seed S [--varied] [--out FILE]\n"
-                 "       h33gen --case K --out FILE\n");
+    std::fprintf(stderr, "usage: h33gen --blocks N --seed S [--varied] [--out FILE]\n"
+                         "       h33gen --case K --out FILE\n");
     return 2;
 }
 

@@ -100,8 +100,7 @@ int32_t brake_back(int32_t n)
         return 0;
 
     /* A short arc cannot end in a standstill that is followed by another. */
-    if (window[n].feed == 0 && window[n - 1].feed == 0 &&
-        record_is_short_arc(window[n - 1].text)) {
+    if (window[n].feed == 0 && window[n - 1].feed == 0 && record_is_short_arc(window[n - 1].text)) {
         if (valtor.observer)
             observe_braking_failure(n, n - 1);
         log_arc_error(window[n - 1].text);

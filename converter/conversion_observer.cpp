@@ -27,13 +27,13 @@ constexpr uintmax_t lines_reserved_max = 16u << 20;
 
 /* A line of the output in the making. */
 struct observed_block {
-    report_line line;             /* out_line, feed, time: filled when written */
-    int64_t id;                   /* unique within the run, 0: no block */
-    int32_t referenced;           /* 1: a reference waits for its output line */
-    int32_t feed_before_lowering; /* mm/min, before the last backward lowering */
-    int32_t states_source_feed;   /* 1: the piece as read has an F value */
-    int64_t braked_for_id;        /* the block the last backward lowering braked for */
-    uint32_t carried_reasons;     /* the reasons of the converter's modal feed when stored */
+    report_line line;                  /* out_line, feed, time: filled when written */
+    int64_t id;                        /* unique within the run, 0: no block */
+    int32_t referenced;                /* 1: a reference waits for its output line */
+    int32_t feed_before_lowering;      /* mm/min, before the last backward lowering */
+    int32_t states_source_feed;        /* 1: the piece as read has an F value */
+    int64_t braked_for_id;             /* the block the last backward lowering braked for */
+    uint32_t carried_reasons;          /* the reasons of the converter's modal feed when stored */
     char source_text[block_text_size]; /* the piece as read, "" for inserted blocks */
 };
 
@@ -52,7 +52,7 @@ struct pending_reference {
 
 /* A quote that the next counted error takes. */
 struct pending_quote {
-    int64_t id;         /* 0: a text of no known line */
+    int64_t id; /* 0: a text of no known line */
     int32_t src_line;
     std::string text;   /* the quoted text, UTF-8 */
     std::string source; /* the source line's text, UTF-8 */
@@ -70,20 +70,20 @@ static_assert(block_pool_size >= window_size + 4 && (block_pool_size & (block_po
 struct conversion_observer {
     conversion_record *record;
     observed_block pool[block_pool_size];
-    int64_t current_id, next_id;              /* the blocks of the two line buffers */
-    int64_t slot_ids[window_store_size];      /* the block of each record */
+    int64_t current_id, next_id;         /* the blocks of the two line buffers */
+    int64_t slot_ids[window_store_size]; /* the block of each record */
     int64_t last_id;
     /* The source as read: lines begun, whether the last piece left its line
      * open, the source's modal feed. */
     int32_t source_line;
     int32_t source_line_open;
     int32_t programmed_feed;
-    int32_t next_is_real;    /* the next buffer holds a piece of the source */
-    int32_t folded_first;    /* the folded lines before the next block: first index */
+    int32_t next_is_real; /* the next buffer holds a piece of the source */
+    int32_t folded_first; /* the folded lines before the next block: first index */
     int32_t folded_count;
     /* The reasons of the feed the converter holds as modal. */
     uint32_t modal_reasons;
-    uint32_t saved_reasons;  /* those of the feed a short move saved */
+    uint32_t saved_reasons; /* those of the feed a short move saved */
     /* The output as written. */
     int32_t out_lines_begun;
     int32_t out_line_open;
@@ -103,12 +103,13 @@ struct conversion_observer {
     int32_t time_reads;
 };
 
-static const char *const line_kind_names[report_line_kind_count] = {
-    "header", "source", "corner_braking", "stop"};
+static const char *const line_kind_names[report_line_kind_count] = {"header", "source",
+                                                                    "corner_braking", "stop"};
 static const char *const reason_names[report_reason_count] = {
-    "highest_feed",     "short_move", "short_move_restored", "centripetal",      "corner",
-    "backward_braking", "arc_braking", "feed_code",          "feed_word_dropped",
-    "feed_line_skipped", "stop", "feed_not_coded"};
+    "highest_feed",      "short_move", "short_move_restored",
+    "centripetal",       "corner",     "backward_braking",
+    "arc_braking",       "feed_code",  "feed_word_dropped",
+    "feed_line_skipped", "stop",       "feed_not_coded"};
 
 const char *report_line_kind_name(int32_t kind)
 {
@@ -144,8 +145,8 @@ const char *report_need_kind_name(int32_t kind)
 
 /* The reasons that set the converter's modal feed when the block that has
  * them is stored. */
-constexpr uint32_t modal_setting_reasons = reason_highest_feed | reason_short_move |
-                                           reason_short_move_restored | reason_centripetal;
+constexpr uint32_t modal_setting_reasons =
+    reason_highest_feed | reason_short_move | reason_short_move_restored | reason_centripetal;
 
 /* Windows-1251 to UTF-8: the texts of the plug-in are Windows-1251, the
  * record's are UTF-8.  0x98, the one unassigned byte, becomes U+FFFD. */
@@ -184,8 +185,11 @@ static bool is_utf8(const char *text)
 {
     const unsigned char *c = (const unsigned char *)text;
     while (*c != 0) {
-        int more = *c < 0x80 ? 0 : (*c & 0xE0) == 0xC0 ? 1 : (*c & 0xF0) == 0xE0 ? 2
-                                 : (*c & 0xF8) == 0xF0 ? 3 : -1;
+        int more = *c < 0x80             ? 0
+                   : (*c & 0xE0) == 0xC0 ? 1
+                   : (*c & 0xF0) == 0xE0 ? 2
+                   : (*c & 0xF8) == 0xF0 ? 3
+                                         : -1;
         if (more < 0 || (more == 1 && *c < 0xC2))
             return false;
         c++;
@@ -216,7 +220,8 @@ static void add_once(std::vector<int32_t> *lines, int32_t line)
 /* Runs a step of the observer that may need memory.  When none is left,
  * the record is marked incomplete (no report is then written from it) and
  * later steps add nothing more. */
-template <typename Step> static void guarded(Step step)
+template <typename Step>
+static void guarded(Step step)
 {
     conversion_record *record = valtor.observer->record;
     if (record->incomplete)
@@ -250,9 +255,10 @@ bool start_observing(conversion_record *record, const char *source_path, const c
         return false;
     }
     const conversion_settings *s = &valtor.settings;
-    record->settings = {s->reverse_feed_limit, s->max_feed, s->acceleration,
-                        s->centripetal_acceleration, s->arc_brake_distance,
-                        s->five_digit_numbering, s->feed_coding};
+    record->settings = {s->reverse_feed_limit, s->max_feed,
+                        s->acceleration,       s->centripetal_acceleration,
+                        s->arc_brake_distance, s->five_digit_numbering,
+                        s->feed_coding};
     observer->record = record;
     observer->folded_first = -1;
     valtor.observer = observer;
@@ -359,8 +365,7 @@ void observe_source_read(const char *buffer, const char *piece)
         if (is_next && o->folded_count > 0) {
             /* The folded lines before this one name it as their next line. */
             for (int32_t k = 0; k < o->folded_count; k++)
-                o->references.push_back(
-                    {block->id, reference_folded_next, o->folded_first + k, 0});
+                o->references.push_back({block->id, reference_folded_next, o->folded_first + k, 0});
             block->referenced = 1;
             o->folded_count = 0;
         }
@@ -494,9 +499,10 @@ static void observe_written(observed_block *block, const char *text, size_t leng
      * the line that put it in force, or, restated in an F word, from the
      * converter's modal feed. */
     if (!continues && line->reasons == 0 && line->feed != line->programmed_feed)
-        line->reasons = line->has_feed_word
-                            ? block->carried_reasons
-                            : o->reasons_in_force | (block->carried_reasons & reason_feed_line_skipped);
+        line->reasons =
+            line->has_feed_word
+                ? block->carried_reasons
+                : o->reasons_in_force | (block->carried_reasons & reason_feed_line_skipped);
     if (line->has_feed_word)
         o->reasons_in_force = line->reasons;
     if (block->referenced)
@@ -533,8 +539,8 @@ void observe_feed_reason(const char *text, uint32_t reason)
         block->line.reasons |= reason;
 }
 
-void observe_block_stored(const block_record *record, const float move[3],
-                          const float offsets[3], int has_move, int is_arc)
+void observe_block_stored(const block_record *record, const float move[3], const float offsets[3],
+                          int has_move, int is_arc)
 {
     conversion_observer *o = valtor.observer;
     observed_block *block = block_of_id(o->current_id);
@@ -570,7 +576,8 @@ void observe_block_inserted(const block_record *record, int32_t kind)
     block->line.motion = before->line.motion;
     block->line.plane = before->line.plane;
     block->line.programmed_feed = before->line.programmed_feed;
-    block->line.reasons = kind == line_corner_braking ? (uint32_t)reason_corner : (uint32_t)reason_stop;
+    block->line.reasons =
+        kind == line_corner_braking ? (uint32_t)reason_corner : (uint32_t)reason_stop;
 }
 
 void observe_backward_lowering(int32_t index, int32_t n, uint32_t reason)
@@ -660,7 +667,8 @@ void observe_error(int code, int32_t number, const char *text)
 
         /* The summary after a failed backward pass belongs to the braking
          * error just before it. */
-        int joins = code == log_error_window_braking && o->last_error_was_braking && !r->places.empty();
+        int joins =
+            code == log_error_window_braking && o->last_error_was_braking && !r->places.empty();
         o->last_error_was_braking = code == log_error_braking;
         if (!joins) {
             report_place place;

@@ -18,8 +18,7 @@
 
 /* Starts observing into `record` (emptied first) with the settings in
  * valtor.settings; false when no memory was left (no observer then). */
-bool start_observing(conversion_record *record, const char *source_path,
-                     const char *output_path);
+bool start_observing(conversion_record *record, const char *source_path, const char *output_path);
 /* Ends observing: the record is complete but for the run's results;
  * valtor.observer is NULL again. */
 void stop_observing(void);
@@ -49,8 +48,8 @@ void observe_window_moved(int32_t to, int32_t from, int32_t count);
  * window record) had its feed set for `reason` (a report_reason bit). */
 void observe_feed_reason(const char *text, uint32_t reason);
 /* The current line was stored as `record`, with its move. */
-void observe_block_stored(const block_record *record, const float move[3],
-                          const float offsets[3], int has_move, int is_arc);
+void observe_block_stored(const block_record *record, const float move[3], const float offsets[3],
+                          int has_move, int is_arc);
 /* A braking (line_corner_braking) or stop (line_stop) block was inserted
  * as `record`. */
 void observe_block_inserted(const block_record *record, int32_t kind);

@@ -35,51 +35,51 @@ constexpr int report_line_kind_count = 4;
  * report_line::reasons, each the converter's own step that set the
  * line's feed. */
 enum report_reason : uint32_t {
-    reason_highest_feed = 1u << 0,      /* cut to the highest feed (max_feed) */
-    reason_short_move = 1u << 1,        /* a move of at most 0.21 mm: twice the reversal feed */
+    reason_highest_feed = 1u << 0,        /* cut to the highest feed (max_feed) */
+    reason_short_move = 1u << 1,          /* a move of at most 0.21 mm: twice the reversal feed */
     reason_short_move_restored = 1u << 2, /* the feed before a short move, stated again */
-    reason_centripetal = 1u << 3,       /* an arc cut to its centripetal limit */
-    reason_corner = 1u << 4,            /* the corner feed of a junction */
-    reason_backward_braking = 1u << 5,  /* lowered by the backward pass, see braked_for_line */
-    reason_arc_braking = 1u << 6,       /* a short arc, run whole at the feed after it */
-    reason_feed_code = 1u << 7,         /* the feed code holds two significant digits */
-    reason_feed_word_dropped = 1u << 8, /* the F word of a line without a move removed */
-    reason_feed_line_skipped = 1u << 9, /* a line with only a feed was stepped over, its
+    reason_centripetal = 1u << 3,         /* an arc cut to its centripetal limit */
+    reason_corner = 1u << 4,              /* the corner feed of a junction */
+    reason_backward_braking = 1u << 5,    /* lowered by the backward pass, see braked_for_line */
+    reason_arc_braking = 1u << 6,         /* a short arc, run whole at the feed after it */
+    reason_feed_code = 1u << 7,           /* the feed code holds two significant digits */
+    reason_feed_word_dropped = 1u << 8,   /* the F word of a line without a move removed */
+    reason_feed_line_skipped = 1u << 9,   /* a line with only a feed was stepped over, its
                                          * feed not taken (see conversion_record::folded) */
-    reason_stop = 1u << 10,             /* the stop before a line without a move */
-    reason_feed_not_coded = 1u << 11,   /* the F word holds the plain feed where the
+    reason_stop = 1u << 10,               /* the stop before a line without a move */
+    reason_feed_not_coded = 1u << 11,     /* the F word holds the plain feed where the
                                          * control reads a feed code */
 };
 constexpr int report_reason_count = 12;
 
 /* One line of the output program. */
 struct report_line {
-    int32_t out_line;          /* its number in the output */
-    int32_t src_line;          /* the source line it came from, 0: inserted */
-    int32_t kind;              /* report_line_kind */
-    int32_t motion;            /* 1, 2, 3: G01, G02, G03 in force on the line */
-    int32_t plane;             /* 17, 18, 19: G17, G18, G19 in force on the line */
-    int32_t has_move;          /* 1: the line moves (an X, Y or Z word) */
-    int32_t is_arc;            /* 1: the move is an arc (an I, J or K word) */
-    float move_mm[3];          /* the move in X, Y, Z (the words are increments) */
-    float offsets_mm[3];       /* the centre offsets I, J, K of an arc */
-    float length_mm;           /* the straight length of the move, 0 without a move */
-    int32_t programmed_feed;   /* the source's modal feed on this line */
-    int32_t feed;              /* the feed the output's F words put in force here */
-    int32_t has_feed_word;     /* 1: the output line has its own F word */
-    int32_t feed_set_at;       /* the output line whose F word put `feed` in force, 0: none */
-    int32_t block_feed;        /* the feed the converter's braking model gave the block */
-    uint32_t reasons;          /* report_reason bits of the line that set the feed */
-    int32_t braked_for_line;   /* reason_backward_braking: the output line whose feed
+    int32_t out_line;        /* its number in the output */
+    int32_t src_line;        /* the source line it came from, 0: inserted */
+    int32_t kind;            /* report_line_kind */
+    int32_t motion;          /* 1, 2, 3: G01, G02, G03 in force on the line */
+    int32_t plane;           /* 17, 18, 19: G17, G18, G19 in force on the line */
+    int32_t has_move;        /* 1: the line moves (an X, Y or Z word) */
+    int32_t is_arc;          /* 1: the move is an arc (an I, J or K word) */
+    float move_mm[3];        /* the move in X, Y, Z (the words are increments) */
+    float offsets_mm[3];     /* the centre offsets I, J, K of an arc */
+    float length_mm;         /* the straight length of the move, 0 without a move */
+    int32_t programmed_feed; /* the source's modal feed on this line */
+    int32_t feed;            /* the feed the output's F words put in force here */
+    int32_t has_feed_word;   /* 1: the output line has its own F word */
+    int32_t feed_set_at;     /* the output line whose F word put `feed` in force, 0: none */
+    int32_t block_feed;      /* the feed the converter's braking model gave the block */
+    uint32_t reasons;        /* report_reason bits of the line that set the feed */
+    int32_t braked_for_line; /* reason_backward_braking: the output line whose feed
                                 * the last pass that lowered this line braked for */
-    double time_s;             /* the line's time in the machining-time estimate */
+    double time_s;           /* the line's time in the machining-time estimate */
 };
 
 /* A source line that is not a line of the output by itself. */
 enum report_folded_kind : int32_t {
-    folded_feed_line = 0,  /* a line with only a feed between two moves: stepped over,
+    folded_feed_line = 0, /* a line with only a feed between two moves: stepped over,
                             * its feed not taken */
-    folded_end_line = 1,   /* the closing "END" without a line end */
+    folded_end_line = 1,  /* the closing "END" without a line end */
 };
 struct report_folded_line {
     int32_t src_line;
@@ -95,25 +95,25 @@ enum report_need_kind : int32_t {
     need_arc_braking = 2,    /* a short arc would have had to brake to 0 */
 };
 struct report_need {
-    int32_t kind;               /* report_need_kind */
-    int32_t target_feed;        /* the feed that had to be reached */
-    int32_t start_feed;         /* the feed braked from (window: the oldest block's feed
+    int32_t kind;                 /* report_need_kind */
+    int32_t target_feed;          /* the feed that had to be reached */
+    int32_t start_feed;           /* the feed braked from (window: the oldest block's feed
                                  * before the pass lowered it) */
-    double window_mm;           /* the distance the window's blocks gave */
-    double needed_mm;           /* the distance braking at the set acceleration needs */
-    double enough_acceleration; /* the acceleration that would have sufficed over window_mm */
-    double arc_chord_mm;        /* need_arc_braking: the arc's chord */
+    double window_mm;             /* the distance the window's blocks gave */
+    double needed_mm;             /* the distance braking at the set acceleration needs */
+    double enough_acceleration;   /* the acceleration that would have sufficed over window_mm */
+    double arc_chord_mm;          /* need_arc_braking: the arc's chord */
     double arc_brake_distance_mm; /* need_arc_braking: the setting it fell below */
 };
 
 /* One counted error, in listing order. */
 struct report_error {
-    int32_t number;                 /* as the listing's "Error N" */
-    int32_t code;                   /* the log code, e.g. -11 */
-    std::string message;            /* as the listing shows it after " Error N : " */
-    int32_t place;                  /* the report_place it belongs to, 1-based */
-    std::vector<int32_t> out_lines; /* output lines of the blocks the message quotes */
-    std::vector<int32_t> src_lines; /* their source lines (0: an inserted block) */
+    int32_t number;                        /* as the listing's "Error N" */
+    int32_t code;                          /* the log code, e.g. -11 */
+    std::string message;                   /* as the listing shows it after " Error N : " */
+    int32_t place;                         /* the report_place it belongs to, 1-based */
+    std::vector<int32_t> out_lines;        /* output lines of the blocks the message quotes */
+    std::vector<int32_t> src_lines;        /* their source lines (0: an inserted block) */
     std::vector<std::string> quoted_texts; /* those blocks' texts as the message quotes them */
     report_need need;
 };
@@ -121,10 +121,10 @@ struct report_error {
 /* The errors of one failure: a braking error and the summary after it, or
  * one error by itself. */
 struct report_place {
-    int32_t number;                 /* 1-based */
-    std::vector<int32_t> errors;    /* indices into conversion_record::errors */
-    std::vector<int32_t> out_lines; /* the lines its errors quote, in order, no repeats */
-    std::vector<int32_t> src_lines; /* their source lines, in order, no repeats, no 0 */
+    int32_t number;                     /* 1-based */
+    std::vector<int32_t> errors;        /* indices into conversion_record::errors */
+    std::vector<int32_t> out_lines;     /* the lines its errors quote, in order, no repeats */
+    std::vector<int32_t> src_lines;     /* their source lines, in order, no repeats, no 0 */
     std::vector<std::string> src_texts; /* the source texts of src_lines, as read */
 };
 
@@ -141,24 +141,24 @@ struct report_settings {
 
 /* The run's results, as the MOM result variables carry them. */
 struct report_result {
-    int32_t valtor_error;     /* "valtor_error" */
-    int32_t error_count;      /* "valtor_error_count", the listing's total */
+    int32_t valtor_error;       /* "valtor_error" */
+    int32_t error_count;        /* "valtor_error_count", the listing's total */
     double sum_x, sum_y, sum_z; /* check sums, mm */
-    double time_s;            /* program_time */
-    double time2_s;           /* program_time2 */
+    double time_s;              /* program_time */
+    double time2_s;             /* program_time2 */
 };
 
 struct conversion_record {
-    std::string source_path;  /* the program converted (the post's copy) */
-    std::string output_path;  /* the program written */
+    std::string source_path; /* the program converted (the post's copy) */
+    std::string output_path; /* the program written */
     report_settings settings;
     report_result result;
-    std::vector<report_line> lines;            /* one per output line, in order */
-    std::vector<report_folded_line> folded;    /* in source order */
-    std::vector<report_error> errors;          /* listing order */
-    std::vector<report_place> places;          /* in order */
-    int32_t source_lines;                      /* lines the source had */
-    int32_t incomplete;                        /* 1: memory ran out while recording */
+    std::vector<report_line> lines;         /* one per output line, in order */
+    std::vector<report_folded_line> folded; /* in source order */
+    std::vector<report_error> errors;       /* listing order */
+    std::vector<report_place> places;       /* in order */
+    int32_t source_lines;                   /* lines the source had */
+    int32_t incomplete;                     /* 1: memory ran out while recording */
 };
 
 /* The names the report files use for kinds and reasons ("source",

@@ -68,9 +68,8 @@ static float printed_cosine(float cosine)
     return rounded_to_thousandths(cosine);
 }
 
-int corner_feed(const float move[3], const float offsets[3], int is_arc,
-                const float next_move[3], const float next_offsets[3], int next_is_arc,
-                float *corner)
+int corner_feed(const float move[3], const float offsets[3], int is_arc, const float next_move[3],
+                const float next_offsets[3], int next_is_arc, float *corner)
 {
     float current[3] = {move[0], move[1], move[2]};
     float next[3] = {next_move[0], next_move[1], next_move[2]};

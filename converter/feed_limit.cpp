@@ -278,10 +278,10 @@ static void look_ahead(int moves, next_block *next)
 /* The current block as the first phase leaves it. */
 struct current_block {
     block_words words;
-    float squared_length;  /* mm^2, of the move */
-    int states_feed;       /* 1: the stored text gets the feed in force as its F word */
-    int is_short_arc;      /* an arc whose squared length is below arc_brake_distance's */
-    block_record *record;  /* record last_index of block_window */
+    float squared_length; /* mm^2, of the move */
+    int states_feed;      /* 1: the stored text gets the feed in force as its F word */
+    int is_short_arc;     /* an arc whose squared length is below arc_brake_distance's */
+    block_record *record; /* record last_index of block_window */
 };
 
 /* Phase 1: reads the block's words, limits its feed (the highest feed for

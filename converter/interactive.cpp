@@ -37,17 +37,14 @@ struct menu_item {
     const char *label;
     double initial;
     double low;
-    int low_included;  /* 1: the low bound itself is accepted */
-    double high;       /* always included */
+    int low_included; /* 1: the low bound itself is accepted */
+    double high;      /* always included */
 };
 
 static const menu_item menu_items[menu_item_count] = {
-    {"REVERSE(mm/')", 100.0, 1.0, 0, 1200.0},
-    {"FEED_MAX(mm/')", 1200.0, 20.0, 1, 2400.0},
-    {"ACC(mm/(s^2)", 50.0, 1.0, 1, 2400.0},
-    {"ARC ACC=", 5.0, 1.0, 0, 1200.0},
-    {"ARC DIST(mm)=", 100.0, 0.16, 1, 9998.0},
-    {"SEQNO(0,..,5)", 0.0, 0.0, 1, 5.0},
+    {"REVERSE(mm/')", 100.0, 1.0, 0, 1200.0},  {"FEED_MAX(mm/')", 1200.0, 20.0, 1, 2400.0},
+    {"ACC(mm/(s^2)", 50.0, 1.0, 1, 2400.0},    {"ARC ACC=", 5.0, 1.0, 0, 1200.0},
+    {"ARC DIST(mm)=", 100.0, 0.16, 1, 9998.0}, {"SEQNO(0,..,5)", 0.0, 0.0, 1, 5.0},
     {"ARC SLWND(0,1)", 1.0, 0.0, 1, 1.0},
 };
 
@@ -80,8 +77,8 @@ static int ask_parameters(void)
         values[i] = menu_items[i].initial;
         work_area[i] = 0;
     }
-    int result = uc1609("Введите параметры преобразования", labels, menu_item_count, values,
-                        work_area);
+    int result =
+        uc1609("Введите параметры преобразования", labels, menu_item_count, values, work_area);
     if (result < menu_accepted_first || result > menu_accepted_last)
         return -1;
 
@@ -224,7 +221,8 @@ int run_interactive(void)
     report_status(UF_UI_open_listing_window());
     list_header(source, output);
     convert_and_time(source, output);
-    list_text("\n Общее число ошибок допущенных при преобразовании:= %d \n", (int)valtor.error_count);
+    list_text("\n Общее число ошибок допущенных при преобразовании:= %d \n",
+              (int)valtor.error_count);
     list_text("#============================================================\n");
     return list_output(output);
 }

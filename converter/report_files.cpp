@@ -91,8 +91,7 @@ int write_report_files(const char *paths, const conversion_record &record, char 
         size_t length = end != nullptr ? (size_t)(end - start) : strlen(start);
         if (length > 0) {
             char reason[1024];
-            if (write_report_file(std::string(start, length), record, reason, sizeof reason) !=
-                    0 &&
+            if (write_report_file(std::string(start, length), record, reason, sizeof reason) != 0 &&
                 status == 0) {
                 snprintf(problem, size, "%s", reason);
                 status = -1;

@@ -145,11 +145,26 @@ void append_html_text(std::string *page, const char *text, size_t size)
     while (i < size) {
         unsigned char c = p[i];
         switch (c) {
-        case '&': page->append("&amp;"); i++; continue;
-        case '<': page->append("&lt;"); i++; continue;
-        case '>': page->append("&gt;"); i++; continue;
-        case '"': page->append("&quot;"); i++; continue;
-        case '\'': page->append("&#39;"); i++; continue;
+        case '&':
+            page->append("&amp;");
+            i++;
+            continue;
+        case '<':
+            page->append("&lt;");
+            i++;
+            continue;
+        case '>':
+            page->append("&gt;");
+            i++;
+            continue;
+        case '"':
+            page->append("&quot;");
+            i++;
+            continue;
+        case '\'':
+            page->append("&#39;");
+            i++;
+            continue;
         default: break;
         }
         if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) {
@@ -189,8 +204,8 @@ std::string file_name_of(const std::string &path)
 struct page_facts {
     path_trace trace;
     feed_scale scale;
-    int32_t highest_feed;               /* mm/min, written or programmed: the feed plot's top */
-    size_t inserted;                    /* lines the conversion inserted */
+    int32_t highest_feed; /* mm/min, written or programmed: the feed plot's top */
+    size_t inserted;      /* lines the conversion inserted */
     size_t lines_of_kind[report_line_kind_count];
     size_t lines_with_reason[report_reason_count];
     /* Per place: the output line (index) its marks stand at, the path
@@ -405,9 +420,18 @@ void write_summary(std::string *page, const conversion_record &record, const pag
     append(page, "</table>\n<table>\n<caption>");
     append(page, u8"Результаты");
     append(page, "</caption>\n");
-    write_row(page, "SUMX, " u8"мм", formatted("%.2f", result.sum_x));
-    write_row(page, "SUMY, " u8"мм", formatted("%.2f", result.sum_y));
-    write_row(page, "SUMZ, " u8"мм", formatted("%.2f", result.sum_z));
+    write_row(page,
+              "SUMX, "
+              u8"мм",
+              formatted("%.2f", result.sum_x));
+    write_row(page,
+              "SUMY, "
+              u8"мм",
+              formatted("%.2f", result.sum_y));
+    write_row(page,
+              "SUMZ, "
+              u8"мм",
+              formatted("%.2f", result.sum_z));
     write_row(page, u8"Время выполнения", time_text(result.time_s));
     write_row(page, u8"Время с 0,33 с на кадр", time_text(result.time2_s));
     write_row(page, u8"Ошибок", std::to_string(result.error_count));
@@ -465,8 +489,9 @@ void append_dot(std::string *page, const char *css_class, double h, double v, in
 void open_plot(std::string *page, const char *id, const char *kind, double width, double height,
                const double bounds[4], int decimals, const char *x_label, const char *y_label)
 {
-    append_format(page, "<svg class=\"plot\" id=\"%s\" data-kind=\"%s\" viewBox=\"0 0 %.0f %.0f\" "
-                        "data-area=\"%.0f %.0f %.0f %.0f\" data-bounds=\"",
+    append_format(page,
+                  "<svg class=\"plot\" id=\"%s\" data-kind=\"%s\" viewBox=\"0 0 %.0f %.0f\" "
+                  "data-area=\"%.0f %.0f %.0f %.0f\" data-bounds=\"",
                   id, kind, width, height, margin_left, margin_top,
                   width - margin_left - margin_right, height - margin_top - margin_bottom);
     for (int k = 0; k < 4; k++) {
@@ -482,10 +507,11 @@ void open_plot(std::string *page, const char *id, const char *kind, double width
     append(page, u8"вставленный кадр, строка");
     append(page, "\" data-place-label=\"");
     append(page, u8"место ошибки");
-    append_format(page, "\">\n<defs><clipPath id=\"%s-clip\"><rect x=\"%.0f\" y=\"%.0f\" "
-                        "width=\"%.0f\" height=\"%.0f\"/></clipPath></defs>\n"
-                        "<rect class=\"frame\" x=\"%.0f\" y=\"%.0f\" width=\"%.0f\" height=\"%.0f\"/>\n"
-                        "<g class=\"axes\"></g>\n<g clip-path=\"url(#%s-clip)\"><g class=\"content\">\n",
+    append_format(page,
+                  "\">\n<defs><clipPath id=\"%s-clip\"><rect x=\"%.0f\" y=\"%.0f\" "
+                  "width=\"%.0f\" height=\"%.0f\"/></clipPath></defs>\n"
+                  "<rect class=\"frame\" x=\"%.0f\" y=\"%.0f\" width=\"%.0f\" height=\"%.0f\"/>\n"
+                  "<g class=\"axes\"></g>\n<g clip-path=\"url(#%s-clip)\"><g class=\"content\">\n",
                   id, margin_left, margin_top, width - margin_left - margin_right,
                   height - margin_top - margin_bottom, margin_left, margin_top,
                   width - margin_left - margin_right, height - margin_top - margin_bottom, id);
@@ -592,8 +618,9 @@ void write_toolbar(std::string *page, const char *plots, long inserted)
                  u8"<button type=\"button\" data-zoom=\"0.6667\" title=\"Уменьшить\">−</button>"
                  u8"<button type=\"button\" data-zoom=\"reset\">Сбросить</button>");
     if (inserted >= 0)
-        append_format(page, u8"<label><input type=\"checkbox\" id=\"show-inserted\"%s> "
-                            u8"вставленные кадры (%ld)</label>",
+        append_format(page,
+                      u8"<label><input type=\"checkbox\" id=\"show-inserted\"%s> "
+                      u8"вставленные кадры (%ld)</label>",
                       (size_t)inserted <= inserted_shown_at_most ? " checked" : "", inserted);
     append(page, u8"<span class=\"hint\">колесо — масштаб, перетаскивание — сдвиг, двойной щелчок "
                  u8"— сброс</span><span class=\"readout\"></span></div>\n");
@@ -624,8 +651,7 @@ void write_legend(std::string *page, const page_facts &facts)
 
 /* The tool path: the top view, the side views of a program that moves in
  * space, the legend. */
-void write_path_section(std::string *page, const conversion_record &record,
-                        const page_facts &facts)
+void write_path_section(std::string *page, const conversion_record &record, const page_facts &facts)
 {
     bool sides = facts.trace.moves_in_space != 0;
     append(page, "<section id=\"path\">\n<h2>");
@@ -656,9 +682,8 @@ void write_path_section(std::string *page, const conversion_record &record,
 
 /* The exact step lines of a reduced feed line around each error place:
  * from the start of the place's stretch to a few lines after its block. */
-void append_place_details(std::string *page, const char *css_class,
-                          const conversion_record &record, const page_facts &facts,
-                          profiled_feed which, int decimals)
+void append_place_details(std::string *page, const char *css_class, const conversion_record &record,
+                          const page_facts &facts, profiled_feed which, int decimals)
 {
     const std::vector<float> &ends = facts.trace.s;
     std::vector<float> s, feed;
@@ -669,8 +694,9 @@ void append_place_details(std::string *page, const char *css_class,
         if (newest < 0)
             continue;
         size_t last = std::min((size_t)newest + 3, ends.size() - 1);
-        size_t first = (size_t)(std::lower_bound(ends.begin(), ends.end(),
-                                                 (float)facts.place_from[p]) - ends.begin());
+        size_t first =
+            (size_t)(std::lower_bound(ends.begin(), ends.end(), (float)facts.place_from[p]) -
+                     ends.begin());
         first = std::max(std::min(first, (size_t)newest),
                          last >= detail_lines_per_place ? last - detail_lines_per_place : 0);
         feed_steps(record.lines, &facts.trace, which, first, last, &s, &feed);
@@ -726,8 +752,7 @@ void append_profile(std::string *page, const char *css_class, const feed_profile
 
 /* The programmed and written feed over the path length, with the marks
  * and bands of the error places. */
-void write_feed_section(std::string *page, const conversion_record &record,
-                        const page_facts &facts)
+void write_feed_section(std::string *page, const conversion_record &record, const page_facts &facts)
 {
     const path_trace &trace = facts.trace;
     double length = trace.s.empty() ? 0.0 : trace.s.back();
@@ -741,8 +766,8 @@ void write_feed_section(std::string *page, const conversion_record &record,
     append(page, "</h2>\n");
     write_toolbar(page, "feed-plot", -1);
     double bounds[4] = {0.0, 0.0, length, (double)std::max(facts.highest_feed, 1)};
-    open_plot(page, "feed-plot", "feed", feed_width, feed_height, bounds, decimals,
-              u8"путь, мм", u8"подача, мм/мин");
+    open_plot(page, "feed-plot", "feed", feed_width, feed_height, bounds, decimals, u8"путь, мм",
+              u8"подача, мм/мин");
     append_profile(page, "programmed", programmed, decimals);
     append_profile(page, "written", written, decimals);
     if (!programmed.exact)
@@ -889,8 +914,9 @@ void write_short_place(std::string *page, const conversion_record &record, size_
 {
     const report_place &place = record.places[p];
     int number = (int)place.number;
-    append_format(page, u8"<li id=\"place-%d\" class=\"short\"><a href=\"#path\" "
-                        u8"data-goto=\"%d\">%d</a>",
+    append_format(page,
+                  u8"<li id=\"place-%d\" class=\"short\"><a href=\"#path\" "
+                  u8"data-goto=\"%d\">%d</a>",
                   number, number, number);
     for (int32_t out_line : place.out_lines)
         append_format(page, " %d", (int)out_line);
@@ -944,8 +970,9 @@ void compose_html_report(const conversion_record &record, std::string *page)
     gather_facts(record, &facts);
     page->clear();
     write_head(page, record);
-    append(page, facts.inserted > inserted_shown_at_most ? "<body class=\"hide-inserted\">\n<main>\n"
-                                                          : "<body>\n<main>\n");
+    append(page, facts.inserted > inserted_shown_at_most
+                     ? "<body class=\"hide-inserted\">\n<main>\n"
+                     : "<body>\n<main>\n");
     write_summary(page, record, facts);
     write_path_section(page, record, facts);
     write_feed_section(page, record, facts);

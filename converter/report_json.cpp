@@ -305,8 +305,9 @@ int write_json_report(FILE *file, const conversion_record &record)
     put_settings(out, record.settings);
     put_result(out, record.result);
     const report_line_names names = padded_line_names();
-    put_list(out, "lines", record.lines,
-             [&names](report_output *o, const report_line &line) { put_line(o, line, names); }, false);
+    put_list(
+        out, "lines", record.lines,
+        [&names](report_output *o, const report_line &line) { put_line(o, line, names); }, false);
     put_list(out, "folded", record.folded, put_folded, false);
     put_list(out, "errors", record.errors, put_error, false);
     put_list(out, "places", record.places, put_place, true);

@@ -21,8 +21,8 @@ constexpr int report_number_max = 324;
 
 struct report_output {
     FILE *file;
-    size_t length;    /* bytes[0, length) not yet written */
-    int failed;       /* 1: a write failed */
+    size_t length; /* bytes[0, length) not yet written */
+    int failed;    /* 1: a write failed */
     char bytes[report_buffer_size];
 };
 
@@ -62,7 +62,8 @@ inline void commit_report(report_output *out, char *end)
 {
     out->length = (size_t)(end - out->bytes);
 }
-template <size_t n> inline char *append_literal(char *p, const char (&text)[n])
+template <size_t n>
+inline char *append_literal(char *p, const char (&text)[n])
 {
     std::memcpy(p, text, n - 1);
     return p + n - 1;

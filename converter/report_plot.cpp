@@ -62,8 +62,8 @@ int feed_class_of(const feed_scale *scale, int32_t feed)
     return std::min(k, feed_class_count - 1);
 }
 
-void line_path_points(const std::vector<report_line> &lines, const path_trace *trace,
-                      size_t index, std::vector<float> *points)
+void line_path_points(const std::vector<report_line> &lines, const path_trace *trace, size_t index,
+                      std::vector<float> *points)
 {
     const report_line &line = lines[index];
     float start[3] = {0.0f, 0.0f, 0.0f};
@@ -72,7 +72,8 @@ void line_path_points(const std::vector<report_line> &lines, const path_trace *t
         start[1] = trace->y[index - 1];
         start[2] = trace->z[index - 1];
     }
-    float end[3] = {start[0] + line.move_mm[0], start[1] + line.move_mm[1], start[2] + line.move_mm[2]};
+    float end[3] = {start[0] + line.move_mm[0], start[1] + line.move_mm[1],
+                    start[2] + line.move_mm[2]};
     if (line.is_arc) {
         /* Phase 1: the start point seen from the centre, by the quadrant
          * of the move and the sense of rotation (as arc_tangent's mode 2). */
@@ -213,8 +214,8 @@ void draw_path_view(const std::vector<report_line> &lines, const path_trace *tra
                     size_t point_budget, view_drawing *drawing)
 {
     int h = horizontal_axis, v = vertical_axis;
-    double extent = std::max((double)trace->high[h] - trace->low[h],
-                             (double)trace->high[v] - trace->low[v]);
+    double extent =
+        std::max((double)trace->high[h] - trace->low[h], (double)trace->high[v] - trace->low[v]);
     if (!(extent > 0.0))
         extent = 1.0;
     double tolerance = extent * first_tolerance_share;
@@ -226,9 +227,8 @@ void draw_path_view(const std::vector<report_line> &lines, const path_trace *tra
     }
 }
 
-void feed_steps(const std::vector<report_line> &lines, const path_trace *trace,
-                profiled_feed which, size_t first, size_t last, std::vector<float> *s,
-                std::vector<float> *feed)
+void feed_steps(const std::vector<report_line> &lines, const path_trace *trace, profiled_feed which,
+                size_t first, size_t last, std::vector<float> *s, std::vector<float> *feed)
 {
     s->clear();
     feed->clear();

@@ -32,16 +32,16 @@ int feed_class_of(const feed_scale *scale, int32_t feed);
  * the sum of the converter's move lengths); bounds of the whole path. */
 struct path_trace {
     std::vector<float> x, y, z, s;
-    float low[3], high[3];     /* mm, the box of every point (arcs included) */
-    int moves_in_space;        /* 1: some move changes Z together with X or Y */
+    float low[3], high[3]; /* mm, the box of every point (arcs included) */
+    int moves_in_space;    /* 1: some move changes Z together with X or Y */
 };
 void trace_tool_path(const std::vector<report_line> &lines, path_trace *trace);
 
 /* The points of line `index` after its start point, its end point last:
  * one for a straight move, several along an arc.  Appends x, y, z triples
  * to `points`. */
-void line_path_points(const std::vector<report_line> &lines, const path_trace *trace,
-                      size_t index, std::vector<float> *points);
+void line_path_points(const std::vector<report_line> &lines, const path_trace *trace, size_t index,
+                      std::vector<float> *points);
 
 /* One view of the path (axis indices 0, 1, 2 for X, Y, Z) as polylines of
  * one feed class each.  Points closer than `tolerance` (mm) to the last
@@ -54,7 +54,7 @@ struct view_polyline {
 };
 struct view_drawing {
     std::vector<view_polyline> polylines;
-    double tolerance;          /* mm */
+    double tolerance; /* mm */
     size_t point_count;
 };
 void draw_path_view(const std::vector<report_line> &lines, const path_trace *trace,
@@ -68,17 +68,16 @@ void draw_path_view(const std::vector<report_line> &lines, const path_trace *tra
  * feed on it (so no dip or peak is lost at screen resolution) and the mean
  * over its length.  Header lines have no feed. */
 struct feed_profile {
-    int exact;                         /* 1: the whole step line in s and feed */
-    std::vector<float> s, feed;        /* exact: the vertices */
-    double stretch;                    /* reduced: the length of each stretch, mm */
+    int exact;                          /* 1: the whole step line in s and feed */
+    std::vector<float> s, feed;         /* exact: the vertices */
+    double stretch;                     /* reduced: the length of each stretch, mm */
     std::vector<float> low, high, mean; /* reduced: per stretch, mm/min */
 };
 enum class profiled_feed { written, programmed };
 /* The exact step line of lines first to last (indices, inclusive): a
  * vertex (path length mm, feed mm/min) where the feed changes. */
-void feed_steps(const std::vector<report_line> &lines, const path_trace *trace,
-                profiled_feed which, size_t first, size_t last, std::vector<float> *s,
-                std::vector<float> *feed);
+void feed_steps(const std::vector<report_line> &lines, const path_trace *trace, profiled_feed which,
+                size_t first, size_t last, std::vector<float> *s, std::vector<float> *feed);
 void profile_feed(const std::vector<report_line> &lines, const path_trace *trace,
                   profiled_feed which, size_t point_budget, feed_profile *profile);
 

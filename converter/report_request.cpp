@@ -35,8 +35,8 @@ int end_requested_report(int result, char *problem, size_t size)
         return 0;
     stop_observing();
     const converter_state *s = &valtor.state;
-    record->result = {result, valtor.error_count, s->sum_x, s->sum_y, s->sum_z,
-                      s->program_time, s->program_time2};
+    record->result = {result,   valtor.error_count, s->sum_x,        s->sum_y,
+                      s->sum_z, s->program_time,    s->program_time2};
     int status;
     try {
         status = write_report_files(valtor.report_paths, *record, problem, size);

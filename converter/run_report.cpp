@@ -15,8 +15,7 @@ void write_settings_lines(void (*write_line)(const char *text))
                   c->reverse_feed_limit);
     write_line(text);
     std::snprintf(text, sizeof text,
-                  "\n\t Максимально допустимая подача холостого хода (мм/мин)= %.0f ",
-                  c->max_feed);
+                  "\n\t Максимально допустимая подача холостого хода (мм/мин)= %.0f ", c->max_feed);
     write_line(text);
     std::snprintf(text, sizeof text, "\n\t Ускорение (мм/(сек*сек))= %.0f ", c->acceleration);
     write_line(text);
@@ -26,8 +25,7 @@ void write_settings_lines(void (*write_line)(const char *text))
     std::snprintf(text, sizeof text, "\n\t Дистанция для торможения на окружности (мм)= %.2f ",
                   c->arc_brake_distance);
     write_line(text);
-    std::snprintf(text, sizeof text, "\n\t Нумерация кадров = %d \n",
-                  (int)c->five_digit_numbering);
+    std::snprintf(text, sizeof text, "\n\t Нумерация кадров = %d \n", (int)c->five_digit_numbering);
     write_line(text);
 }
 
@@ -42,9 +40,10 @@ void compose_check_sums(char text[message_size])
 void compose_time_line(char text[message_size], float seconds, float minutes, int32_t hours,
                        float rest)
 {
-    std::snprintf(text, (size_t)message_size,
-                  "\n Время выполнения программы -> \n %10.0f (сек ) = %.1f (мин) = %d (ч) %.1f (мин)\n",
-                  seconds, minutes, (int)hours, rest);
+    std::snprintf(
+        text, (size_t)message_size,
+        "\n Время выполнения программы -> \n %10.0f (сек ) = %.1f (мин) = %d (ч) %.1f (мин)\n",
+        seconds, minutes, (int)hours, rest);
 }
 
 void post_time_figures(float seconds, float *minutes, int32_t *hours, float *rest)

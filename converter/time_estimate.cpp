@@ -99,16 +99,16 @@ static int read_time_line(block_record *window)
         time_record_from(&values, window);
         if (valtor.observer)
             observe_time_read(s->reader.buffer[s->reader.position - 1] == '\n' ? time_read_line_end
-                                                                              : time_read_piece);
+                                                                               : time_read_piece);
         return 1;
     }
     char *line = read_source_piece(s->next_line.buffer);
     read_time_block(line);
     if (valtor.observer) {
         size_t length = line != nullptr ? strlen(line) : 0;
-        observe_time_read(line == nullptr                                     ? time_read_nothing
+        observe_time_read(line == nullptr                          ? time_read_nothing
                           : length > 0 && line[length - 1] == '\n' ? time_read_line_end
-                                                                    : time_read_piece);
+                                                                   : time_read_piece);
     }
     return line != nullptr;
 }

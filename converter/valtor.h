@@ -13,27 +13,27 @@
 #include <cstring>
 
 /* Capacities of the fixed buffers. */
-constexpr int block_text_size = 100;  /* a block: 99 characters and a terminator */
+constexpr int block_text_size = 100; /* a block: 99 characters and a terminator */
 constexpr int block_text_max = block_text_size - 1;
-constexpr int window_size = 20;       /* records of block_window */
+constexpr int window_size = 20;        /* records of block_window */
 constexpr int window_store_size = 256; /* records block_window slides through */
-constexpr int word_value_size = 24;   /* an address word's value text */
-constexpr int message_size = 256;     /* a composed message */
+constexpr int word_value_size = 24;    /* an address word's value text */
+constexpr int message_size = 256;      /* a composed message */
 
 struct conversion_settings {
-    float reverse_feed_limit;        /* mm/min, highest feed through a full reversal */
-    float max_feed;                  /* mm/min, highest feed at all */
-    float acceleration;              /* mm/s^2, linear acceleration */
-    float centripetal_acceleration;  /* mm/s^2, across a circular move */
-    float arc_brake_distance;        /* mm, braking distance on a circle */
-    int32_t five_digit_numbering;    /* 0: three-digit block numbers */
-    int32_t feed_coding;             /* 1: feeds as H33 feed codes */
+    float reverse_feed_limit;       /* mm/min, highest feed through a full reversal */
+    float max_feed;                 /* mm/min, highest feed at all */
+    float acceleration;             /* mm/s^2, linear acceleration */
+    float centripetal_acceleration; /* mm/s^2, across a circular move */
+    float arc_brake_distance;       /* mm, braking distance on a circle */
+    int32_t five_digit_numbering;   /* 0: three-digit block numbers */
+    int32_t feed_coding;            /* 1: feeds as H33 feed codes */
 };
 
 struct block_record {
-    char text[block_text_size];  /* the block as it will be written, with its line feed */
-    int32_t feed;                /* mm/min */
-    float length;                /* mm, of the straight move; 0 without a move */
+    char text[block_text_size]; /* the block as it will be written, with its line feed */
+    int32_t feed;               /* mm/min */
+    float length;               /* mm, of the straight move; 0 without a move */
 };
 
 /* A line buffer with its present/absent mark: `text` is NULL when absent,
@@ -64,7 +64,7 @@ struct block_values {
  * with a copy of its text (feed_limit.cpp). */
 struct read_words_memo {
     char text[block_text_size];
-    block_values values;         /* values.block NULL: nothing kept */
+    block_values values; /* values.block NULL: nothing kept */
 };
 
 /* The stream being read, the source of the conversion or the program the
@@ -72,11 +72,11 @@ struct read_words_memo {
  * reader is the stream's one owner: it opens, reads and closes it. */
 constexpr int source_buffer_size = 131072;
 struct source_reader {
-    FILE *file;                  /* the stream, NULL: none */
-    int64_t opened_size;         /* bytes, the file's size when reading began; -1 unknown */
-    int32_t failed;              /* 1 once a read failed or the file ended short of opened_size */
-    size_t position, length;     /* unread characters are buffer[position, length) */
-    char covered;                /* the character begin_piece_in_place covered */
+    FILE *file;              /* the stream, NULL: none */
+    int64_t opened_size;     /* bytes, the file's size when reading began; -1 unknown */
+    int32_t failed;          /* 1 once a read failed or the file ended short of opened_size */
+    size_t position, length; /* unread characters are buffer[position, length) */
+    char covered;            /* the character begin_piece_in_place covered */
     char buffer[source_buffer_size];
 };
 
@@ -94,29 +94,29 @@ struct output_replacement {
  * end. */
 constexpr int output_buffer_size = 32768;
 struct output_buffer {
-    size_t length;               /* bytes[0, length) not yet written */
+    size_t length; /* bytes[0, length) not yet written */
     char bytes[output_buffer_size];
 };
 
 /* The motion modes and planes the converter follows (the G codes' numbers;
  * stored in converter_state's motion_mode and active_plane). */
-constexpr int32_t motion_line = 1;       /* G01 */
-constexpr int32_t motion_arc_cw = 2;     /* G02, clockwise */
-constexpr int32_t motion_arc_ccw = 3;    /* G03, counter-clockwise */
-constexpr int32_t plane_xy = 17;         /* G17 */
-constexpr int32_t plane_zx = 18;         /* G18 */
-constexpr int32_t plane_yz = 19;         /* G19 */
+constexpr int32_t motion_line = 1;    /* G01 */
+constexpr int32_t motion_arc_cw = 2;  /* G02, clockwise */
+constexpr int32_t motion_arc_ccw = 3; /* G03, counter-clockwise */
+constexpr int32_t plane_xy = 17;      /* G17 */
+constexpr int32_t plane_zx = 18;      /* G18 */
+constexpr int32_t plane_yz = 19;      /* G19 */
 
 /* What one call of limit_block_feed leaves pending for the next one
  * (converter_state's brake_state). */
-constexpr int32_t brake_none = 0;        /* nothing pending */
+constexpr int32_t brake_none = 0;         /* nothing pending */
 constexpr int32_t brake_after_corner = 1; /* the last move ended in a corner (a braking
                                            * block or a slowed short arc): the next
                                            * move states its feed */
-constexpr int32_t brake_after_stop = 2;  /* a stop block followed the last move; left
+constexpr int32_t brake_after_stop = 2;   /* a stop block followed the last move; left
                                           * set only when braking to the stop failed,
                                           * and then acts as brake_after_corner */
-constexpr int32_t brake_state_feed = 3;  /* a block without a move is followed by a move
+constexpr int32_t brake_state_feed = 3;   /* a block without a move is followed by a move
                                           * without an F word: that move states the
                                           * feed in force */
 
@@ -126,25 +126,25 @@ struct converter_state {
      * kept records, which go back to the front only at the store's end. */
     block_record window_store[window_store_size];
     int32_t window_start;
-    int32_t last_index;          /* newest record of block_window, -1 when empty */
+    int32_t last_index; /* newest record of block_window, -1 when empty */
     int32_t next_block_number;
-    int32_t modal_feed;          /* mm/min */
-    int32_t motion_mode;         /* motion_line, motion_arc_cw or motion_arc_ccw */
-    int32_t active_plane;        /* plane_xy, plane_zx or plane_yz */
+    int32_t modal_feed;   /* mm/min */
+    int32_t motion_mode;  /* motion_line, motion_arc_cw or motion_arc_ccw */
+    int32_t active_plane; /* plane_xy, plane_zx or plane_yz */
     int32_t feed_clamped;
     int32_t saved_feed;
-    int32_t brake_state;         /* brake_none ... brake_state_feed */
-    float sum_x, sum_y, sum_z;   /* check sums, mm */
-    source_reader reader;        /* the stream being read and its buffer */
-    read_words_memo next_words;  /* words of the look-ahead's last line */
-    FILE *output_file;           /* the temporary file of the replacement */
-    output_buffer output;        /* unwritten bytes of output_file */
+    int32_t brake_state;        /* brake_none ... brake_state_feed */
+    float sum_x, sum_y, sum_z;  /* check sums, mm */
+    source_reader reader;       /* the stream being read and its buffer */
+    read_words_memo next_words; /* words of the look-ahead's last line */
+    FILE *output_file;          /* the temporary file of the replacement */
+    output_buffer output;       /* unwritten bytes of output_file */
     output_replacement replacement;
     text_line current_line;
     text_line next_line;
     int32_t rapid_code_seen;
-    float program_time;          /* s */
-    float program_time2;         /* s, plus 0.33 s per timed block */
+    float program_time;  /* s */
+    float program_time2; /* s, plus 0.33 s per timed block */
 };
 
 /* One message of the run log: its text (a longer one is cut) and the
@@ -163,14 +163,14 @@ struct conversion_record;   /* conversion_record.h */
 struct valtor_module {
     conversion_settings settings;
     converter_state state;
-    int32_t show_messages;       /* 1: the post run shows its boxes ("valtor_output_mes" ON), 0: not */
-    int32_t error_count;         /* errors reported through log_message in this run */
-    FILE *log_file;              /* the run log, open during a post run only */
-    char log_buffer[log_line_size]; /* log_file's stream buffer: a whole message fits */
-    int64_t run_time;            /* seconds, start and end stamps of the run log */
-    conversion_observer *observer; /* records the run for a report; NULL: none asked for */
+    int32_t show_messages; /* 1: the post run shows its boxes ("valtor_output_mes" ON), 0: not */
+    int32_t error_count;   /* errors reported through log_message in this run */
+    FILE *log_file;        /* the run log, open during a post run only */
+    char log_buffer[log_line_size];   /* log_file's stream buffer: a whole message fits */
+    int64_t run_time;                 /* seconds, start and end stamps of the run log */
+    conversion_observer *observer;    /* records the run for a report; NULL: none asked for */
     conversion_record *report_record; /* the requested report's record, NULL: none */
-    char *report_paths;          /* host text of "valtor_report_file" while it is recorded */
+    char *report_paths;               /* host text of "valtor_report_file" while it is recorded */
 };
 
 extern valtor_module valtor;
@@ -225,8 +225,7 @@ void copy_block_text(char destination[block_text_size], const char *text);
  * of at most block_text_max characters, terminated within it): the buffer
  * is copied whole, in one fixed-size copy that needs no search for the end
  * of the text.  The converter copies every block this way. */
-inline void copy_block_buffer(char destination[block_text_size],
-                              const char source[block_text_size])
+inline void copy_block_buffer(char destination[block_text_size], const char source[block_text_size])
 {
     std::memcpy(destination, source, block_text_size);
 }
@@ -287,9 +286,8 @@ double acceleration_to_brake_within(int32_t n, const int32_t feeds_before[]);
  * Moves and offsets are {x, y, z} and {i, j, k} in mm.  Returns 1 and the
  * corner feed in *corner when the junction needs braking, 0 when it is
  * straight. */
-int corner_feed(const float move[3], const float offsets[3], int is_arc,
-                const float next_move[3], const float next_offsets[3], int next_is_arc,
-                float *corner);
+int corner_feed(const float move[3], const float offsets[3], int is_arc, const float next_move[3],
+                const float next_offsets[3], int next_is_arc, float *corner);
 /* The direction of an arc at one of its ends, in the plane's two axes.
  * In: offset_first, offset_second, the centre offsets (their magnitudes
  * count); *first, *second, the arc's chord in mm.  Out: *first, *second,
@@ -393,9 +391,9 @@ void abandon_output(void);
 /* ---- conversion_driver.cpp ---------------------------------------------- */
 /* Results of Ptp_to_up. */
 constexpr int convert_done = 0;
-constexpr int convert_source_failed = -1;  /* the source no regular file or not opened, a
+constexpr int convert_source_failed = -1; /* the source no regular file or not opened, a
                                             * read failed, or it ended short of its size */
-constexpr int convert_output_failed = -2;  /* the output names the source or is no regular
+constexpr int convert_output_failed = -2; /* the output names the source or is no regular
                                             * file or new name, or was not created, written,
                                             * closed or renamed into place whole */
 /* Converts the program at source_path into the H33 program at
@@ -409,7 +407,7 @@ int Ptp_to_up(const char *source_path, const char *output_path);
 /* ---- time_estimate.cpp ----------------------------------------------------- */
 /* Results of Time_cnt. */
 constexpr int time_done = 0;
-constexpr int time_source_failed = -1;     /* the program to time no regular file, not
+constexpr int time_source_failed = -1; /* the program to time no regular file, not
                                             * opened, or not read to its end */
 /* The machining time of the converted program at `path` into
  * valtor.state.program_time and program_time2 (s; both 0 when it fails),
@@ -426,12 +424,12 @@ float block_time(void);
 
 /* ---- interactive.cpp ------------------------------------------------------ */
 /* Results of run_interactive. */
-constexpr int interactive_done = 0;             /* converted and listed, or the file box
+constexpr int interactive_done = 0;            /* converted and listed, or the file box
                                                  * was cancelled */
-constexpr int interactive_no_directory = -1;    /* no dialog directory for the file box */
-constexpr int interactive_no_file_box = -2;     /* the file box could not be shown */
-constexpr int interactive_menu_cancelled = -3;  /* the parameter menu was not accepted */
-constexpr int interactive_not_listed = -4;      /* the converted file could not be listed */
+constexpr int interactive_no_directory = -1;   /* no dialog directory for the file box */
+constexpr int interactive_no_file_box = -2;    /* the file box could not be shown */
+constexpr int interactive_menu_cancelled = -3; /* the parameter menu was not accepted */
+constexpr int interactive_not_listed = -4;     /* the converted file could not be listed */
 /* The conversion started outside the machining application: the file box
  * for the source, the parameter menu for the settings, then the source
  * converted into SOURCE_n33.up, timed and listed whole.  One of the

@@ -47,9 +47,9 @@ static void format_local_time(int64_t seconds, char text[time_text_size])
         std::snprintf(text, time_text_size, "??? ??? ?? ??:??:?? ????\n");
         return;
     }
-    std::snprintf(text, time_text_size, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n",
-                  days[local->tm_wday], months[local->tm_mon], local->tm_mday,
-                  local->tm_hour, local->tm_min, local->tm_sec, 1900 + local->tm_year);
+    std::snprintf(text, time_text_size, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", days[local->tm_wday],
+                  months[local->tm_mon], local->tm_mday, local->tm_hour, local->tm_min,
+                  local->tm_sec, 1900 + local->tm_year);
 }
 
 /* ON when there is no text, or when the text holds "ON" and its leading
@@ -172,7 +172,8 @@ static void open_run_log(const char *source, const char *dest)
     char time_text[time_text_size];
     valtor.run_time = (int64_t)std::time(nullptr);
     format_local_time(valtor.run_time, time_text);
-    log_message(log_note, "%s", "\n #********************************************************************");
+    log_message(log_note, "%s",
+                "\n #********************************************************************");
     log_message(log_note, "%s", "\n Старт преобразований...............");
     std::snprintf(text, sizeof text, "\n Дата: %s ", time_text);
     log_message(log_note, "%s", text);
@@ -252,8 +253,7 @@ static int convert_and_report(const char *source, const char *dest)
     }
 
     char text[message_size];
-    std::snprintf(text, sizeof text,
-                  "\n Общее число ошибок допущенных при преобразовании:= %d \n",
+    std::snprintf(text, sizeof text, "\n Общее число ошибок допущенных при преобразовании:= %d \n",
                   (int)valtor.error_count);
     list_and_log(text);
     if (valtor.error_count != 0 && valtor.show_messages) {
@@ -263,8 +263,8 @@ static int convert_and_report(const char *source, const char *dest)
                       (int)valtor.error_count);
         const char *texts[1] = {text};
         int response = 0;
-        report_status(UF_UI_message_dialog("Valtor", UF_UI_MESSAGE_WARNING, texts, 1, 1, nullptr,
-                                           &response));
+        report_status(
+            UF_UI_message_dialog("Valtor", UF_UI_MESSAGE_WARNING, texts, 1, 1, nullptr, &response));
     }
     return result;
 }
@@ -406,7 +406,8 @@ extern "C" PLUGIN_EXPORT void ufusr(char *param, int *retcode, int param_len)
     report_status(UF_ask_application_module(&module));
     if (module != UF_APP_CAM) {
         uc1601("Вызов DLL - производится из модуля обработки - при запуске постпроцессора", 1);
-        report_status(UF_UI_display_nonmodal_msg("VALTOR", "Преобразование программы в формат H33\n", 1));
+        report_status(
+            UF_UI_display_nonmodal_msg("VALTOR", "Преобразование программы в формат H33\n", 1));
         run_interactive();
     } else {
         run_post(param);

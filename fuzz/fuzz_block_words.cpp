@@ -71,8 +71,9 @@ static void check_put_word(const char *original, char letter, const std::string 
     if (replaced && clean_value && std::strchr(value.c_str(), letter) == nullptr) {
         char back[word_value_size];
         int n = get_word(block, letter, back);
-        FUZZ_CHECK(n == (int)value.size(), "after put_word('%c', \"%s\") the word has %d characters",
-                   letter, value.c_str(), n);
+        FUZZ_CHECK(n == (int)value.size(),
+                   "after put_word('%c', \"%s\") the word has %d characters", letter, value.c_str(),
+                   n);
         FUZZ_CHECK(std::strlen(original) - (size_t)value_run(p + 1) + value.size() == len,
                    "a replaced value changed the rest of the block");
     }
@@ -105,7 +106,8 @@ static void check_feed_codes(int32_t feed, int coding)
         int32_t expected = feed / scale * scale;
         valtor.state.rapid_code_seen = 0;
         int32_t back = decode_feed(std::atoi(text));
-        FUZZ_CHECK(back == expected, "feed %d -> \"%s\" -> %d, expected %d", feed, text, back, expected);
+        FUZZ_CHECK(back == expected, "feed %d -> \"%s\" -> %d, expected %d", feed, text, back,
+                   expected);
         FUZZ_CHECK(valtor.state.rapid_code_seen == 0, "a code below 4000 raised the rapid mark");
     }
 }
@@ -116,7 +118,8 @@ static void check_drop_feed_words(const char *original)
     std::snprintf(block, sizeof block, "%s", original);
     drop_feed_words(block);
     FUZZ_CHECK(std::strchr(block, 'F') == nullptr, "drop_feed_words left an F: \"%s\"", block);
-    FUZZ_CHECK(std::strlen(block) <= std::strlen(original), "drop_feed_words made the block longer");
+    FUZZ_CHECK(std::strlen(block) <= std::strlen(original),
+               "drop_feed_words made the block longer");
     /* Everything that is not an F word stays, in order. */
     std::string kept;
     for (const char *p = original; *p != '\0';) {
@@ -158,6 +161,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check_feed_codes(feed, (int)(flags & 1u));
     check_feed_codes(feed % 10000, 1);
     valtor.settings.feed_coding = 1;
-    (void)decode_feed(feed);  /* any 32-bit value, sanitizers watch the arithmetic */
+    (void)decode_feed(feed); /* any 32-bit value, sanitizers watch the arithmetic */
     return 0;
 }

@@ -9,12 +9,13 @@
 
 static bool same(const host_options &a, const host_options &b)
 {
-    return a.help == b.help && a.version == b.version && a.verbose == b.verbose && a.command == b.command && a.module == b.module && a.texts == b.texts &&
+    return a.help == b.help && a.version == b.version && a.verbose == b.verbose &&
+           a.command == b.command && a.module == b.module && a.texts == b.texts &&
            a.arrays == b.arrays && a.environment == b.environment && a.filebox == b.filebox &&
-           a.menu == b.menu && a.dialog == b.dialog && a.plugin == b.plugin && a.source == b.source &&
-           a.dest == b.dest && a.script_args == b.script_args && a.convert.seqno == b.convert.seqno &&
-           a.convert.feed_code == b.convert.feed_code && a.convert.max_feed == b.convert.max_feed &&
-           a.convert.temp_dir == b.convert.temp_dir;
+           a.menu == b.menu && a.dialog == b.dialog && a.plugin == b.plugin &&
+           a.source == b.source && a.dest == b.dest && a.script_args == b.script_args &&
+           a.convert.seqno == b.convert.seqno && a.convert.feed_code == b.convert.feed_code &&
+           a.convert.max_feed == b.convert.max_feed && a.convert.temp_dir == b.convert.temp_dir;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -70,14 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (options.has_menu)
         FUZZ_CHECK(!options.menu_cancel && !options.menu.empty() && options.menu.size() <= 14,
                    "--menu with %zu values accepted", options.menu.size());
-    FUZZ_CHECK(!(options.has_filebox && options.filebox_cancel), "--filebox with --filebox-cancel accepted");
+    FUZZ_CHECK(!(options.has_filebox && options.filebox_cancel),
+               "--filebox with --filebox-cancel accepted");
     /* Every convert setting lies in the parameter menu's range. */
     const convert_settings &c = options.convert;
-    FUZZ_CHECK(c.reverse > 1 && c.reverse <= 1200 && c.max_feed >= 20 && c.max_feed <= 2400 && c.acc >= 1 &&
-                   c.acc <= 2400 && c.centripetal > 1 && c.centripetal <= 1200 && c.arc_dist >= 0.16 &&
-                   c.arc_dist <= 9998,
-               "a convert setting out of range was accepted (%g %g %g %g %g)", c.reverse, c.max_feed, c.acc,
-               c.centripetal, c.arc_dist);
+    FUZZ_CHECK(c.reverse > 1 && c.reverse <= 1200 && c.max_feed >= 20 && c.max_feed <= 2400 &&
+                   c.acc >= 1 && c.acc <= 2400 && c.centripetal > 1 && c.centripetal <= 1200 &&
+                   c.arc_dist >= 0.16 && c.arc_dist <= 9998,
+               "a convert setting out of range was accepted (%g %g %g %g %g)", c.reverse,
+               c.max_feed, c.acc, c.centripetal, c.arc_dist);
     FUZZ_CHECK(c.seqno.size() == 1 && c.seqno[0] >= '0' && c.seqno[0] <= '5', "--seqno %s accepted",
                c.seqno.c_str());
     if (options.command == COMMAND_CONVERT) {
@@ -87,8 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             source_given = source_given || options.source == words[i];
             dest_given = dest_given || options.dest == words[i];
         }
-        FUZZ_CHECK(source_given && dest_given, "SOURCE \"%s\" or DEST \"%s\" is none of the arguments",
-                   options.source.c_str(), options.dest.c_str());
+        FUZZ_CHECK(source_given && dest_given,
+                   "SOURCE \"%s\" or DEST \"%s\" is none of the arguments", options.source.c_str(),
+                   options.dest.c_str());
     }
     return 0;
 }

@@ -16,11 +16,22 @@
 #include "sim_control.h"
 #include "valtor.h"
 
-static const float telling_values[] = {
-    100.0f, 1200.0f, 50.0f, 5.0f, 0.0f, -1.0f, 1.0f, 0.001f, 1e-30f, 1e30f,
-    2147483648.0f, 99999.0f, 24000.0f,
-    std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-    std::numeric_limits<float>::quiet_NaN()};
+static const float telling_values[] = {100.0f,
+                                       1200.0f,
+                                       50.0f,
+                                       5.0f,
+                                       0.0f,
+                                       -1.0f,
+                                       1.0f,
+                                       0.001f,
+                                       1e-30f,
+                                       1e30f,
+                                       2147483648.0f,
+                                       99999.0f,
+                                       24000.0f,
+                                       std::numeric_limits<float>::infinity(),
+                                       -std::numeric_limits<float>::infinity(),
+                                       std::numeric_limits<float>::quiet_NaN()};
 
 static float take_setting(fuzz_input &in)
 {
@@ -53,8 +64,8 @@ static int count_error_prefixes(const std::string &listing)
         at += 7;
         size_t digits = 0;
         long number = 0;
-        while (at + digits < listing.size() && listing[at + digits] >= '0' && listing[at + digits] <= '9' &&
-               digits < 9)
+        while (at + digits < listing.size() && listing[at + digits] >= '0' &&
+               listing[at + digits] <= '9' && digits < 9)
             number = number * 10 + (listing[at + digits++] - '0');
         if (digits == 0 || listing.compare(at + digits, 3, " : ") != 0)
             continue;
@@ -76,7 +87,8 @@ static bool lines_fit(const std::string &text)
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         size_t len = (end == std::string::npos ? text.size() : end) - start;
-        if (len > (size_t)block_text_max - 1 || std::memchr(text.data() + start, '\0', len) != nullptr)
+        if (len > (size_t)block_text_max - 1 ||
+            std::memchr(text.data() + start, '\0', len) != nullptr)
             return false;
         if (end == std::string::npos)
             break;
@@ -113,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz_write_file(source_path, source.data(), source.size());
 
     sim_reset();
-    std::memset(&valtor, 0, sizeof valtor);  /* the state of a freshly loaded plug-in */
+    std::memset(&valtor, 0, sizeof valtor); /* the state of a freshly loaded plug-in */
     conversion_settings *c = &valtor.settings;
     c->reverse_feed_limit = settings[0];
     c->max_feed = settings[1];
@@ -157,7 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             bool before_stop_block = end != std::string::npos && len == (size_t)block_text_size &&
                                      program.find('\n', end + 1) == program.size() - 1;
             FUZZ_CHECK(len <= (size_t)block_text_max || before_stop_block,
-                       "an output line of %zu characters: \"%.*s\"", len, (int)len, program.c_str() + start);
+                       "an output line of %zu characters: \"%.*s\"", len, (int)len,
+                       program.c_str() + start);
             if (end == std::string::npos)
                 break;
             start = end + 1;
@@ -188,8 +201,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int32_t hours;
     float t = valtor.state.program_time;
     post_time_figures(t, &minutes, &hours, &rest);
-    FUZZ_CHECK(!(t >= 0.0f) || hours >= 0, "post run: %g s shown as %d hours", (double)t, (int)hours);
+    FUZZ_CHECK(!(t >= 0.0f) || hours >= 0, "post run: %g s shown as %d hours", (double)t,
+               (int)hours);
     interactive_time_figures(t, &minutes, &hours, &rest);
-    FUZZ_CHECK(!(t >= 0.0f) || hours >= 0, "interactive: %g s shown as %d hours", (double)t, (int)hours);
+    FUZZ_CHECK(!(t >= 0.0f) || hours >= 0, "interactive: %g s shown as %d hours", (double)t,
+               (int)hours);
     return 0;
 }

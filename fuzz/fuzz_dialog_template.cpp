@@ -34,7 +34,8 @@ static void check_items(int dialog_id)
         if (!item.container.empty()) {
             bool earlier = false;
             for (size_t j = 0; j < i; j++)
-                if (dialog.items[j].id == item.container && dialog.items[j].kind == STYLER_CONTAINER)
+                if (dialog.items[j].id == item.container &&
+                    dialog.items[j].kind == STYLER_CONTAINER)
                     earlier = true;
             FUZZ_CHECK(earlier, "item %s is in %s, which is no earlier container", item.id.c_str(),
                        item.container.c_str());
@@ -46,8 +47,9 @@ static void check_items(int dialog_id)
                        item.entries.size());
         }
         if (item.kind == STYLER_REAL)
-            FUZZ_CHECK(std::isfinite(item.real_value), "real %s holds %g", item.id.c_str(), item.real_value);
-        (void)styler_item_reachable(dialog, item);  /* must end */
+            FUZZ_CHECK(std::isfinite(item.real_value), "real %s holds %g", item.id.c_str(),
+                       item.real_value);
+        (void)styler_item_reachable(dialog, item); /* must end */
         /* An id holding a NUL byte could not be named by a plug-in
          * (tests/unit/options/test_regression_styler_template.cpp). */
         FUZZ_CHECK(item.id.find('\0') == std::string::npos, "item id with a NUL byte");
@@ -64,7 +66,8 @@ static void check_items(int dialog_id)
                 status = UF_STYLER_set_value(dialog_id, &value);
                 FUZZ_CHECK(status == 0 || status == STYLER_ERR_BAD_ATTRIBUTE ||
                                status == STYLER_ERR_ENTRY_RANGE,
-                           "setting back attribute %d of %s gave %d", attribute, item.id.c_str(), status);
+                           "setting back attribute %d of %s gave %d", attribute, item.id.c_str(),
+                           status);
                 UF_STYLER_free_value(&value);
             }
         }
@@ -119,7 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         char message[UF_FAIL_MESSAGE_SIZE];
         message[0] = '\0';
         UF_get_fail_message(status, message);
-        FUZZ_CHECK(std::strncmp(message, "dialog template", 15) == 0, "status text \"%s\"", message);
+        FUZZ_CHECK(std::strncmp(message, "dialog template", 15) == 0, "status text \"%s\"",
+                   message);
     } else {
         FUZZ_CHECK(constructor_calls == 1, "the constructor ran %d times", constructor_calls);
         FUZZ_CHECK(response == UF_STYLER_RESPONSE_BACK || response == UF_STYLER_RESPONSE_OK ||

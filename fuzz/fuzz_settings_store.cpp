@@ -19,7 +19,8 @@ static const char *const value_names[5] = {"ID", "VALTOR", "UG_POST", "CAVITY", 
 
 static std::string key_directory(void)
 {
-    return fuzz_scratch_dir() + "/h33/registry/HKEY_CURRENT_USER/Software/Unigraphics Solutions/valtor";
+    return fuzz_scratch_dir() +
+           "/h33/registry/HKEY_CURRENT_USER/Software/Unigraphics Solutions/valtor";
 }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -36,7 +37,7 @@ static int expected_result(const bool present[5], const std::string bytes[5])
     for (int i = 0; i < 5; i++) {
         if (!present[i] || bytes[i].size() > 255)
             return settings_io_failed;
-        std::string text(bytes[i].c_str());  /* the text ends at its first NUL */
+        std::string text(bytes[i].c_str()); /* the text ends at its first NUL */
         long whole;
         double real;
         int count = (i == 0 || i == 4) ? std::sscanf(text.c_str(), "%ld", &whole)
@@ -99,13 +100,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(!error, "cannot make the key directory");
         for (int i = 0; i < 5; i++)
             if (present[i])
-                fuzz_write_file(key_directory() + "/" + value_names[i], bytes[i].data(), bytes[i].size());
+                fuzz_write_file(key_directory() + "/" + value_names[i], bytes[i].data(),
+                                bytes[i].size());
     }
 
     stored_settings loaded;
     fill_sentinel(&loaded);
     int result = load_settings(&loaded);
-    FUZZ_CHECK(result == 0 || result == -1 || result == -2 || result == -3, "load_settings gave %d", result);
+    FUZZ_CHECK(result == 0 || result == -1 || result == -2 || result == -3, "load_settings gave %d",
+               result);
     int expected = no_key ? settings_no_key : expected_result(present, bytes);
     FUZZ_CHECK(result == expected, "load_settings gave %d, expected %d", result, expected);
 

@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     std::memset(&valtor, 0, sizeof valtor);
     int missing = Time_cnt(fuzz_path("no-such-file.up").c_str());
-    FUZZ_CHECK(missing == -1 && valtor.state.program_time == 0.0f && valtor.state.program_time2 == 0.0f,
+    FUZZ_CHECK(missing == -1 && valtor.state.program_time == 0.0f &&
+                   valtor.state.program_time2 == 0.0f,
                "a missing file gave %d", missing);
     return 0;
 }

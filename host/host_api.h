@@ -8,21 +8,21 @@
 #define H33_HOST_API_H
 
 #if defined(_WIN32)
-#  if defined(H33_HOST_BUILDING_UFUN)
-#    define UFUN_API __declspec(dllexport)
-#  else
-#    define UFUN_API __declspec(dllimport)
-#  endif
-#  if defined(H33_HOST_BUILDING_UGOPENINT)
-#    define UGOPENINT_API __declspec(dllexport)
-#  else
-#    define UGOPENINT_API __declspec(dllimport)
-#  endif
-#  define PLUGIN_EXPORT __declspec(dllexport)
+#if defined(H33_HOST_BUILDING_UFUN)
+#define UFUN_API __declspec(dllexport)
 #else
-#  define UFUN_API __attribute__((visibility("default")))
-#  define UGOPENINT_API __attribute__((visibility("default")))
-#  define PLUGIN_EXPORT __attribute__((visibility("default")))
+#define UFUN_API __declspec(dllimport)
+#endif
+#if defined(H33_HOST_BUILDING_UGOPENINT)
+#define UGOPENINT_API __declspec(dllexport)
+#else
+#define UGOPENINT_API __declspec(dllimport)
+#endif
+#define PLUGIN_EXPORT __declspec(dllexport)
+#else
+#define UFUN_API __attribute__((visibility("default")))
+#define UGOPENINT_API __attribute__((visibility("default")))
+#define PLUGIN_EXPORT __attribute__((visibility("default")))
 #endif
 
 #endif

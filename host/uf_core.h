@@ -47,14 +47,13 @@ UFUN_API int UF_MOM_ask_string(UF_MOM_id_t mom, const char *name, char **value);
 
 /* Reads elements 0 .. count-1 of the double array mom_NAME.  Fails (and
  * leaves `values` untouched) when any element is missing or not a number. */
-UFUN_API int UF_MOM_ask_double_array(UF_MOM_id_t mom, const char *name,
-                                     int count, double *values);
+UFUN_API int UF_MOM_ask_double_array(UF_MOM_id_t mom, const char *name, int count, double *values);
 
 UFUN_API int UF_MOM_set_string(UF_MOM_id_t mom, const char *name, const char *value);
 UFUN_API int UF_MOM_set_int(UF_MOM_id_t mom, const char *name, int value);
 UFUN_API int UF_MOM_set_double(UF_MOM_id_t mom, const char *name, double value);
-UFUN_API int UF_MOM_set_double_array(UF_MOM_id_t mom, const char *name,
-                                     int count, const double *values);
+UFUN_API int UF_MOM_set_double_array(UF_MOM_id_t mom, const char *name, int count,
+                                     const double *values);
 
 /* ---- Host environment -------------------------------------------------
  * *value receives the host's value of the variable (host-owned, valid until

@@ -24,11 +24,11 @@ int noop_cb(int dialog_id, void *client_data, const UF_STYLER_event_t *event);
 
 /* A full set of item values, in the order fill_dialog puts them in. */
 struct dialog_fill {
-    double limits[remembered_limit_count];  /* by limit_items' remembered_slot: SPEED_LIMIT,
+    double limits[remembered_limit_count]; /* by limit_items' remembered_slot: SPEED_LIMIT,
                                                FEED_MAX, ACCEL, MAXFX .. MAXAZ, FEED_Z_UP,
                                                FEED_Z_DOWN */
     int32_t trans_output_mode;
-    int32_t machine_tool_spindle[spindle_param_count];  /* by spindle_item_ids: three toggles,
+    int32_t machine_tool_spindle[spindle_param_count]; /* by spindle_item_ids: three toggles,
                                                            then the OPTION_SPINDLE entry */
     int32_t circle_entry;
     double min_arc_radius;

@@ -40,7 +40,8 @@ int fill_dialog(int dialog_id, const dialog_fill *values)
     }
 
     for (int i = 0; i < spindle_toggle_count; i++)
-        set_integer(dialog_id, spindle_item_ids[i], UF_STYLER_VALUE, values->machine_tool_spindle[i]);
+        set_integer(dialog_id, spindle_item_ids[i], UF_STYLER_VALUE,
+                    values->machine_tool_spindle[i]);
     int spindle = 0;
     if (ask_integer(dialog_id, spindle_item_ids[spindle_switch], UF_STYLER_VALUE, &spindle) == 0) {
         const char *choice = spindle_item_ids[spindle_choice];
@@ -147,11 +148,10 @@ constexpr int layout_item_count = 7;
 constexpr int layout_unchanged = -1;
 static const char *const layout_items[layout_item_count] = {
     "VALTOR", "SPEED_LIMIT", "FEED_MAX", "ACCEL", "ACCEL_CENTER", "SLOWDN_CIRCLE", "UGPOST"};
-static const int layout_feed_only[layout_item_count] = {1, 0, 1, 0, 0, 0, 0};  /* NONE, MORVEN */
+static const int layout_feed_only[layout_item_count] = {1, 0, 1, 0, 0, 0, 0}; /* NONE, MORVEN */
 static const int layout_valtor[layout_item_count] = {1, 1, 1, 1, 1, 1, 0};
-static const int layout_ugpost[layout_item_count] = {0, layout_unchanged, layout_unchanged,
-                                                     layout_unchanged, layout_unchanged,
-                                                     layout_unchanged, 1};
+static const int layout_ugpost[layout_item_count] = {
+    0, layout_unchanged, layout_unchanged, layout_unchanged, layout_unchanged, layout_unchanged, 1};
 
 int set_method_layout(int dialog_id)
 {

@@ -16,15 +16,15 @@ constexpr int not_remembered = -1;
  * mm/min for feeds, mm/s^2 for accelerations, mm for the arc items. */
 struct real_check {
     const char *id;
-    double lower;        /* accepted range, both ends included */
+    double lower; /* accepted range, both ends included */
     double upper;
-    double replacement;  /* shown instead of a refused value */
+    double replacement; /* shown instead of a refused value */
 };
 
 struct limit_item {
     real_check check;
-    double creation_default;  /* shown on a first run (remembered items only) */
-    int remembered_slot;      /* index into dialog_fill::limits and
+    double creation_default; /* shown on a first run (remembered items only) */
+    int remembered_slot;     /* index into dialog_fill::limits and
                                  stored_settings::limits, or not_remembered */
 };
 
@@ -47,8 +47,8 @@ extern const real_check min_arc_length_check;
  * OPTION_SPINDLE. */
 extern const char *const spindle_item_ids[spindle_param_count];
 constexpr int spindle_toggle_count = 3;
-constexpr int spindle_switch = 2;  /* TOGGLE_SPINDLE, which OPTION_SPINDLE follows */
-constexpr int spindle_choice = 3;  /* OPTION_SPINDLE */
+constexpr int spindle_switch = 2; /* TOGGLE_SPINDLE, which OPTION_SPINDLE follows */
+constexpr int spindle_choice = 3; /* OPTION_SPINDLE */
 
 /* The option_values field of limit_items[index]: valtor_param, then
  * ugpost_param. */

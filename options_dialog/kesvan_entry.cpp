@@ -23,6 +23,4 @@ extern "C" PLUGIN_EXPORT int ufusr_ask_unload(void)
     return 1;
 }
 
-extern "C" PLUGIN_EXPORT void ufusr_cleanup(void)
-{
-}
+extern "C" PLUGIN_EXPORT void ufusr_cleanup(void) {}

@@ -7,6 +7,7 @@
  * OPTION_SPINDLE entry}, OPTION_CIRCLE entry, MIN_ARC_RADIUS,
  * MIN_ARC_LENGTH, OPTION_END entry (1, 2, 3: codes 1, 2, 30),
  * OPTION_END_SYMBOL entry, RADIO_FORMAT_H33 entry. */
+// clang-format off
 const dialog_fill machine_presets[machine_preset_count] = {
     /* FP7 */
     {{100, 1500, 25, 1500, 1500, 1500, 200, 200, 200, 25, 25, 25, 350, 350},
@@ -42,6 +43,7 @@ const dialog_fill machine_presets[machine_preset_count] = {
     {{100, 1200, 50, 1200, 1200, 1200, 300, 300, 300, 100, 100, 100, 350, 350},
      0, {1, 1, 1, 1}, 0, 0.1, 0.03, 3, 1, 0},
 };
+// clang-format on
 
 int apply_machine_preset(int dialog_id)
 {

@@ -8,9 +8,9 @@ const char *const case_button_texts[case_button_count] = {
 
 const char *const method_names[method_count] = {"NONE", "VALTOR", "MORVEN", "UGPOST"};
 
-const char *const machine_names[machine_count] = {
-    "FP7", "FP7MN", "FP9", "FP17", "FP17MN", "FP17CMN",
-    "6M13CN", "6M13GN1", "MA655A2", "KFP250A", "H33"};
+const char *const machine_names[machine_count] = {"FP7",     "FP7MN",   "FP9",    "FP17",
+                                                  "FP17MN",  "FP17CMN", "6M13CN", "6M13GN1",
+                                                  "MA655A2", "KFP250A", "H33"};
 
 const char *const arc_mode_names[arc_mode_count] = {"QUADRANT", "LINEAR", "FULL_CIRCLE"};
 

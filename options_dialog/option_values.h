@@ -13,18 +13,19 @@ constexpr int spindle_param_count = 4;
 /* Option values as read from the post, edited by the dialog and written
  * back.  Zero when the plug-in is loaded. */
 struct option_values_record {
-    int32_t method_index;                      /* into method_names */
-    int8_t machine_index;                      /* into machine_names */
-    double valtor_param[valtor_param_count];   /* SPEED_LIMIT, FEED_MAX, ACCEL, ACCEL_CENTER */
-    double ugpost_param[ugpost_param_count];   /* MAXFX .. MAXAZ, FEED_Z_UP, FEED_Z_DOWN */
-    int32_t trans_output_mode;                 /* 0 off, else RADIO_SYM entry + 1 */
-    double machine_tool_spindle[spindle_param_count]; /* tool, tool change, spindle, spindle choice */
-    int32_t arc_mode_index;                    /* into arc_mode_names */
-    double min_arc_radius;                     /* mm */
-    double min_arc_length;                     /* mm */
-    int32_t end_of_program_code;               /* 0, 1, 2 or 30 */
-    int32_t rewind_stop_index;                 /* into rewind_stop_codes */
-    int32_t valtor_seqno;                      /* 0 three-digit, 1 five-digit block numbers */
+    int32_t method_index;                    /* into method_names */
+    int8_t machine_index;                    /* into machine_names */
+    double valtor_param[valtor_param_count]; /* SPEED_LIMIT, FEED_MAX, ACCEL, ACCEL_CENTER */
+    double ugpost_param[ugpost_param_count]; /* MAXFX .. MAXAZ, FEED_Z_UP, FEED_Z_DOWN */
+    int32_t trans_output_mode;               /* 0 off, else RADIO_SYM entry + 1 */
+    double
+        machine_tool_spindle[spindle_param_count]; /* tool, tool change, spindle, spindle choice */
+    int32_t arc_mode_index;                        /* into arc_mode_names */
+    double min_arc_radius;                         /* mm */
+    double min_arc_length;                         /* mm */
+    int32_t end_of_program_code;                   /* 0, 1, 2 or 30 */
+    int32_t rewind_stop_index;                     /* into rewind_stop_codes */
+    int32_t valtor_seqno;                          /* 0 three-digit, 1 five-digit block numbers */
 };
 
 extern option_values_record option_values;

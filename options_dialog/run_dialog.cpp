@@ -21,8 +21,8 @@ static constexpr char template_name[] = "kesvan.dlg";
 
 /* The index of the MOM text `name` in `table`, by exact equality; the
  * default when the variable has no value or equals no text. */
-static int lookup_text(UF_MOM_id_t mom, const char *name, const char *const *table,
-                       int count, int default_index)
+static int lookup_text(UF_MOM_id_t mom, const char *name, const char *const *table, int count,
+                       int default_index)
 {
     char *text = nullptr;
     UF_MOM_ask_string(mom, name, &text);
@@ -134,8 +134,8 @@ static void read_options(UF_MOM_id_t mom)
     syslog_printf("\n mom_kin_min_arc_length=%.2lf", v.min_arc_length);
     v.end_of_program_code = read_integer(mom, "sys_end_of_program_code", 30);
     syslog_printf("\n mom_sys_end_of_program_code=%d", v.end_of_program_code);
-    v.rewind_stop_index = lookup_text(mom, "sys_rewind_stop_code", rewind_stop_codes,
-                                      rewind_stop_count, 1);
+    v.rewind_stop_index =
+        lookup_text(mom, "sys_rewind_stop_code", rewind_stop_codes, rewind_stop_count, 1);
     syslog_printf("\n mom_sys_rewind_stop_code=%s (%d)", rewind_stop_codes[v.rewind_stop_index],
                   v.rewind_stop_index);
     v.valtor_seqno = read_integer(mom, "valtor_seqno", 0);
@@ -231,7 +231,8 @@ int run_dialog(char *param)
     read_options(mom);
 
     int response = 0;
-    int status = UF_STYLER_create_dialog(path, callback_table, callback_table_size, nullptr, &response);
+    int status =
+        UF_STYLER_create_dialog(path, callback_table, callback_table_size, nullptr, &response);
     if (status != 0) {
         report_status(status);
         return report_load_failure(mom);

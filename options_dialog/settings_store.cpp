@@ -19,8 +19,7 @@
 constexpr int settings_text_size = 256;
 
 constexpr int value_count = 5;
-static const char *const value_names[value_count] = {"ID", "VALTOR", "UG_POST", "CAVITY",
-                                                     "PARAM"};
+static const char *const value_names[value_count] = {"ID", "VALTOR", "UG_POST", "CAVITY", "PARAM"};
 
 /* One number of a stored value: a whole number or a real, never both. */
 struct stored_number {
@@ -131,9 +130,9 @@ int save_settings(const stored_settings *values)
     for (int i = 0; i < value_count; i++) {
         char text[settings_text_size];
         memset(text, 0, sizeof text);
-        if (!format_value(i, values, text)
-            || RegSetValueExA(key, value_names[i], 0, REG_SZ, (const BYTE *)text,
-                              (DWORD)(strlen(text) + 1)) != ERROR_SUCCESS) {
+        if (!format_value(i, values, text) ||
+            RegSetValueExA(key, value_names[i], 0, REG_SZ, (const BYTE *)text,
+                           (DWORD)(strlen(text) + 1)) != ERROR_SUCCESS) {
             RegCloseKey(key);
             return settings_io_failed;
         }
@@ -143,8 +142,7 @@ int save_settings(const stored_settings *values)
 }
 
 /* Closes `key` and gives a load's failure result and its kind. */
-static int failed_load(HKEY key, int result, settings_load_failure kind,
-                       settings_load_failure *why)
+static int failed_load(HKEY key, int result, settings_load_failure kind, settings_load_failure *why)
 {
     RegCloseKey(key);
     if (why != nullptr)
@@ -157,8 +155,7 @@ int load_settings(stored_settings *values, settings_load_failure *why)
     if (why != nullptr)
         *why = load_failure_none;
     HKEY key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, settings_key, 0, KEY_QUERY_VALUE, &key)
-        != ERROR_SUCCESS) {
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, settings_key, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
         if (why != nullptr)
             *why = load_failure_no_key;
         return settings_no_key;
@@ -183,8 +180,8 @@ int load_settings(stored_settings *values, settings_load_failure *why)
 int delete_settings(void)
 {
     HKEY key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, settings_key, 0, KEY_READ | KEY_WRITE, &key)
-        != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, settings_key, 0, KEY_READ | KEY_WRITE, &key) !=
+        ERROR_SUCCESS)
         return settings_no_key;
     for (int i = 0; i < value_count; i++)
         RegDeleteValueA(key, value_names[i]);

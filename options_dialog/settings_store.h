@@ -12,9 +12,9 @@ inline constexpr char settings_key[] = "Software\\Unigraphics Solutions\\valtor"
 
 /* Results of the three operations. */
 constexpr int settings_ok = 0;
-constexpr int settings_no_key = -1;     /* the key cannot be opened or created */
-constexpr int settings_io_failed = -2;  /* a value not written or read, or the key not deleted */
-constexpr int settings_no_number = -3;  /* a value read back holds no number */
+constexpr int settings_no_key = -1;    /* the key cannot be opened or created */
+constexpr int settings_io_failed = -2; /* a value not written or read, or the key not deleted */
+constexpr int settings_no_number = -3; /* a value read back holds no number */
 
 /* The 27 stored numbers.  The limits are those of limit_items that are
  * remembered, by their slot: "VALTOR" holds slots 0-2 (SPEED_LIMIT,
@@ -27,10 +27,10 @@ struct stored_settings {
     double limits[remembered_limit_count];
     /* "PARAM" */
     int32_t trans_output_mode;
-    int32_t machine_tool_spindle[spindle_param_count];  /* 0 or 1, and the spindle choice */
+    int32_t machine_tool_spindle[spindle_param_count]; /* 0 or 1, and the spindle choice */
     int32_t arc_mode_index;
-    double min_arc_radius;  /* mm */
-    double min_arc_length;  /* mm */
+    double min_arc_radius; /* mm */
+    double min_arc_length; /* mm */
     int32_t end_of_program_code;
     int32_t rewind_stop_index;
     int32_t valtor_seqno;
@@ -40,9 +40,9 @@ struct stored_settings {
  * never be read from a read that may succeed a moment later. */
 enum settings_load_failure {
     load_failure_none,
-    load_failure_no_key,         /* no key (yet) */
-    load_failure_value_missing,  /* a value absent, or its read failed */
-    load_failure_value_invalid   /* a value longer than a read takes, or no number */
+    load_failure_no_key,        /* no key (yet) */
+    load_failure_value_missing, /* a value absent, or its read failed */
+    load_failure_value_invalid  /* a value longer than a read takes, or no number */
 };
 
 /* Writes the five values in order; settings_ok, settings_no_key, or

@@ -32,8 +32,8 @@ static bool account_home(fs::path &home)
     struct passwd entry;
     struct passwd *found = nullptr;
     int error;
-    while ((error = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE
-           && buffer.size() < (1u << 20))
+    while ((error = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+           buffer.size() < (1u << 20))
         buffer.resize(buffer.size() * 2);
     if (error != 0 || found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/')
         return false;
@@ -119,7 +119,8 @@ static LONG sub_key_directory(HKEY key, LPCSTR sub_key, fs::path &directory)
     size_t start = 0;
     for (;;) {
         size_t end = path.find('\\', start);
-        std::string component = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string component =
+            path.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (!is_valid_name(component))
             return ERROR_INVALID_PARAMETER;
         directory /= component;
@@ -184,9 +185,9 @@ static LONG stored_value_file(HKEY key, LPCSTR name, REGSAM needed, fs::path &fi
     return fs::is_regular_file(file, error) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
-LONG RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class,
-                     DWORD options, REGSAM access, LPSECURITY_ATTRIBUTES security,
-                     PHKEY result, LPDWORD disposition)
+LONG RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class, DWORD options,
+                     REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result,
+                     LPDWORD disposition)
 {
     (void)key_class;
     (void)options;
@@ -243,8 +244,8 @@ static bool write_all(int fd, const BYTE *data, size_t size)
  * one, and a sync per value would make a save several times slower. */
 static LONG write_atomically(const fs::path &file, const BYTE *data, DWORD size)
 {
-    std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX"))
-                              .string();
+    std::string pattern =
+        (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
     std::vector<char> temporary(pattern.begin(), pattern.end());
     temporary.push_back('\0');
     int fd = mkstemp(temporary.data());
@@ -259,8 +260,7 @@ static LONG write_atomically(const fs::path &file, const BYTE *data, DWORD size)
     return ERROR_WRITE_FAULT;
 }
 
-LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type,
-                    const BYTE *data, DWORD size)
+LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE *data, DWORD size)
 {
     if (reserved != 0 || type != REG_SZ || (data == nullptr && size != 0))
         return ERROR_INVALID_PARAMETER;
@@ -289,8 +289,8 @@ static bool read_all(int fd, BYTE *data, size_t size)
     return true;
 }
 
-LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type,
-                      LPBYTE data, LPDWORD size)
+LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                      LPDWORD size)
 {
     if (reserved != nullptr || (data != nullptr && size == nullptr))
         return ERROR_INVALID_PARAMETER;
@@ -304,7 +304,8 @@ LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type,
     if (fd < 0)
         return ERROR_FILE_NOT_FOUND;
     struct stat facts;
-    if (fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode) || (uintmax_t)facts.st_size > UINT32_MAX) {
+    if (fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode) ||
+        (uintmax_t)facts.st_size > UINT32_MAX) {
         close(fd);
         return ERROR_READ_FAULT;
     }

@@ -61,25 +61,24 @@ constexpr DWORD REG_OPENED_EXISTING_KEY = 0x00000002u;
 /* Opens `sub_key` under `key`, creating it and the keys above it when
  * absent.  `key_class`, `options` and `security` are accepted and not
  * kept; `disposition` may be nullptr. */
-LONG RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class,
-                     DWORD options, REGSAM access, LPSECURITY_ATTRIBUTES security,
-                     PHKEY result, LPDWORD disposition);
+LONG RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR key_class, DWORD options,
+                     REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result,
+                     LPDWORD disposition);
 
 /* Opens an existing key; ERROR_FILE_NOT_FOUND when it does not exist. */
-LONG RegOpenKeyExA(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access,
-                   PHKEY result);
+LONG RegOpenKeyExA(HKEY key, LPCSTR sub_key, DWORD options, REGSAM access, PHKEY result);
 
 /* Replaces the value `name` with `size` bytes of `data`, atomically.
  * Needs KEY_SET_VALUE; only REG_SZ is accepted. */
-LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type,
-                    const BYTE *data, DWORD size);
+LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE *data,
+                    DWORD size);
 
 /* Reads the value `name` into `data` of *size bytes.  *size receives the
  * stored length; when that exceeds the buffer the result is ERROR_MORE_DATA
  * and `data` is not filled.  With `data` nullptr only the length is given.
  * Needs KEY_QUERY_VALUE. */
-LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type,
-                      LPBYTE data, LPDWORD size);
+LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                      LPDWORD size);
 
 /* Removes the value `name`; ERROR_FILE_NOT_FOUND when absent.  Needs
  * KEY_SET_VALUE. */

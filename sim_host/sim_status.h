@@ -13,19 +13,19 @@ extern "C" {
 #endif
 
 enum sim_status {
-    SIM_ERR_INIT_REFUSED = 9001,   /* UF_initialize made to fail */
+    SIM_ERR_INIT_REFUSED = 9001,    /* UF_initialize made to fail */
     SIM_ERR_NOT_INITIALIZED = 9002, /* UF_terminate without UF_initialize */
-    SIM_ERR_BAD_PARAM = 9003,      /* ufusr parameter names no MOM session */
-    SIM_ERR_NULL_ARGUMENT = 9004,  /* a required pointer is NULL */
-    SIM_ERR_BAD_COUNT = 9005,      /* negative element count */
-    SIM_ERR_NO_ELEMENT = 9006,     /* an array element does not exist */
-    SIM_ERR_NOT_A_NUMBER = 9007,   /* an array element is not a number */
-    SIM_ERR_STORE = 9008,          /* the MOM store refused the operation */
+    SIM_ERR_BAD_PARAM = 9003,       /* ufusr parameter names no MOM session */
+    SIM_ERR_NULL_ARGUMENT = 9004,   /* a required pointer is NULL */
+    SIM_ERR_BAD_COUNT = 9005,       /* negative element count */
+    SIM_ERR_NO_ELEMENT = 9006,      /* an array element does not exist */
+    SIM_ERR_NOT_A_NUMBER = 9007,    /* an array element is not a number */
+    SIM_ERR_STORE = 9008,           /* the MOM store refused the operation */
     SIM_ERR_NO_MEMORY = 9009,
-    SIM_ERR_PATH_TOO_LONG = 9010,  /* a path does not fit the caller's buffer */
-    SIM_ERR_FILE = 9011,           /* a file could not be opened or written */
-    SIM_ERR_NO_DIRECTORY = 9012,   /* the current directory is unknown */
-    SIM_ERR_BAD_NAME = 9013,       /* empty variable name */
+    SIM_ERR_PATH_TOO_LONG = 9010, /* a path does not fit the caller's buffer */
+    SIM_ERR_FILE = 9011,          /* a file could not be opened or written */
+    SIM_ERR_NO_DIRECTORY = 9012,  /* the current directory is unknown */
+    SIM_ERR_BAD_NAME = 9013,      /* empty variable name */
     SIM_STYLER_FIRST = 9100,
     SIM_STYLER_LAST = 9199
 };

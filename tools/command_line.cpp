@@ -31,8 +31,8 @@ bool bad_value(const std::string &option, const std::string &value, const std::s
 
 /* An option with one value per occurrence, repeatable, each value given
  * to `handler` in order; the first refusal is kept in state->error. */
-void add_value_option(CLI::App *app, const std::string &name, const char *value_name, parse_state *state,
-                      const value_handler &handler)
+void add_value_option(CLI::App *app, const std::string &name, const char *value_name,
+                      parse_state *state, const value_handler &handler)
 {
     app->add_option(name)
         ->type_name(value_name)
@@ -79,11 +79,14 @@ void add_host_options(CLI::App *app, parse_state *state)
     app->add_flag("--raw", options->raw);
     app->add_flag("--filebox-cancel", options->filebox_cancel);
     app->add_flag("--menu-cancel", options->menu_cancel);
-    add_value_option(app, "--module", "N", state, [options](const std::string &value, std::string *error) {
-        options->has_module = true;
-        return parse_int(value, &options->module) || bad_value("--module", value, "a whole number", error);
-    });
-    add_value_option(app, "--set", "NAME=TEXT", state, assignment_handler("--set", "NAME=TEXT", &options->texts));
+    add_value_option(app, "--module", "N", state,
+                     [options](const std::string &value, std::string *error) {
+                         options->has_module = true;
+                         return parse_int(value, &options->module) ||
+                                bad_value("--module", value, "a whole number", error);
+                     });
+    add_value_option(app, "--set", "NAME=TEXT", state,
+                     assignment_handler("--set", "NAME=TEXT", &options->texts));
     add_value_option(app, "--set-array", "NAME=V,...", state,
                      [options](const std::string &value, std::string *error) {
                          std::string name, text;
@@ -95,21 +98,24 @@ void add_host_options(CLI::App *app, parse_state *state)
                      });
     add_value_option(app, "--env", "NAME=VALUE", state,
                      assignment_handler("--env", "NAME=VALUE", &options->environment));
-    add_value_option(app, "--filebox", "PATH", state, [options](const std::string &value, std::string *) {
-        options->has_filebox = true;
-        options->filebox = value;
-        return true;
-    });
-    add_value_option(app, "--menu", "V1,...", state, [options](const std::string &value, std::string *error) {
-        options->has_menu = true;
-        if (!parse_list(value, &options->menu) || options->menu.size() > 14)
-            return bad_value("--menu", value, "1 to 14 numbers V1,V2,...", error);
-        return true;
-    });
+    add_value_option(app, "--filebox", "PATH", state,
+                     [options](const std::string &value, std::string *) {
+                         options->has_filebox = true;
+                         options->filebox = value;
+                         return true;
+                     });
+    add_value_option(app, "--menu", "V1,...", state,
+                     [options](const std::string &value, std::string *error) {
+                         options->has_menu = true;
+                         if (!parse_list(value, &options->menu) || options->menu.size() > 14)
+                             return bad_value("--menu", value, "1 to 14 numbers V1,V2,...", error);
+                         return true;
+                     });
     add_value_option(app, "--dialog", "FILE", state, path_handler("--dialog", &options->dialog));
     add_value_option(app, "--mom-out", "FILE", state, path_handler("--mom-out", &options->mom_out));
     add_value_option(app, "--listing", "FILE", state, path_handler("--listing", &options->listing));
-    add_value_option(app, "--transcript", "FILE", state, path_handler("--transcript", &options->transcript));
+    add_value_option(app, "--transcript", "FILE", state,
+                     path_handler("--transcript", &options->transcript));
 }
 
 /* A convert option that gives one of valtor_param's doubles, with the
@@ -143,52 +149,63 @@ void add_convert_options(CLI::App *convert, parse_state *state)
 {
     convert_settings *settings = &state->options->convert;
     for (const number_option &number : number_options) {
-        add_value_option(convert, number.name, "V", state,
-                         [number, settings](const std::string &value, std::string *error) {
-                             double read = 0;
-                             if (!parse_plain_decimal(value, &read) || !in_range(read, number.range))
-                                 return bad_value(number.name, value,
-                                                  "a plain decimal number " + range_text(number.range), error);
-                             settings->*number.field = read;
-                             return true;
-                         });
+        add_value_option(
+            convert, number.name, "V", state,
+            [number, settings](const std::string &value, std::string *error) {
+                double read = 0;
+                if (!parse_plain_decimal(value, &read) || !in_range(read, number.range))
+                    return bad_value(number.name, value,
+                                     "a plain decimal number " + range_text(number.range), error);
+                settings->*number.field = read;
+                return true;
+            });
     }
-    add_value_option(convert, "--feed-code", "ON|OFF", state, switch_handler("--feed-code", &settings->feed_code));
-    add_value_option(convert, "--messages", "ON|OFF", state, switch_handler("--messages", &settings->messages));
-    add_value_option(convert, "--seqno", "N", state, [settings](const std::string &value, std::string *error) {
-        int seqno = 0;
-        if (!parse_int(value, &seqno) || !in_range(seqno, seqno_range))
-            return bad_value("--seqno", value, "a whole number " + range_text(seqno_range), error);
-        settings->seqno = std::to_string(seqno);
-        return true;
-    });
-    add_value_option(convert, "--part", "NAME", state, [settings](const std::string &value, std::string *) {
-        settings->has_part = true;
-        settings->part = value;
-        return true;
-    });
-    add_value_option(convert, "--temp-dir", "DIR", state, [settings](const std::string &value, std::string *error) {
-        if (value.empty())
-            return bad_value("--temp-dir", value, "a folder", error);
-        settings->has_temp_dir = true;
-        settings->temp_dir = value;
-        return true;
-    });
+    add_value_option(convert, "--feed-code", "ON|OFF", state,
+                     switch_handler("--feed-code", &settings->feed_code));
+    add_value_option(convert, "--messages", "ON|OFF", state,
+                     switch_handler("--messages", &settings->messages));
+    add_value_option(convert, "--seqno", "N", state,
+                     [settings](const std::string &value, std::string *error) {
+                         int seqno = 0;
+                         if (!parse_int(value, &seqno) || !in_range(seqno, seqno_range))
+                             return bad_value("--seqno", value,
+                                              "a whole number " + range_text(seqno_range), error);
+                         settings->seqno = std::to_string(seqno);
+                         return true;
+                     });
+    add_value_option(convert, "--part", "NAME", state,
+                     [settings](const std::string &value, std::string *) {
+                         settings->has_part = true;
+                         settings->part = value;
+                         return true;
+                     });
+    add_value_option(convert, "--temp-dir", "DIR", state,
+                     [settings](const std::string &value, std::string *error) {
+                         if (value.empty())
+                             return bad_value("--temp-dir", value, "a folder", error);
+                         settings->has_temp_dir = true;
+                         settings->temp_dir = value;
+                         return true;
+                     });
     /* The paths reach valtor one per line of mom_valtor_report_file. */
-    add_value_option(convert, "--report", "FILE", state, [settings](const std::string &value, std::string *error) {
-        if (value.empty() || value.find('\n') != std::string::npos)
-            return bad_value("--report", value, "a file path without a line end", error);
-        settings->reports.push_back(value);
-        return true;
-    });
+    add_value_option(convert, "--report", "FILE", state,
+                     [settings](const std::string &value, std::string *error) {
+                         if (value.empty() || value.find('\n') != std::string::npos)
+                             return bad_value("--report", value, "a file path without a line end",
+                                              error);
+                         settings->reports.push_back(value);
+                         return true;
+                     });
 }
 
 /* The message for a word nobody took: an unknown option, a convert
  * option before "convert", or a stray argument. */
-std::string leftover_message(const std::string &word, const std::string &after, const CLI::App *convert)
+std::string leftover_message(const std::string &word, const std::string &after,
+                             const CLI::App *convert)
 {
     if (word.size() > 2 && convert->get_option_no_throw(word.substr(0, word.find('='))) != nullptr)
-        return word.substr(0, word.find('=')) + " is an option of convert only (write it after 'convert')";
+        return word.substr(0, word.find('=')) +
+               " is an option of convert only (write it after 'convert')";
     if (word.size() > 1 && word[0] == '-' && word != "--")
         return "unknown option " + word;
     return "unexpected argument " + after + word;
@@ -212,7 +229,8 @@ bool read_post(const std::vector<std::string> &words, host_options *options, std
         return false;
     }
     if (first == 0 && words[0].size() > 1 && words[0][0] == '-') {
-        *error = "post takes SCRIPT.tcl right after 'post' (host options stand before 'post'): " + words[0];
+        *error = "post takes SCRIPT.tcl right after 'post' (host options stand before 'post'): " +
+                 words[0];
         return false;
     }
     options->plugin = words[first];
@@ -232,8 +250,8 @@ bool check_answers(const host_options &options, std::string *error)
 }
 
 /* The words nobody took: the first gives the message. */
-bool no_leftovers(const std::vector<std::string> &leftovers, const std::string &after, const CLI::App *convert,
-                  std::string *error)
+bool no_leftovers(const std::vector<std::string> &leftovers, const std::string &after,
+                  const CLI::App *convert, std::string *error)
 {
     if (leftovers.empty())
         return true;
@@ -307,7 +325,8 @@ bool read_settings(CLI::App &app, CLI::App *settings, const std::vector<std::str
     for (const std::string &word : app.remaining())
         words.push_back(word);
     words.insert(words.end(), operands.begin(), operands.end());
-    if (!options->plugin.empty() || words.size() != 1 || (words[0] != "show" && words[0] != "reset")) {
+    if (!options->plugin.empty() || words.size() != 1 ||
+        (words[0] != "show" && words[0] != "reset")) {
         *error = "settings takes one word: show or reset";
         return false;
     }

@@ -46,10 +46,10 @@ struct host_options {
     std::string dialog, mom_out, listing, transcript;
     bool raw = false;
     convert_settings convert;
-    std::string plugin;                /* PLUGIN, or the SCRIPT of post */
-    std::string source, dest;          /* convert */
+    std::string plugin;                   /* PLUGIN, or the SCRIPT of post */
+    std::string source, dest;             /* convert */
     std::vector<std::string> script_args; /* post */
-    std::string settings_action;       /* settings: "show" or "reset" */
+    std::string settings_action;          /* settings: "show" or "reset" */
 };
 
 /* Fills *options from argv; false with *error on bad usage.  argv is

@@ -35,8 +35,8 @@ std::string report_paths(const convert_settings &settings)
 bool set_convert_variables(const host_options &options, std::string *error)
 {
     const convert_settings &settings = options.convert;
-    const double param[5] = {settings.reverse, settings.max_feed, settings.acc, settings.centripetal,
-                             settings.arc_dist};
+    const double param[5] = {settings.reverse, settings.max_feed, settings.acc,
+                             settings.centripetal, settings.arc_dist};
     if (sim_mom_set_array("valtor_param", 5, param) != 0) {
         *error = "cannot set MOM variable valtor_param";
         return false;
@@ -47,7 +47,8 @@ bool set_convert_variables(const host_options &options, std::string *error)
            set_text("valtor_seqno", settings.seqno, error) &&
            set_text("valtor_output_mes", settings.messages, error) &&
            (!settings.has_part || set_text("part_name", settings.part, error)) &&
-           (settings.reports.empty() || set_text("valtor_report_file", report_paths(settings), error));
+           (settings.reports.empty() ||
+            set_text("valtor_report_file", report_paths(settings), error));
 }
 
 /* The text of a MOM variable that valtor wrote; false when it did not. */
@@ -80,7 +81,8 @@ bool report_written(UF_MOM_id_t mom)
 {
     std::string problem;
     if (!mom_result(mom, "valtor_report_error", &problem)) {
-        std::fputs("h33host: the report is unconfirmed: valtor wrote no mom_valtor_report_error\n", stderr);
+        std::fputs("h33host: the report is unconfirmed: valtor wrote no mom_valtor_report_error\n",
+                   stderr);
         return false;
     }
     if (problem.empty())
@@ -108,13 +110,17 @@ int conversion_status(const host_options &options)
         return EXIT_CONVERSION_FAILED;
     }
     if (!mom_result(mom, "valtor_error_count", &count) || !whole_number(count, &errors)) {
-        std::fputs("h33host: the conversion is unconfirmed: valtor wrote no mom_valtor_error_count\n", stderr);
+        std::fputs(
+            "h33host: the conversion is unconfirmed: valtor wrote no mom_valtor_error_count\n",
+            stderr);
         return EXIT_CONVERSION_FAILED;
     }
     if (!options.convert.reports.empty() && !report_written(mom))
         return EXIT_CONVERSION_FAILED;
     if (errors != 0) {
-        std::fprintf(stderr, "h33host: %d error(s) counted: the converted program must not be used\n", errors);
+        std::fprintf(stderr,
+                     "h33host: %d error(s) counted: the converted program must not be used\n",
+                     errors);
         return EXIT_COUNTED_ERRORS;
     }
     return EXIT_OK;
@@ -129,7 +135,8 @@ int run_convert_command(const host_options &options)
     std::string origin;
     if (!set_convert_variables(options, &error) || !set_up_host(options, &error) ||
         sim_set_env("UGII_TEMP_DIR", run_log_folder(options, &origin).c_str()) != 0) {
-        std::fprintf(stderr, "h33host: %s\n", error.empty() ? "cannot set UGII_TEMP_DIR" : error.c_str());
+        std::fprintf(stderr, "h33host: %s\n",
+                     error.empty() ? "cannot set UGII_TEMP_DIR" : error.c_str());
         return EXIT_USAGE;
     }
     if (!call_plugin(resolve_plugin_path("valtor"), "ufusr", &error)) {

@@ -31,7 +31,8 @@ void restore_console_output(void)
 void use_utf8_console(void)
 {
     console_output_code_page = GetConsoleOutputCP();
-    if (console_output_code_page != 0 && console_output_code_page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
+    if (console_output_code_page != 0 && console_output_code_page != CP_UTF8 &&
+        SetConsoleOutputCP(CP_UTF8))
         std::atexit(restore_console_output);
 }
 #endif
@@ -39,14 +40,10 @@ void use_utf8_console(void)
 int run_command(const host_options &options)
 {
     switch (options.command) {
-    case COMMAND_CONVERT:
-        return run_convert_command(options);
-    case COMMAND_POST:
-        return run_post_command(options);
-    case COMMAND_SETTINGS:
-        return run_settings_command(options);
-    case COMMAND_PLUGIN:
-        break;
+    case COMMAND_CONVERT: return run_convert_command(options);
+    case COMMAND_POST: return run_post_command(options);
+    case COMMAND_SETTINGS: return run_settings_command(options);
+    case COMMAND_PLUGIN: break;
     }
     return run_plugin_command(options);
 }

@@ -19,7 +19,8 @@ bool check(int status, const std::string &what, std::string *error)
 }
 
 /* An output file opened by the host, or *error with the system's reason. */
-bool open_output(int (*open)(const char *path), const char *option, const std::string &path, std::string *error)
+bool open_output(int (*open)(const char *path), const char *option, const std::string &path,
+                 std::string *error)
 {
     errno = 0;
     if (open(path.c_str()) == 0)
@@ -31,7 +32,8 @@ bool open_output(int (*open)(const char *path), const char *option, const std::s
 
 bool set_up_answers(const host_options &options, std::string *error)
 {
-    if (options.has_filebox && !check(sim_set_filebox_answer(options.filebox.c_str()), "--filebox refused", error))
+    if (options.has_filebox &&
+        !check(sim_set_filebox_answer(options.filebox.c_str()), "--filebox refused", error))
         return false;
     if (options.filebox_cancel)
         sim_set_filebox_cancel();
@@ -59,20 +61,25 @@ bool set_up_host(const host_options &options, std::string *error)
     /* h33host reads back only the listing's last lines (the error total):
      * the rest is printed and copied as written, never held. */
     sim_keep_listing_tail(listing_tail_bytes);
-    if (!options.transcript.empty() && !open_output(sim_set_transcript_file, "--transcript", options.transcript, error))
+    if (!options.transcript.empty() &&
+        !open_output(sim_set_transcript_file, "--transcript", options.transcript, error))
         return false;
-    if (!options.listing.empty() && !open_output(sim_set_listing_file, "--listing", options.listing, error))
+    if (!options.listing.empty() &&
+        !open_output(sim_set_listing_file, "--listing", options.listing, error))
         return false;
     if (options.has_module)
         sim_set_module(options.module);
     for (const auto &variable : options.environment)
-        if (!check(sim_set_env(variable.first.c_str(), variable.second.c_str()), "--env " + variable.first + " refused", error))
+        if (!check(sim_set_env(variable.first.c_str(), variable.second.c_str()),
+                   "--env " + variable.first + " refused", error))
             return false;
     for (const auto &text : options.texts)
-        if (!check(sim_mom_set_text(text.first.c_str(), text.second.c_str()), "--set " + text.first + " refused", error))
+        if (!check(sim_mom_set_text(text.first.c_str(), text.second.c_str()),
+                   "--set " + text.first + " refused", error))
             return false;
     for (const auto &array : options.arrays)
-        if (!check(sim_mom_set_array(array.first.c_str(), static_cast<int>(array.second.size()), array.second.data()),
+        if (!check(sim_mom_set_array(array.first.c_str(), static_cast<int>(array.second.size()),
+                                     array.second.data()),
                    "--set-array " + array.first + " refused", error))
             return false;
     return set_up_answers(options, error);

@@ -37,7 +37,9 @@ bool parse_list(const std::string &text, std::vector<double> *values)
     while (true) {
         size_t comma = text.find(',', start);
         double value = 0;
-        if (!parse_double(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), &value))
+        if (!parse_double(
+                text.substr(start, comma == std::string::npos ? std::string::npos : comma - start),
+                &value))
             return false;
         values->push_back(value);
         if (comma == std::string::npos)

@@ -143,8 +143,10 @@ bool call_plugin(const std::string &path, const char *entry, std::string *error)
     int retcode = 0;
     call(param, &retcode, static_cast<int>(std::string(param).size()));
     if (retcode != 0)
-        sim_transcript("host", (std::string(entry) + " returned code " + std::to_string(retcode)).c_str());
-    unload_entry ask_unload = reinterpret_cast<unload_entry>(find_symbol(handle, "ufusr_ask_unload"));
+        sim_transcript("host",
+                       (std::string(entry) + " returned code " + std::to_string(retcode)).c_str());
+    unload_entry ask_unload =
+        reinterpret_cast<unload_entry>(find_symbol(handle, "ufusr_ask_unload"));
     if (ask_unload && ask_unload() == UNLOAD_IMMEDIATELY)
         close_library(handle);
     else

@@ -37,9 +37,10 @@ void set_script_arguments(Tcl_Interp *interp, const host_options &options)
     for (const std::string &argument : options.script_args)
         Tcl_ListObjAppendElement(nullptr, argv, Tcl_NewStringObj(argument.c_str(), -1));
     Tcl_SetVar2Ex(interp, "argv", nullptr, argv, TCL_GLOBAL_ONLY);
-    Tcl_SetVar2Ex(interp, "argc", nullptr, Tcl_NewIntObj(static_cast<int>(options.script_args.size())),
+    Tcl_SetVar2Ex(interp, "argc", nullptr,
+                  Tcl_NewIntObj(static_cast<int>(options.script_args.size())), TCL_GLOBAL_ONLY);
+    Tcl_SetVar2Ex(interp, "argv0", nullptr, Tcl_NewStringObj(options.plugin.c_str(), -1),
                   TCL_GLOBAL_ONLY);
-    Tcl_SetVar2Ex(interp, "argv0", nullptr, Tcl_NewStringObj(options.plugin.c_str(), -1), TCL_GLOBAL_ONLY);
 }
 
 } // namespace

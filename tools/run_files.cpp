@@ -56,15 +56,17 @@ void split_path(const std::string &path, std::string *folder, std::string *name)
 file_identity identity_of(const std::string &path)
 {
     file_identity identity{file_identity::NOT_COUNTED, 0, 0, ""};
-    HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE file =
+        CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         BY_HANDLE_FILE_INFORMATION info;
         if (GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
             !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
             identity.kind = file_identity::EXISTING;
             identity.device = info.dwVolumeSerialNumber;
-            identity.number = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+            identity.number =
+                (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
         }
         CloseHandle(file);
         return identity;
@@ -180,7 +182,8 @@ bool check_dest(const std::string &dest, std::string *error)
 #endif
     if (!kind)
         return true;
-    *error = "DEST " + dest + " is refused: it is " + kind + "; the converted program is written to a file";
+    *error = "DEST " + dest + " is refused: it is " + kind +
+             "; the converted program is written to a file";
     return false;
 }
 

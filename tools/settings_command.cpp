@@ -130,8 +130,9 @@ int run_settings_command(const host_options &options)
 {
     std::string location;
     if (!store_location(&location)) {
-        std::fprintf(stderr, "h33host: the settings store is unavailable: neither XDG_CONFIG_HOME "
-                             "nor HOME is an absolute path, and the account has no home directory\n");
+        std::fprintf(stderr,
+                     "h33host: the settings store is unavailable: neither XDG_CONFIG_HOME "
+                     "nor HOME is an absolute path, and the account has no home directory\n");
         return EXIT_COUNTED_ERRORS;
     }
     return options.settings_action == "reset" ? reset_settings(location) : show_settings(location);

@@ -6,7 +6,8 @@
 void print_usage(FILE *stream)
 {
     std::fputs(
-        "usage: h33host [OPTIONS] PLUGIN [OPTIONS]                call PLUGIN's ufusr once, as the host does\n"
+        "usage: h33host [OPTIONS] PLUGIN [OPTIONS]                call PLUGIN's ufusr once, as the "
+        "host does\n"
         "       h33host [OPTIONS] convert [OPTIONS] SOURCE DEST  run valtor as a post does after\n"
         "                                                        writing SOURCE\n"
         "       h33host [OPTIONS] post SCRIPT.tcl [ARG...]       run a Tcl post script\n"
@@ -19,7 +20,8 @@ void print_usage(FILE *stream)
         "returns 1.  In a post script, 'MOM_run_user_function PATH ufusr' calls a plug-in.\n"
         "\n"
         "Host options stand before or after PLUGIN and convert, and before post (every word after\n"
-        "SCRIPT goes to the script).  An option's value may also follow '='; '--' ends the options.\n"
+        "SCRIPT goes to the script).  An option's value may also follow '='; '--' ends the "
+        "options.\n"
         "  --module N               application module the host reports (default 16, machining)\n"
         "  --set NAME=TEXT          MOM text variable mom_NAME (repeatable)\n"
         "  --set-array NAME=V,V,... MOM double array mom_NAME(0..n-1) (repeatable)\n"

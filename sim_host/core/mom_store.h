@@ -30,5 +30,4 @@ std::vector<store_entry> store_list(void);
 /* Forgets every mom_* variable. */
 void store_clear(void);
 
-
 #endif

@@ -50,7 +50,8 @@ std::vector<std::string> eval_words(std::initializer_list<const char *> words)
     }
     std::vector<std::string> result;
     Tcl_Interp *in = store_interp();
-    if (Tcl_EvalObjv(in, static_cast<int>(objects.size()), objects.data(), TCL_EVAL_GLOBAL) == TCL_OK) {
+    if (Tcl_EvalObjv(in, static_cast<int>(objects.size()), objects.data(), TCL_EVAL_GLOBAL) ==
+        TCL_OK) {
         int count = 0;
         Tcl_Obj **items = nullptr;
         if (Tcl_ListObjGetElements(in, Tcl_GetObjResult(in), &count, &items) == TCL_OK)
@@ -130,12 +131,14 @@ std::vector<store_entry> store_list(void)
         } else {
             std::string global = "::" + name;
             std::vector<std::string> indices = eval_words({"array", "names", global.c_str()});
-            if (indices.empty() && eval_words({"array", "exists", global.c_str()}) != std::vector<std::string>{"1"})
+            if (indices.empty() &&
+                eval_words({"array", "exists", global.c_str()}) != std::vector<std::string>{"1"})
                 continue; /* declared by `global` but never set */
             entry.is_array = true;
             std::sort(indices.begin(), indices.end(), store_index_less);
             for (const std::string &index : indices) {
-                Tcl_Obj *element = Tcl_GetVar2Ex(interp, name.c_str(), index.c_str(), TCL_GLOBAL_ONLY);
+                Tcl_Obj *element =
+                    Tcl_GetVar2Ex(interp, name.c_str(), index.c_str(), TCL_GLOBAL_ONLY);
                 if (element)
                     entry.elements.emplace_back(index, Tcl_GetString(element));
             }

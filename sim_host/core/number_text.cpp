@@ -52,7 +52,8 @@ std::string tcl_double_text(double value)
         std::string mantissa = digits.substr(0, 1);
         if (digits.size() > 1)
             mantissa += "." + digits.substr(1);
-        return sign + mantissa + "e" + (exponent < 0 ? "-" : "+") + std::to_string(std::abs(exponent));
+        return sign + mantissa + "e" + (exponent < 0 ? "-" : "+") +
+               std::to_string(std::abs(exponent));
     }
     if (exponent < 0)
         return sign + "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;

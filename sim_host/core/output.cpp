@@ -15,10 +15,10 @@ namespace {
 
 struct output_state {
     bool raw = false;
-    bool verbose = false;          /* status lines on standard error too */
-    std::string listing;           /* raw bytes, as written (the tail when capped) */
-    size_t listing_cap = 0;        /* bytes of the listing kept; 0 keeps it whole */
-    FILE *listing_file = nullptr;  /* raw bytes */
+    bool verbose = false;            /* status lines on standard error too */
+    std::string listing;             /* raw bytes, as written (the tail when capped) */
+    size_t listing_cap = 0;          /* bytes of the listing kept; 0 keeps it whole */
+    FILE *listing_file = nullptr;    /* raw bytes */
     FILE *transcript_file = nullptr; /* the printed form */
 };
 
@@ -85,8 +85,8 @@ void sim_transcript(const char *kind, const char *text)
 {
     const char *label = kind ? kind : "";
     const char *body = text ? text : "";
-    std::string line = "[" + printed(label, std::strlen(label)) + "] " +
-                       printed(body, std::strlen(body)) + "\n";
+    std::string line =
+        "[" + printed(label, std::strlen(label)) + "] " + printed(body, std::strlen(body)) + "\n";
     /* The status line is the host's progress text, not a message to the
      * user: on the terminal only when asked for. */
     if (output.verbose || std::strcmp(label, "status") != 0)

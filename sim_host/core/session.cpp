@@ -15,8 +15,8 @@
 namespace {
 
 struct session_state {
-    int init_depth = 0;     /* UF_initialize calls not yet terminated */
-    int init_failure = 0;   /* status every UF_initialize returns, 0 = none */
+    int init_depth = 0;   /* UF_initialize calls not yet terminated */
+    int init_failure = 0; /* status every UF_initialize returns, 0 = none */
     int module_id = UF_APP_CAM;
     std::map<std::string, std::string> environment;
     std::string translated; /* UF_translate_variable's host-owned answer */

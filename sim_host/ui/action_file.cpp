@@ -32,8 +32,8 @@ action_line_result read_action_line(std::FILE *stream, std::string *line)
 
 std::string note_long_action_line(const char *path, long number)
 {
-    std::string problem = std::string(path) + ": line " + std::to_string(number)
-                          + " is longer than " + std::to_string(action_line_cap) + " bytes";
+    std::string problem = std::string(path) + ": line " + std::to_string(number) +
+                          " is longer than " + std::to_string(action_line_cap) + " bytes";
     if (actions_problem.empty())
         actions_problem = problem;
     return problem;

@@ -11,9 +11,9 @@
 constexpr size_t action_line_cap = 64 * 1024;
 
 enum action_line_result {
-    action_line_read,      /* *line holds the line, without LF or CR LF */
-    action_line_end,       /* no more lines */
-    action_line_too_long   /* the line is longer than action_line_cap */
+    action_line_read,    /* *line holds the line, without LF or CR LF */
+    action_line_end,     /* no more lines */
+    action_line_too_long /* the line is longer than action_line_cap */
 };
 
 /* Reads the next line of `stream`; a last line without a line end counts

@@ -7,7 +7,7 @@
 #include <vector>
 
 enum answer_kind {
-    ANSWER_NONE,   /* nothing prepared: prompt on a terminal, else cancel */
+    ANSWER_NONE, /* nothing prepared: prompt on a terminal, else cancel */
     ANSWER_GIVEN,
     ANSWER_CANCEL
 };

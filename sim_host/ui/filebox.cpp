@@ -38,17 +38,14 @@ bool current_directory(std::string *directory)
 bool chosen_path(const char *prompt, const char *title, const char *filter, std::string *path)
 {
     switch (filebox_answer(path)) {
-    case ANSWER_GIVEN:
-        return true;
-    case ANSWER_CANCEL:
-        return false;
-    case ANSWER_NONE:
-        break;
+    case ANSWER_GIVEN: return true;
+    case ANSWER_CANCEL: return false;
+    case ANSWER_NONE: break;
     }
     if (!stdin_is_terminal())
         return false;
-    std::string question = std::string(title ? title : "") + ": " + (prompt ? prompt : "") +
-                           " [" + (filter ? filter : "") + "] (empty line cancels): ";
+    std::string question = std::string(title ? title : "") + ": " + (prompt ? prompt : "") + " [" +
+                           (filter ? filter : "") + "] (empty line cancels): ";
     return read_answer_line(question.c_str(), path) && !path->empty();
 }
 

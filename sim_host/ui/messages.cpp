@@ -33,8 +33,8 @@ int UF_UI_message_dialog(const char *title, int box_type, const char **texts, in
             body += "\n";
         body += texts[i] ? texts[i] : "";
     }
-    std::string kind = "message_dialog " + std::string(title ? title : "") +
-                       " type=" + std::to_string(box_type);
+    std::string kind =
+        "message_dialog " + std::string(title ? title : "") + " type=" + std::to_string(box_type);
     sim_transcript(kind.c_str(), body.c_str());
     wait_for_acknowledgement();
     if (response)

@@ -82,10 +82,8 @@ bool answer_menu(const char *title, char labels[][UF_UI_MENU_LABEL_SIZE], int co
         for (size_t i = 0; i < answer.size() && i < static_cast<size_t>(count); ++i)
             values[i] = answer[i];
         return true;
-    case ANSWER_CANCEL:
-        return false;
-    case ANSWER_NONE:
-        break;
+    case ANSWER_CANCEL: return false;
+    case ANSWER_NONE: break;
     }
     return stdin_is_terminal() && edit_at_terminal(title, labels, count, values);
 }

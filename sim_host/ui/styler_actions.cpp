@@ -19,8 +19,8 @@ void styler_call(styler_dialog &dialog, const char *item_id, int reason, int res
         const UF_STYLER_callback_t &entry = dialog.table[i];
         if (entry.reason == UF_STYLER_END_OF_TABLE)
             break;
-        if (entry.handler == nullptr || entry.item_id == nullptr
-            || entry.reason != reason || std::string(entry.item_id) != item_id)
+        if (entry.handler == nullptr || entry.item_id == nullptr || entry.reason != reason ||
+            std::string(entry.item_id) != item_id)
             continue;
         UF_STYLER_event_t event = {item_id, reason};
         if (entry.handler(dialog.id, dialog.client_data, &event) == UF_UI_CB_EXIT_DIALOG) {
@@ -96,7 +96,8 @@ static void set_real(styler_dialog &dialog, const std::string &line, const std::
         return;
     }
     item->real_value = value;
-    styler_call(dialog, item->id.c_str(), UF_STYLER_ACTIVATE_REASON, STYLER_RESPONSE_BY_ITEM, false);
+    styler_call(dialog, item->id.c_str(), UF_STYLER_ACTIVATE_REASON, STYLER_RESPONSE_BY_ITEM,
+                false);
 }
 
 static void set_toggle(styler_dialog &dialog, const std::string &line, const std::string &id,
@@ -134,14 +135,15 @@ static long named_entry(const styler_item &item, const std::string &text)
 static void select_entry(styler_dialog &dialog, const std::string &line, const std::string &id,
                          const std::string &text)
 {
-    styler_item *item = item_to_set(dialog, line, id, STYLER_OPTION, STYLER_RADIO,
-                                    "an option menu or radio box");
+    styler_item *item =
+        item_to_set(dialog, line, id, STYLER_OPTION, STYLER_RADIO, "an option menu or radio box");
     if (item == nullptr)
         return;
     long entry = named_entry(*item, text);
     if (entry < 0) {
-        complain(line, "\"" + id + "\" has entries 0 to " + std::to_string(item->entries.size() - 1)
-                           + " and no entry \"" + text + "\"");
+        complain(line, "\"" + id + "\" has entries 0 to " +
+                           std::to_string(item->entries.size() - 1) + " and no entry \"" + text +
+                           "\"");
         return;
     }
     item->integer_value = (int)entry;
@@ -153,7 +155,8 @@ static void select_entry(styler_dialog &dialog, const std::string &line, const s
 static const char *const action_help[] = {
     "set ID VALUE      a real item takes VALUE",
     "toggle ID 0|1     a toggle is switched off or on",
-    "select ID ENTRY   an option menu or radio box takes the entry, by number from 0 or by its text",
+    "select ID ENTRY   an option menu or radio box takes the entry, by number from 0 or by its "
+    "text",
     "ok                accept (the plug-in checks the values and may keep the dialog open)",
     "cancel            cancel",
     "back              close with the response Back",
@@ -180,14 +183,15 @@ static void accept(styler_dialog &dialog)
     styler_call(dialog, DIALOG_ITEM, UF_STYLER_OK_REASON, UF_STYLER_RESPONSE_OK, true);
     for (size_t i = 0; i < dialog.items.size() && i < before.size(); i++) {
         const styler_item &item = dialog.items[i];
-        bool same = item.real_value == before[i]
-                    || (std::isnan(item.real_value) && std::isnan(before[i]));
+        bool same =
+            item.real_value == before[i] || (std::isnan(item.real_value) && std::isnan(before[i]));
         if (item.kind != STYLER_REAL || same)
             continue;
-        std::string note = item.id + ": " + number_text(before[i]) + " replaced by "
-                           + number_text(item.real_value);
+        std::string note = item.id + ": " + number_text(before[i]) + " replaced by " +
+                           number_text(item.real_value);
         if (item.has_min && item.has_max)
-            note += " (range " + number_text(item.min_value) + " to " + number_text(item.max_value) + ")";
+            note += " (range " + number_text(item.min_value) + " to " +
+                    number_text(item.max_value) + ")";
         sim_transcript("dialog", note.c_str());
     }
 }
@@ -213,9 +217,9 @@ void styler_perform(styler_dialog &dialog, const std::string &line)
         complain(line, command + " takes an item id and a value");
         return;
     }
-    if ((command == "ok" || command == "cancel" || command == "back" || command == "show"
-         || command == "help")
-        && word.size() != 1) {
+    if ((command == "ok" || command == "cancel" || command == "back" || command == "show" ||
+         command == "help") &&
+        word.size() != 1) {
         complain(line, command + " takes nothing after it");
         return;
     }
@@ -265,16 +269,13 @@ static std::string describe(const styler_item &item)
         snprintf(number, sizeof number, " value=%.10g", item.real_value);
         text += number;
         break;
-    case STYLER_TOGGLE:
-        text += " value=" + std::to_string(item.integer_value);
-        break;
+    case STYLER_TOGGLE: text += " value=" + std::to_string(item.integer_value); break;
     case STYLER_OPTION:
     case STYLER_RADIO:
-        text += " value=" + std::to_string(item.integer_value) + " ("
-                + item.entries[item.integer_value] + ")";
+        text += " value=" + std::to_string(item.integer_value) + " (" +
+                item.entries[item.integer_value] + ")";
         break;
-    default:
-        break;
+    default: break;
     }
     text += std::string(" sensitive=") + (item.sensitive ? "1" : "0");
     text += std::string(" visible=") + (item.visible ? "1" : "0");

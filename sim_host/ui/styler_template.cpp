@@ -17,9 +17,8 @@ struct kind_name {
 };
 
 const kind_name KIND_NAMES[] = {
-    {"real", STYLER_REAL},           {"toggle", STYLER_TOGGLE},
-    {"option", STYLER_OPTION},       {"radio", STYLER_RADIO},
-    {"container", STYLER_CONTAINER}, {"label", STYLER_LABEL},
+    {"real", STYLER_REAL},   {"toggle", STYLER_TOGGLE},       {"option", STYLER_OPTION},
+    {"radio", STYLER_RADIO}, {"container", STYLER_CONTAINER}, {"label", STYLER_LABEL},
 };
 
 /* Splits a line into words: blank-separated, where a word may hold a
@@ -94,8 +93,8 @@ bool parse_switch(const std::string &text, bool &value)
 
 bool kind_has_value(styler_kind kind)
 {
-    return kind == STYLER_REAL || kind == STYLER_TOGGLE || kind == STYLER_OPTION
-           || kind == STYLER_RADIO;
+    return kind == STYLER_REAL || kind == STYLER_TOGGLE || kind == STYLER_OPTION ||
+           kind == STYLER_RADIO;
 }
 
 bool kind_has_entries(styler_kind kind)
@@ -211,9 +210,9 @@ bool parse_item(const std::vector<std::string> &words, const std::vector<styler_
             return false;
         }
         if (item.integer_value < 0 || item.integer_value >= (int)item.entries.size()) {
-            problem = "item \"" + item.id + "\" selects entry "
-                      + std::to_string(item.integer_value) + " of "
-                      + std::to_string(item.entries.size());
+            problem = "item \"" + item.id + "\" selects entry " +
+                      std::to_string(item.integer_value) + " of " +
+                      std::to_string(item.entries.size());
             return false;
         }
     }
@@ -231,8 +230,7 @@ const char *styler_kind_name(styler_kind kind)
     return "item";
 }
 
-bool styler_read_template(const char *path, std::vector<styler_item> &items,
-                          std::string &problem)
+bool styler_read_template(const char *path, std::vector<styler_item> &items, std::string &problem)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {

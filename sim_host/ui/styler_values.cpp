@@ -39,8 +39,7 @@ bool styler_item_reachable(styler_dialog &dialog, const styler_item &item)
 }
 
 /* The item a record names in the open dialog `dialog_id`, or a status. */
-static int find_record_item(int dialog_id, const UF_STYLER_item_value_t *value,
-                            styler_item **item)
+static int find_record_item(int dialog_id, const UF_STYLER_item_value_t *value, styler_item **item)
 {
     if (value == nullptr)
         return styler_fail(STYLER_ERR_NULL_ARGUMENT, "styler: no item-value record");
@@ -65,12 +64,8 @@ int UF_STYLER_ask_value(int dialog_id, UF_STYLER_item_value_t *value)
     if (status != 0)
         return status;
     switch (value->attribute) {
-    case UF_STYLER_SENSITIVITY:
-        value->integer_value = item->sensitive ? 1 : 0;
-        return 0;
-    case UF_STYLER_VISIBILITY:
-        value->integer_value = item->visible ? 1 : 0;
-        return 0;
+    case UF_STYLER_SENSITIVITY: value->integer_value = item->sensitive ? 1 : 0; return 0;
+    case UF_STYLER_VISIBILITY: value->integer_value = item->visible ? 1 : 0; return 0;
     case UF_STYLER_VALUE:
         if (item->kind == STYLER_REAL) {
             value->real_value = item->real_value;
@@ -80,8 +75,7 @@ int UF_STYLER_ask_value(int dialog_id, UF_STYLER_item_value_t *value)
             return no_value();
         value->integer_value = item->integer_value;
         return 0;
-    default:
-        return no_value();
+    default: return no_value();
     }
 }
 
@@ -92,20 +86,12 @@ int UF_STYLER_set_value(int dialog_id, UF_STYLER_item_value_t *value)
     if (status != 0)
         return status;
     switch (value->attribute) {
-    case UF_STYLER_SENSITIVITY:
-        item->sensitive = value->integer_value != 0;
-        return 0;
-    case UF_STYLER_VISIBILITY:
-        item->visible = value->integer_value != 0;
-        return 0;
+    case UF_STYLER_SENSITIVITY: item->sensitive = value->integer_value != 0; return 0;
+    case UF_STYLER_VISIBILITY: item->visible = value->integer_value != 0; return 0;
     case UF_STYLER_VALUE:
         switch (item->kind) {
-        case STYLER_REAL:
-            item->real_value = value->real_value;
-            return 0;
-        case STYLER_TOGGLE:
-            item->integer_value = value->integer_value;
-            return 0;
+        case STYLER_REAL: item->real_value = value->real_value; return 0;
+        case STYLER_TOGGLE: item->integer_value = value->integer_value; return 0;
         case STYLER_OPTION:
         case STYLER_RADIO:
             if (value->subitem_index < 0 || value->subitem_index >= (int)item->entries.size())
@@ -113,11 +99,9 @@ int UF_STYLER_set_value(int dialog_id, UF_STYLER_item_value_t *value)
                                    "styler: the item has no entry of this index");
             item->integer_value = value->subitem_index;
             return 0;
-        default:
-            return no_value();
+        default: return no_value();
         }
-    default:
-        return no_value();
+    default: return no_value();
     }
 }
 

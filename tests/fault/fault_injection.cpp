@@ -55,7 +55,7 @@ bool should_fail(const char *operation, const char *path, const char *other_path
         return false;
     size_t second = text.find(':', first + 1);
     std::string name = text.substr(first + 1, second == std::string::npos ? std::string::npos
-                                                                         : second - first - 1);
+                                                                          : second - first - 1);
     long skip = second == std::string::npos ? 0 : std::atol(text.c_str() + second + 1);
     bool matches = (path != nullptr && std::strstr(path, name.c_str()) != nullptr) ||
                    (other_path != nullptr && std::strstr(other_path, name.c_str()) != nullptr);
@@ -95,12 +95,13 @@ void write_fails(FILE *stream)
         replace_descriptor(stream, "/dev/full", O_WRONLY);
 }
 
-template <typename Function> Function next_function(const char *name)
+template <typename Function>
+Function next_function(const char *name)
 {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -167,4 +168,4 @@ int rename(const char *from, const char *to)
     return real(from, to);
 }
 
-}  // extern "C"
+} // extern "C"

@@ -189,9 +189,10 @@ void check_lines(const json &report, const std::vector<std::string> &source,
         if (line.at("feed_mm_min").get<long>() != in_force)
             fault(at + "feed_mm_min " + line.at("feed_mm_min").dump() + ", the F words give " +
                   std::to_string(in_force));
-        if (line.at("feed_mm_min") != line.at("programmed_feed_mm_min") && line.at("reasons").empty())
-            fault(at + "feed differs from the programmed " + line.at("programmed_feed_mm_min").dump() +
-                  " without a reason");
+        if (line.at("feed_mm_min") != line.at("programmed_feed_mm_min") &&
+            line.at("reasons").empty())
+            fault(at + "feed differs from the programmed " +
+                  line.at("programmed_feed_mm_min").dump() + " without a reason");
         std::string kind = line.at("kind").get<std::string>();
         long src = line_number(line.at("src_line"));
         if (kind == "corner_braking" || kind == "stop") {
@@ -216,14 +217,15 @@ void check_lines(const json &report, const std::vector<std::string> &source,
         const std::string &text = source[src - 1];
         if (kinds[src] == "header" ? pieces[src] != text
                                    : without_n_and_f(pieces[src]) != without_n_and_f(text))
-            fault("source line " + std::to_string(src) + " [" + text + "] became the " + kinds[src] +
-                  " line(s) [" + pieces[src] + "]");
+            fault("source line " + std::to_string(src) + " [" + text + "] became the " +
+                  kinds[src] + " line(s) [" + pieces[src] + "]");
     }
     const json &time = report.at("result").at("time_s");
     if (time.is_null() != infinite_time)
         fault("the result's time is " + time.dump() + (infinite_time ? " but" : " and no") +
               " line's time is too large for a number");
-    else if (!time.is_null() && std::fabs(time_sum - time.get<double>()) > 0.05 + 1e-5 * time.get<double>())
+    else if (!time.is_null() &&
+             std::fabs(time_sum - time.get<double>()) > 0.05 + 1e-5 * time.get<double>())
         fault("the lines' times add up to " + std::to_string(time_sum) + " s, the result is " +
               time.dump() + " s");
 }
@@ -237,9 +239,11 @@ void check_errors(const json &report, const std::vector<std::string> &source,
     if (!listing_total(listing, &total))
         fault("the listing has no error total");
     if (count != total)
-        fault("error_count " + std::to_string(count) + ", the listing's total " + std::to_string(total));
+        fault("error_count " + std::to_string(count) + ", the listing's total " +
+              std::to_string(total));
     if ((long)errors.size() != count)
-        fault("error_count " + std::to_string(count) + " but " + std::to_string(errors.size()) + " errors");
+        fault("error_count " + std::to_string(count) + " but " + std::to_string(errors.size()) +
+              " errors");
     if (count > 0 && listing.find(" Error " + std::to_string(count) + " : ") == std::string::npos)
         fault("the listing lacks error " + std::to_string(count));
     if (listing.find(" Error " + std::to_string(count + 1) + " : ") != std::string::npos)
@@ -272,13 +276,16 @@ void check_errors(const json &report, const std::vector<std::string> &source,
                 fault(at + "output line " + std::to_string(out) + " [" + output[(size_t)out - 1] +
                       "] is not the quoted [" + quoted + "]");
             /* A quoted block may be one piece of a long source line. */
-            if (src != 0 && (src > (long)source.size() ||
-                             without_n_and_f(source[(size_t)src - 1]).find(without_n_and_f(quoted)) ==
-                                 std::string::npos))
-                fault(at + "source line " + std::to_string(src) + " is not the quoted [" + quoted + "]");
+            if (src != 0 &&
+                (src > (long)source.size() ||
+                 without_n_and_f(source[(size_t)src - 1]).find(without_n_and_f(quoted)) ==
+                     std::string::npos))
+                fault(at + "source line " + std::to_string(src) + " is not the quoted [" + quoted +
+                      "]");
             if (src == 0 && out >= 1 && out <= (long)output.size() &&
                 !report.at("lines")[(size_t)out - 1].at("src_line").is_null())
-                fault(at + "no source line for output line " + std::to_string(out) + ", which has one");
+                fault(at + "no source line for output line " + std::to_string(out) +
+                      ", which has one");
         }
     }
     if ((long)report.at("places").size() != place)
@@ -310,7 +317,8 @@ void check_csv(const std::string &csv, const json &report)
         if (!rows[k].empty() && rows[k].back() == ',')
             fields.push_back("");
         if (fields.size() != names.size()) {
-            fault("CSV row " + std::to_string(k) + " has " + std::to_string(fields.size()) + " fields");
+            fault("CSV row " + std::to_string(k) + " has " + std::to_string(fields.size()) +
+                  " fields");
             continue;
         }
         const json &line = lines[k - 1];
@@ -318,7 +326,8 @@ void check_csv(const std::string &csv, const json &report)
             const std::string &name = names[f];
             std::string want;
             if (name == "out_line" || name == "src_line" || name == "feed_mm_min" ||
-                name == "programmed_feed_mm_min" || name == "feed_set_at" || name == "braked_for_line")
+                name == "programmed_feed_mm_min" || name == "feed_set_at" ||
+                name == "braked_for_line")
                 want = line.contains(name) && !line.at(name).is_null() ? line.at(name).dump() : "";
             else if (name == "block_feed_mm_min")
                 want = line.value(name, line.at("feed_mm_min")).dump();
@@ -327,7 +336,8 @@ void check_csv(const std::string &csv, const json &report)
             else
                 continue;
             if (fields[f] != want)
-                fault("CSV row " + std::to_string(k) + ": " + name + " " + fields[f] + ", the JSON has " + want);
+                fault("CSV row " + std::to_string(k) + ": " + name + " " + fields[f] +
+                      ", the JSON has " + want);
         }
     }
 }

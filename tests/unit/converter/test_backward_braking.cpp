@@ -14,7 +14,7 @@ struct record_spec {
 
 struct braking_case {
     const char *name;
-    std::vector<record_spec> records;  // records 0..n; the pass starts at n
+    std::vector<record_spec> records; // records 0..n; the pass starts at n
     int32_t result;
     std::vector<int32_t> feeds;        // every record's feed afterwards
     std::vector<const char *> f_words; // every record's F value afterwards ("" = none)
@@ -41,6 +41,7 @@ protected:
 
 TEST_F(BrakeBack, LowersEarlierFeedsExactly)
 {
+    // clang-format off
     const std::vector<braking_case> cases = {
         {"first record of the pass: nothing to do", {{"N001G01X100F1000\n", 1000, 1.0f}}, 0, {1000}, {"1000"}},
         {"feed not below the one before", {slow_start, {"N002G01X100F600\n", 600, 1.0f}, {"N003G01X100F600\n", 600, 1.0f}},
@@ -96,6 +97,7 @@ TEST_F(BrakeBack, LowersEarlierFeedsExactly)
          {slow_start, {"N002G01X100S500F1000\n", 1000, 1.0f}, {"N003G01X100F600\n", 600, 1.0f}},
          0, {0, 1000, 600}, {"", "1000", "600"}},
     };
+    // clang-format on
     for (const braking_case &c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
@@ -137,23 +139,29 @@ TEST_F(BrakeBack, FailuresLogOneErrorWithItsExactText)
     const std::vector<failing_case> cases = {
         {"short arc before a standstill",
          {slow_start, {"N002G02X100Y100I100F1000\n", 1000, 1.4f}, {"N000F0000\n", 0, 0.0f}},
-         " Error 1 : \n В кадре c круговой интерполяцией N002G02X100Y100I100F1000\n недопустимое торможение до 0."
+         " Error 1 : \n В кадре c круговой интерполяцией N002G02X100Y100I100F1000\n недопустимое "
+         "торможение до 0."
          " Скорректируйте исходную программу.\n",
          {0, 1000, 0}},
         {"two standstills after a short arc",
          {slow_start, {"N002G03X100Y100J100F0\n", 0, 1.4f}, {"N000F0000\n", 0, 0.0f}},
-         " Error 1 : \n В кадре c круговой интерполяцией N002G03X100Y100J100F0\n недопустимое торможение до 0."
+         " Error 1 : \n В кадре c круговой интерполяцией N002G03X100Y100J100F0\n недопустимое "
+         "торможение до 0."
          " Скорректируйте исходную программу.\n",
          {0, 0, 0}},
         {"record 0 had to be lowered",
          {{"N001G01X100F1000\n", 1000, 1.0f}, {"N002G01X100F600\n", 600, 1.0f}},
          " Error 1 : \n Cлишком маленькая подача в кадре:\n N001G01X100F848\n N002G01X100F600\n ."
-         " Станок не успевает затормозиться в предыдущих 20 -и кадрах. Скорректируйте исходную программу.\n",
+         " Станок не успевает затормозиться в предыдущих 20 -и кадрах. Скорректируйте исходную "
+         "программу.\n",
          {848, 600}},
         {"window error quotes records n-1 and n, not record 0",
-         {{"N001G01X5000F1500\n", 1500, 0.5f}, {"N002G01X100F1000\n", 1000, 1.0f}, {"N000F0000\n", 0, 0.0f}},
+         {{"N001G01X5000F1500\n", 1500, 0.5f},
+          {"N002G01X100F1000\n", 1000, 1.0f},
+          {"N000F0000\n", 0, 0.0f}},
          " Error 1 : \n Cлишком маленькая подача в кадре:\n N002G01X100F600\n N000F0000\n ."
-         " Станок не успевает затормозиться в предыдущих 20 -и кадрах. Скорректируйте исходную программу.\n",
+         " Станок не успевает затормозиться в предыдущих 20 -и кадрах. Скорректируйте исходную "
+         "программу.\n",
          {734, 600, 0}},
     };
     for (const failing_case &c : cases) {
@@ -181,4 +189,4 @@ TEST_F(BrakeBack, ErrorTextsUseLatinLettersWhereTheControlDoes)
     EXPECT_EQ(listing().substr(0, 16), " Error 1 : \n C\xEB\xE8");
 }
 
-}  // namespace
+} // namespace

@@ -18,20 +18,20 @@ struct GetWordCase {
     const char *block;
     char letter;
     int count;
-    const char *value;  // nullptr: the buffer must be left as it was
+    const char *value; // nullptr: the buffer must be left as it was
 };
 
 TEST_F(BlockWords, GetWordFindsTheFirstOccurrenceAndItsWholeValue)
 {
     const GetWordCase cases[] = {
-        {"N10 G01X5\n", 'N', 3, "10 "},  // the blank after the digits belongs to the value
+        {"N10 G01X5\n", 'N', 3, "10 "}, // the blank after the digits belongs to the value
         {"N10 G01X5\n", 'X', 1, "5"},
         {"N10 G01X5\n", 'F', 0, nullptr},
-        {"G01X\n", 'X', 0, nullptr},     // letter without a value
-        {"G01X1-2Y3\n", 'X', 3, "1-2"},  // syntax is not examined
+        {"G01X\n", 'X', 0, nullptr},    // letter without a value
+        {"G01X1-2Y3\n", 'X', 3, "1-2"}, // syntax is not examined
         {"G01 X+-5\n", 'X', 3, "+-5"},
-        {"AXBX7\n", 'X', 0, nullptr},    // only the first X counts, and it has no value
-        {"G01x5\n", 'X', 0, nullptr},    // case-sensitive
+        {"AXBX7\n", 'X', 0, nullptr}, // only the first X counts, and it has no value
+        {"G01x5\n", 'X', 0, nullptr}, // case-sensitive
         {"G01X1.5<c>\n", 'X', 3, "1.5"},
     };
     for (const auto &c : cases) {
@@ -62,14 +62,14 @@ struct PutWordCase {
 TEST_F(BlockWords, PutWordReplacesOrInserts)
 {
     const PutWordCase cases[] = {
-        {"N10 G01 X5\n", 'N', "001", "N001G01 X5\n"},           // the old value's blank goes too
+        {"N10 G01 X5\n", 'N', "001", "N001G01 X5\n"}, // the old value's blank goes too
         {"G01 X5 L01\n", 'F', "0715", "G01 X5 F0715L01\n"},
-        {"G01 L01 M05\n", 'F', "0715", "G01 F0715L01 \n"},      // the L word closes the block
+        {"G01 L01 M05\n", 'F', "0715", "G01 F0715L01 \n"}, // the L word closes the block
         {"G01 X5\n", 'F', "0715", "G01 X5F0715\n"},
         {"G01 X5 <A>\n", 'F', "0715", "G01 X5 F0715<A>\n"},
-        {"G01 X5", 'F', "0715", "G01 X5F0715\n"},               // no line end: one is added
-        {"G01 X5\r\n", 'F', "0715", "G01 X5F0715\r\n"},         // before the carriage return
-        {"G01X5F\n", 'F', "0715", "G01X5FF0715\n"},             // F without a value counts as absent
+        {"G01 X5", 'F', "0715", "G01 X5F0715\n"},       // no line end: one is added
+        {"G01 X5\r\n", 'F', "0715", "G01 X5F0715\r\n"}, // before the carriage return
+        {"G01X5F\n", 'F', "0715", "G01X5FF0715\n"},     // F without a value counts as absent
         {"N1F1500X5\n", 'F', "0712", "N1F0712X5\n"},
         {"", 'F', "0000", "F0000\n"},
     };
@@ -113,12 +113,15 @@ struct EncodeCase {
 TEST_F(BlockWords, EncodeFeed)
 {
     const EncodeCase cases[] = {
-        {1, 1500, "0715"}, {1, 1200, "0712"}, {1, 100, "0610"}, {1, 99, "0599"},
-        {1, 5, "0450"},    {1, 10000, "0810000"}, {1, 0, "0000"}, {1, -3, "0000"},
-        {1, 1, "0410"},    {1, 10, "0510"}, {1, 999, "0699"}, {1, 1000, "0710"},
+        {1, 1500, "0715"}, {1, 1200, "0712"},
+        {1, 100, "0610"},  {1, 99, "0599"},
+        {1, 5, "0450"},    {1, 10000, "0810000"},
+        {1, 0, "0000"},    {1, -3, "0000"},
+        {1, 1, "0410"},    {1, 10, "0510"},
+        {1, 999, "0699"},  {1, 1000, "0710"},
         {1, 9999, "0799"}, {1, 2147483647, "0132147483647"},
-        {0, 1500, "1500"}, {0, 0, "0000"}, {0, 7, "7"},
-        {2, 1500, "1500"},  // only the value 1 selects the codes
+        {0, 1500, "1500"}, {0, 0, "0000"},
+        {0, 7, "7"},       {2, 1500, "1500"}, // only the value 1 selects the codes
     };
     for (const auto &c : cases) {
         valtor.settings.feed_coding = c.coding;
@@ -137,8 +140,8 @@ struct DecodeCase {
 TEST_F(BlockWords, DecodeFeedWithCodingOn)
 {
     const DecodeCase cases[] = {
-        {715, 1500, 0}, {599, 99, 0}, {610, 100, 0}, {450, 5, 0}, {405, 1, 0},
-        {399, 0, 0},    {4715, 1500, 1}, {4000, 0, 0}, {4624, 240, 1}, {819, 19000, 0},
+        {715, 1500, 0}, {599, 99, 0},    {610, 100, 0}, {450, 5, 0},    {405, 1, 0},
+        {399, 0, 0},    {4715, 1500, 1}, {4000, 0, 0},  {4624, 240, 1}, {819, 19000, 0},
     };
     for (const auto &c : cases) {
         valtor.settings.feed_coding = 1;
@@ -203,20 +206,27 @@ TEST_F(BlockWords, SignOfAndIsZeroUseTheTolerance)
 TEST_F(BlockWords, NumbersAreReadAsScanfReadsThem)
 {
     const std::pair<const char *, float> floats[] = {
-        {"1000", 1000.0f}, {"10 ", 10.0f}, {"-", 0.0f}, {"+-5", 0.0f},
+        {"1000", 1000.0f}, {"10 ", 10.0f},  {"-", 0.0f},      {"+-5", 0.0f},
         {"1-2", 1.0f},     {"1.2.3", 1.2f}, {" -2.5", -2.5f}, {"", 0.0f},
     };
     for (const auto &c : floats)
         EXPECT_EQ(value_to_float(c.first), c.second) << '"' << c.first << '"';
 
     const std::pair<const char *, int32_t> ints[] = {
-        {"1500", 1500},        {"  -12x", -12},        {"ON", 0},
-        {"1ON", 1},            {"+-5", 0},             {"", 0},
-        {"2147483647", 2147483647}, {"2147483648", INT32_MAX},
-        {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN}, {"\t 3", 3},
+        {"1500", 1500},
+        {"  -12x", -12},
+        {"ON", 0},
+        {"1ON", 1},
+        {"+-5", 0},
+        {"", 0},
+        {"2147483647", 2147483647},
+        {"2147483648", INT32_MAX},
+        {"99999999999", INT32_MAX},
+        {"-99999999999", INT32_MIN},
+        {"\t 3", 3},
     };
     for (const auto &c : ints)
         EXPECT_EQ(leading_integer(c.first), c.second) << '"' << c.first << '"';
 }
 
-}  // namespace
+} // namespace

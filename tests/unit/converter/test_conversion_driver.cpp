@@ -35,7 +35,7 @@ TEST_F(Driver, PercentLineAndFiveBlocksAreNumbered001To005)
     std::string output;
     ASSERT_EQ(convert("%\nN10M03\nN20 M08\nN30M09\nN40M05\nN50M30\n", &output), 0);
     EXPECT_EQ(output, "%\nN001M03\nN002M08\nN003M09\nN004M05\nN005M30\n");
-    EXPECT_EQ(valtor.state.last_index, 5);  // nothing left the window early
+    EXPECT_EQ(valtor.state.last_index, 5); // nothing left the window early
     EXPECT_EQ(valtor.state.reader.file, nullptr);
     EXPECT_EQ(valtor.state.output_file, nullptr);
 }
@@ -116,7 +116,7 @@ TEST_F(Driver, NumbersWrapAfter999And29999)
     struct wrap_case {
         int five_digits;
         int blocks;
-        std::vector<std::pair<int, std::string>> expected;  // output line, text
+        std::vector<std::pair<int, std::string>> expected; // output line, text
     };
     const std::vector<wrap_case> cases = {
         {0, 1001, {{1, "N001M08"}, {999, "N999M08"}, {1000, "N001M08"}, {1001, "N002M08"}}},
@@ -145,12 +145,12 @@ TEST_F(Driver, OverlongBlockNumberIsReplacedWhole)
 
 TEST_F(Driver, LongLineIsConvertedAsTwoBlocks)
 {
-    std::string line = "N0007M08(" + std::string(140, 'x') + ")\n";  // 150 characters
+    std::string line = "N0007M08(" + std::string(140, 'x') + ")\n"; // 150 characters
     std::string output;
     ASSERT_EQ(convert("%\n" + line, &output), 0);
     EXPECT_EQ(output, "%\nN001M08(" + std::string(140, 'x') + ")\n");
     ASSERT_EQ(valtor.state.last_index, 2);
-    EXPECT_EQ(record_text(1), "N001" + line.substr(5, 99 - 5));  // 99 source characters, no line end
+    EXPECT_EQ(record_text(1), "N001" + line.substr(5, 99 - 5)); // 99 source characters, no line end
     EXPECT_EQ(record_text(2), line.substr(99));
 }
 
@@ -187,7 +187,8 @@ TEST_F(Driver, FixturesConvertByteForByte)
 {
     const std::vector<fixture_case> cases = {
         {"convert_corners", 1, 0, 1200.0f, 10.0f + -5.0f, 10.0f, 0.0f},
-        {"convert_lookahead", 0, 1, 2400.0f, ((10.0f + 21.0f / 100.0f) + 10.0f) + 10.0f, 10.0f, 0.0f},
+        {"convert_lookahead", 0, 1, 2400.0f, ((10.0f + 21.0f / 100.0f) + 10.0f) + 10.0f, 10.0f,
+         0.0f},
     };
     for (const fixture_case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,7 +249,7 @@ TEST_F(Driver, UnreadableSourceFailsAndLeavesNoOutput)
 
 TEST_F(Driver, RenumberingThatWouldOverflowABlockIsAnError)
 {
-    std::string block = "N7M08(" + std::string(92, 'x') + "\n";  // 99 characters
+    std::string block = "N7M08(" + std::string(92, 'x') + "\n"; // 99 characters
     std::string output;
     ASSERT_EQ(convert("%\n" + block, &output), 0);
     EXPECT_EQ(output, "%\n" + block);
@@ -260,4 +261,4 @@ TEST_F(Driver, RenumberingThatWouldOverflowABlockIsAnError)
     EXPECT_EQ(valtor.state.next_block_number, 2);
 }
 
-}  // namespace
+} // namespace

@@ -48,15 +48,15 @@ mode_t mode_of(const fs::path &path)
 class ConversionFiles : public ConversionTest {
 protected:
     fs::path source, output;
-    std::string program;    // the source's text
-    std::string converted;  // what the conversion of `program` gives
+    std::string program;   // the source's text
+    std::string converted; // what the conversion of `program` gives
 
     void SetUp() override
     {
         ConversionTest::SetUp();
         source = dir / "source.ptp";
         output = dir / "output.up";
-        program = plain_program(20000);  // about 170 kB: several reads and writes
+        program = plain_program(20000); // about 170 kB: several reads and writes
         write_all(source, program);
         ASSERT_EQ(Ptp_to_up(source.c_str(), output.c_str()), 0);
         converted = read_all(output);
@@ -116,17 +116,27 @@ TEST_F(ConversionFiles, AnOutputThatIsALinkWritesItsTarget)
     fs::create_directories(dir / "programs");
     struct link_case {
         const char *what;
-        fs::path link, link_to;  // a link at `link` to `link_to`
-        fs::path second_link, second_to;  // and another one, when not empty
-        fs::path target;  // the file that receives the program
+        fs::path link, link_to;          // a link at `link` to `link_to`
+        fs::path second_link, second_to; // and another one, when not empty
+        fs::path target;                 // the file that receives the program
         bool target_exists;
     } cases[] = {
-        {"relative link to an existing file", dir / "out.up", "programs/real.up", {}, {},
-         dir / "programs" / "real.up", true},
-        {"absolute link to a new file", dir / "out.up", dir / "programs" / "new.up", {}, {},
-         dir / "programs" / "new.up", false},
-        {"chain of two links", dir / "out.up", "middle.up", dir / "middle.up",
-         "programs/end.up", dir / "programs" / "end.up", true},
+        {"relative link to an existing file",
+         dir / "out.up",
+         "programs/real.up",
+         {},
+         {},
+         dir / "programs" / "real.up",
+         true},
+        {"absolute link to a new file",
+         dir / "out.up",
+         dir / "programs" / "new.up",
+         {},
+         {},
+         dir / "programs" / "new.up",
+         false},
+        {"chain of two links", dir / "out.up", "middle.up", dir / "middle.up", "programs/end.up",
+         dir / "programs" / "end.up", true},
     };
     for (const link_case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -159,8 +169,8 @@ TEST_F(ConversionFiles, PathsThatAreNotRegularFilesAreRefused)
     fs::create_directories(dir / "folder");
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
     fs::create_symlink("fifo", dir / "link-to-fifo");
-    for (const fs::path &bad : {dir / "folder", dir / "fifo", dir / "link-to-fifo",
-                                fs::path("/dev/null")}) {
+    for (const fs::path &bad :
+         {dir / "folder", dir / "fifo", dir / "link-to-fifo", fs::path("/dev/null")}) {
         SCOPED_TRACE(bad.string());
         EXPECT_EQ(Ptp_to_up(source.c_str(), bad.c_str()), -2);
         EXPECT_EQ(valtor.state.reader.file, nullptr);
@@ -181,7 +191,7 @@ TEST_F(ConversionFiles, ASourceThatEndsBeforeItsSizeIsAReadFailure)
 {
     ASSERT_EQ(open_source(source.c_str()), 0);
     char line[block_text_size];
-    ASSERT_NE(read_source_piece(line), nullptr);  // the buffer is filled once
+    ASSERT_NE(read_source_piece(line), nullptr); // the buffer is filled once
     fs::resize_file(source, program.size() / 2);
     long pieces = 1;
     while (read_source_piece(line) != nullptr)
@@ -205,7 +215,7 @@ TEST_F(ConversionFiles, ASourceThatEndsBeforeItsSizeIsAReadFailure)
 TEST_F(ConversionFiles, FaultsLeaveNoProgram)
 {
     struct fault_case {
-        const char *fault;  // H33_FAULT
+        const char *fault; // H33_FAULT
         int result;
     } cases[] = {
         {"write:output.up", -2},     // the first write of the program
@@ -284,4 +294,4 @@ TEST_F(ConversionFiles, TheTimeEstimateRefusesWhatIsNotARegularFile)
     }
 }
 
-}  // namespace
+} // namespace

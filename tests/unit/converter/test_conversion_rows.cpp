@@ -11,8 +11,7 @@
 namespace {
 
 struct row_settings {
-    float reverse_feed_limit, max_feed, acceleration, centripetal_acceleration,
-        arc_brake_distance;
+    float reverse_feed_limit, max_feed, acceleration, centripetal_acceleration, arc_brake_distance;
     int32_t feed_coding, five_digit_numbering;
 };
 
@@ -51,13 +50,15 @@ TEST_F(ConversionRows, ConvertAsDerivedByHand)
         {"a feed-only line with a G word after a move loses its F and gets the stop block", plain,
          "%\nN1G01X1000F800\nN2G04F300\nN3M30\n",
          "%\nN001G01X1000F800\nN002F0000\nN003G04\nN004M30\n"},
-        {"the same with feed codes", {100, 1200, 50, 5, 1, 1, 0},
+        {"the same with feed codes",
+         {100, 1200, 50, 5, 1, 1, 0},
          "%\nN1G01X1000F800\nN2G04F300\nN3M30\n",
          "%\nN001G01X1000F0680\nN002F0000\nN003G04\nN004M30\n"},
         {"a feed-only line with an L word after a move", plain,
          "%\nN1G01X1000F800\nN2L05F300\nN3M30\n",
          "%\nN001G01X1000F800\nN002F0000\nN003L05\nN004M30\n"},
-        {"the centripetal limit 1181.99976 prints as 1182.000", {100, 2400, 2400, 2, 1, 0, 0},
+        {"the centripetal limit 1181.99976 prints as 1182.000",
+         {100, 2400, 2400, 2, 1, 0, 0},
          "%\nN1G01Y1000F2000\nN2G02X1000Y1000I1393F2000\nN3M30\n",
          "%\nN001G01Y1000F2000\nN002G02X1000Y1000I1393F1182\nN003F0000\nN004M30\n"},
         {"an arc of chord 1.41 is short against a distance of 2: it takes the next feed",
@@ -68,11 +69,13 @@ TEST_F(ConversionRows, ConvertAsDerivedByHand)
          {100, 1200, 50, 1200, 2, 0, 0},
          "%\nN1G01X1000F1000\nN2G02X100Y-100J100\nN3G01X1000F1000\nN4M30\n",
          "%\nN001G01X1000F1000\nN002G02X100Y-100J100F200\nN003G01X1000F1000\nN004F0000\nN005M30\n"},
-        {"the backward pass takes the short arc's feed whole", {100, 1200, 50, 1200, 2, 0, 0},
+        {"the backward pass takes the short arc's feed whole",
+         {100, 1200, 50, 1200, 2, 0, 0},
          "%\nN1G01X1000F1000\nN2G02X100Y-100J100\nN3G01Y-50F1000\nN4G01Y-1000F100\nN5M30\n",
          "%\nN001G01X1000F1000\nN002G02X100Y-100J100F435\nN003G01Y-50F435\nN004G01Y-1000F100\n"
          "N005F0000\nN006M30\n"},
-        {"the same arc against a distance of 1 is braked", {100, 1200, 50, 1200, 1, 0, 0},
+        {"the same arc against a distance of 1 is braked",
+         {100, 1200, 50, 1200, 1, 0, 0},
          "%\nN1G01X1000F1000\nN2G02X100Y-100J100\nN3G01Y-1000F400\nN4M30\n",
          "%\nN001G01X1000F1000\nN002G02X100Y-100J100F817\nN003G01Y-1000F400\nN004F0000\nN005M30\n"},
         {"the window keeps slot 18 across a flush", plain,
@@ -98,4 +101,4 @@ TEST_F(ConversionRows, ConvertAsDerivedByHand)
     }
 }
 
-}  // namespace
+} // namespace

@@ -49,7 +49,7 @@ protected:
     {
         std::error_code error;
         fs::remove_all(dir, error);
-        fs::remove(dir.parent_path(), error);  // each only once it is empty
+        fs::remove(dir.parent_path(), error); // each only once it is empty
         fs::remove(dir.parent_path().parent_path(), error);
     }
 

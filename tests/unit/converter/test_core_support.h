@@ -50,10 +50,7 @@ protected:
         return text ? std::string(text, length) : std::string();
     }
 
-    static std::string record_text(int index)
-    {
-        return block_window(index)->text;
-    }
+    static std::string record_text(int index) { return block_window(index)->text; }
 
     static std::string f_word(const char *text)
     {

@@ -8,22 +8,23 @@ namespace {
 
 struct junction_case {
     const char *name;
-    float limit;            // reverse_feed_limit
+    float limit; // reverse_feed_limit
     int plane;
     int motion_mode;
     float move[3], offsets[3];
     int is_arc;
     float next[3], next_offsets[3];
     int next_is_arc;
-    int corner;             // 1: a corner feed, 0: straight
-    float feed;             // the corner feed when corner is 1
+    int corner; // 1: a corner feed, 0: straight
+    float feed; // the corner feed when corner is 1
 };
 
 class CornerFeed : public ConverterCore {};
 
 TEST_F(CornerFeed, CornerFeedsByJunction)
 {
-    const float s3 = 8.6602540f;  // 10 * sin 60
+    const float s3 = 8.6602540f; // 10 * sin 60
+    // clang-format off
     const std::vector<junction_case> cases = {
         {"full reversal gives R", 100, 17, 1, {10, 0, 0}, {}, 0, {-10, 0, 0}, {}, 0, 1, 100.0f},
         {"120 degrees", 100, 17, 1, {10, 0, 0}, {}, 0, {-5, s3, 0}, {}, 0, 1, (float)(200.0 / 1.5)},
@@ -49,15 +50,18 @@ TEST_F(CornerFeed, CornerFeedsByJunction)
         {"R 0: a full reversal gives 0", 0, 17, 1, {10, 0, 0}, {}, 0, {-10, 0, 0}, {}, 0, 1, 0.0f},
         {"R 0: a right angle gives 2", 0, 17, 1, {10, 0, 0}, {}, 0, {0, 10, 0}, {}, 0, 1, 2.0f},
     };
+    // clang-format on
     for (const junction_case &c : cases) {
         SCOPED_TRACE(c.name);
         valtor.settings.reverse_feed_limit = c.limit;
         valtor.state.active_plane = c.plane;
         valtor.state.motion_mode = c.motion_mode;
         float corner = -1.0f;
-        ASSERT_EQ(corner_feed(c.move, c.offsets, c.is_arc, c.next, c.next_offsets, c.next_is_arc, &corner), c.corner);
+        ASSERT_EQ(corner_feed(c.move, c.offsets, c.is_arc, c.next, c.next_offsets, c.next_is_arc,
+                              &corner),
+                  c.corner);
         if (c.corner) {
-            EXPECT_EQ(corner, c.feed);  // bit-exact
+            EXPECT_EQ(corner, c.feed); // bit-exact
         }
     }
 }
@@ -130,4 +134,4 @@ TEST(SquaredLength, SumsYThenXThenZ)
     EXPECT_EQ(dot_product(a, b), 2.0f * 7.0f + 3.0f * 11.0f + 5.0f * 13.0f);
 }
 
-}  // namespace
+} // namespace

@@ -247,10 +247,12 @@ TEST_F(PostRun, RunLogHoldsTheWholeRunInOrder)
         "\n\t Центростремительное ускорение (мм/(сек*сек))= 5 "
         "\n\t Дистанция для торможения на окружности (мм)= 50.00 "
         "\n\t Нумерация кадров = 0 \n"
-        "\n Part = part1 \n \n File name (source) = " + source + " \n File name (dest) = " + dest +
+        "\n Part = part1 \n \n File name (source) = " +
+        source + " \n File name (dest) = " + dest +
         " \n COMMENT=ENTRY TEST PART\n \n COMMENT=(TOOL D10 R0)\n " + sums + time_line +
         "\n Общее число ошибок допущенных при преобразовании:= 0 \n"
-        " Конец преобразований.......: <time>\n " + star_line;
+        " Конец преобразований.......: <time>\n " +
+        star_line;
     std::string text = log();
     EXPECT_EQ(without_times(text), expected);
 
@@ -291,7 +293,7 @@ TEST_F(PostRun, MessagesOffShowNoBoxes)
 TEST_F(PostRun, SwitchRule)
 {
     struct Case {
-        const char *text;  /* nullptr: the variable does not exist */
+        const char *text; /* nullptr: the variable does not exist */
         int on;
     };
     const std::vector<Case> cases = {
@@ -318,7 +320,8 @@ TEST_F(PostRun, SwitchRule)
         std::string out = read_all(dest);
         EXPECT_NE(out.find(c.on ? "N001G01X1000Y-250F0712\n" : "N001G01X1000Y-250F1200\n"),
                   std::string::npos)
-            << shown << "\n" << out;
+            << shown << "\n"
+            << out;
     }
 }
 
@@ -399,7 +402,8 @@ TEST_F(PostRun, MissingFileNamesStopTheRun)
             sim_mom_set_text("valtor_ptp_file_name", dest.c_str());
         run();
         EXPECT_NE(transcript().find(std::string("[uc1601 0] ") + c.message), std::string::npos)
-            << c.variable << "\n" << transcript();
+            << c.variable << "\n"
+            << transcript();
         EXPECT_EQ(listing(), "") << c.variable;
         EXPECT_EQ(mom("valtor_error"), "<none>") << c.variable;
     }
@@ -585,4 +589,4 @@ TEST_F(PostRun, FailedInitializeDoesNothingElse)
     EXPECT_EQ(mom("valtor_error"), "<none>");
 }
 
-}  // namespace
+} // namespace

@@ -19,10 +19,7 @@ protected:
         // the end of the window.
         set_record(0, "N001M03\n", 0, 0.0f);
     }
-    void TearDown() override
-    {
-        close_source();
-    }
+    void TearDown() override { close_source(); }
 
     // The source lines that follow the next line, for the look-ahead.
     static void source_rest(const char *lines)
@@ -56,20 +53,19 @@ protected:
 /* The settings a row runs with; most rows take the core settings with a
  * highest feed of 1200. */
 struct limit_settings {
-    float reverse_feed_limit, max_feed, acceleration, centripetal_acceleration,
-        arc_brake_distance;
+    float reverse_feed_limit, max_feed, acceleration, centripetal_acceleration, arc_brake_distance;
 };
 constexpr limit_settings core_limits = {100, 1200, 50, 5, 1};
 
 struct call_case {
     const char *name;
     const char *block;
-    const char *next;          // NULL: end of the source
-    const char *rest;          // source lines after the next line
-    const char *stored;        // record 1 afterwards
+    const char *next;   // NULL: end of the source
+    const char *rest;   // source lines after the next line
+    const char *stored; // record 1 afterwards
     int32_t stored_feed;
-    const char *next_after;    // next_line buffer afterwards
-    const char *inserted;      // record 2 afterwards, NULL when nothing was inserted
+    const char *next_after; // next_line buffer afterwards
+    const char *inserted;   // record 2 afterwards, NULL when nothing was inserted
     int32_t inserted_feed;
     int32_t modal_feed;
     int32_t brake_state;
@@ -78,6 +74,7 @@ struct call_case {
 
 TEST_F(FeedLimit, OneBlockAgainstItsNextLine)
 {
+    // clang-format off
     const std::vector<call_case> cases = {
         {"same direction: stored, nothing inserted", "N002G01X1000F1000\n", "N003G01X500\n", "",
          "N002G01X1000F1000\n", 1000, "N003G01X500\n", nullptr, 0, 1000, brake_none},
@@ -135,6 +132,7 @@ TEST_F(FeedLimit, OneBlockAgainstItsNextLine)
          "N003G02X1000Y1000I1393F2000\n", "", "N002G01Y1000F2000\n", 2000, "N003G02X1000Y1000I1393F1182\n",
          nullptr, 0, 2000, brake_none, {100, 2400, 2400, 2, 1}},
     };
+    // clang-format on
     for (const call_case &c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
@@ -171,12 +169,14 @@ TEST_F(FeedLimit, ModalCodesTakeTheFirstMatchInOrder)
         const char *block;
         int32_t mode, plane;
     };
+    // clang-format off
     const std::vector<modal_case> cases = {
         {"N002G01G02\n", 1, 17}, {"N002G02\n", 2, 17}, {"N002G03G02\n", 2, 17}, {"N002G03\n", 3, 17},
         {"N002G18G19\n", 3, 18}, {"N002G19\n", 3, 19}, {"N002G17G19\n", 3, 17}, {"N002M08\n", 3, 17},
         /* "G017" holds G01 but no G17; a G at the very end is no code. */
         {"N002G18G017G\n", 1, 18},
     };
+    // clang-format on
     valtor.state.motion_mode = 3;
     for (const modal_case &c : cases) {
         SCOPED_TRACE(c.block);
@@ -278,8 +278,8 @@ TEST_F(FeedLimit, FailedBrakingToTheStopIsReported)
     EXPECT_EQ(valtor.error_count, 2);
     EXPECT_EQ(valtor.state.last_index, 2);
     EXPECT_EQ(valtor.state.brake_state, brake_after_stop);
-    const std::string tail =
-        " Error 2 :  Невозможно затормозиться в 20 предыдущих кадрах. Скорректируйте исходную программу.\n";
+    const std::string tail = " Error 2 :  Невозможно затормозиться в 20 предыдущих кадрах. "
+                             "Скорректируйте исходную программу.\n";
     std::string text = listing();
     ASSERT_GE(text.size(), tail.size());
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
@@ -301,7 +301,7 @@ TEST_F(FeedLimit, FailureAfterStoringSkipsTheLookAhead)
 
 TEST_F(FeedLimit, OverlongEditIsACountedErrorAndNotMade)
 {
-    std::string block = "N003G01X1000" + std::string(85, 'A') + "\n";  // 98 characters
+    std::string block = "N003G01X1000" + std::string(85, 'A') + "\n"; // 98 characters
     valtor.state.modal_feed = 1000;
     valtor.state.brake_state = brake_state_feed;
     EXPECT_EQ(call(1, block.c_str(), "N004G01X1000\n"), 0);
@@ -345,4 +345,4 @@ TEST_F(FeedLimit, TruncateFeedSaturates)
     EXPECT_EQ(truncate_feed(std::nanf("")), 0);
 }
 
-}  // namespace
+} // namespace

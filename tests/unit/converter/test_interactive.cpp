@@ -130,10 +130,11 @@ TEST_F(Interactive, CancelledMenuConvertsNothing)
 TEST_F(Interactive, MenuRanges)
 {
     struct Case {
-        int item;  /* 0 to 5 */
+        int item; /* 0 to 5 */
         double typed;
-        float stored;  /* for item 5 (SEQNO): the numbering switch */
+        float stored; /* for item 5 (SEQNO): the numbering switch */
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {0, 1.0, 100.0f},     {0, 1200.0, 1200.0f}, {0, 1.5, 1.5f},      {0, 1200.5, 100.0f},
         {1, 20.0, 20.0f},     {1, 2400.0, 2400.0f}, {1, 19.9, 1200.0f},  {1, 2401.0, 1200.0f},
@@ -144,15 +145,16 @@ TEST_F(Interactive, MenuRanges)
         {5, 3.9, 0.0f},       {5, 4.0, 1.0f},       {5, 5.0, 1.0f},      {5, 6.0, 0.0f},
         {5, -1.0, 0.0f},      {5, 5.5, 0.0f},       {1, std::nan(""), 1200.0f},
     };
+    // clang-format on
     for (const Case &c : cases) {
         double values[7];
         std::copy(initial_values, initial_values + 7, values);
         values[c.item] = c.typed;
         ASSERT_EQ(run(source, values), 0);
         const conversion_settings &s = valtor.settings;
-        const float stored[6] = {s.reverse_feed_limit,       s.max_feed,
-                                 s.acceleration,             s.centripetal_acceleration,
-                                 s.arc_brake_distance,       (float)s.five_digit_numbering};
+        const float stored[6] = {s.reverse_feed_limit, s.max_feed,
+                                 s.acceleration,       s.centripetal_acceleration,
+                                 s.arc_brake_distance, (float)s.five_digit_numbering};
         EXPECT_EQ(stored[c.item], c.stored) << "item " << c.item + 1 << " = " << c.typed;
         EXPECT_EQ(s.feed_coding, 0);
     }
@@ -196,19 +198,19 @@ TEST_F(Interactive, ListingOfAConversion)
     const char time_line[] =
         "\n Время выполнения программы -> \n       3600 (сек ) = 60.0 (мин) = 1 (ч) 0.0 (мин)\n";
     std::string converted = read_all(output);
-    std::string expected =
-        "\n Релиз Unigraphics - " + release_text + " \n#" + equals_line +
-        "\n Преобразование управляющей программы в формат Н33 ........." +
-        "\n\t Исходной файл = " + source + " \n\t Выходной файл = " + output + " " +
-        "\n\t Максимально допустимая подача при полном реверсе (мм/мин)= 100 "
-        "\n\t Максимально допустимая подача холостого хода (мм/мин)= 1200 "
-        "\n\t Ускорение (мм/(сек*сек))= 50 "
-        "\n\t Центростремительное ускорение (мм/(сек*сек))= 5 "
-        "\n\t Дистанция для торможения на окружности (мм)= 100.00 "
-        "\n\t Нумерация кадров = 0 \n" +
-        std::string(sums) + time_line +
-        "\n Общее число ошибок допущенных при преобразовании:= 0 \n#" + equals_line + "\n" +
-        converted;
+    std::string expected = "\n Релиз Unigraphics - " + release_text + " \n#" + equals_line +
+                           "\n Преобразование управляющей программы в формат Н33 ........." +
+                           "\n\t Исходной файл = " + source + " \n\t Выходной файл = " + output +
+                           " " +
+                           "\n\t Максимально допустимая подача при полном реверсе (мм/мин)= 100 "
+                           "\n\t Максимально допустимая подача холостого хода (мм/мин)= 1200 "
+                           "\n\t Ускорение (мм/(сек*сек))= 50 "
+                           "\n\t Центростремительное ускорение (мм/(сек*сек))= 5 "
+                           "\n\t Дистанция для торможения на окружности (мм)= 100.00 "
+                           "\n\t Нумерация кадров = 0 \n" +
+                           std::string(sums) + time_line +
+                           "\n Общее число ошибок допущенных при преобразовании:= 0 \n#" +
+                           equals_line + "\n" + converted;
     EXPECT_EQ(listing(), expected);
     EXPECT_EQ(s.sum_x, 36000.0f);
     /* Plain feeds. */
@@ -246,8 +248,8 @@ TEST_F(Interactive, MissingSourceListsWhatExists)
                   std::string::npos)
             << c.what;
         EXPECT_EQ(list.find("Контрольные суммы"), std::string::npos) << c.what;
-        std::string tail = "\n Общее число ошибок допущенных при преобразовании:= 0 \n#" +
-                           equals_line + "\n";
+        std::string tail =
+            "\n Общее число ошибок допущенных при преобразовании:= 0 \n#" + equals_line + "\n";
         if (c.old_output)
             tail += long_line;
         else
@@ -291,7 +293,7 @@ TEST(TimeFigures, InteractiveAndPostRules)
         float minutes;
         int32_t hours;
         float interactive_rest, post_rest;
-        const char *shown;  /* the interactive line's figures */
+        const char *shown; /* the interactive line's figures */
     };
     /* Worked out separately in single and double precision:
      * interactive M = T/60, M/60 and its fraction in single, the fraction
@@ -325,4 +327,4 @@ TEST(TimeFigures, InteractiveAndPostRules)
     }
 }
 
-}  // namespace
+} // namespace

@@ -72,7 +72,8 @@ TEST(LineReader, SourcePiecesAsFgets)
             if (e == nullptr)
                 break;
             ASSERT_EQ(got, g);
-            ASSERT_EQ(0, std::memcmp(expected, got, sizeof got)) << "file " << file_number << " piece " << piece;
+            ASSERT_EQ(0, std::memcmp(expected, got, sizeof got))
+                << "file " << file_number << " piece " << piece;
         }
         close_source(); /* closes b */
         std::fclose(a);
@@ -113,13 +114,15 @@ TEST(LineReader, PiecesReadInPlaceAsFgets)
             } else {
                 char copy[block_text_size];
                 char *g = read_source_piece(copy);
-                ASSERT_EQ(e == nullptr, g == nullptr) << "file " << file_number << " piece " << piece;
+                ASSERT_EQ(e == nullptr, g == nullptr)
+                    << "file " << file_number << " piece " << piece;
                 if (e == nullptr)
                     break;
                 read_block_values(g, floats, integers, &got);
             }
             ASSERT_EQ(want.occurs, got.occurs) << "file " << file_number << " piece " << piece;
-            ASSERT_EQ(want.has_value, got.has_value) << "file " << file_number << " piece " << piece;
+            ASSERT_EQ(want.has_value, got.has_value)
+                << "file " << file_number << " piece " << piece;
             for (char letter : {'X', 'Y', 'Z'}) {
                 if (want.has_value & letter_bit(letter)) {
                     ASSERT_EQ(bits_of(want.number[letter - 'A']), bits_of(got.number[letter - 'A']))
@@ -136,7 +139,7 @@ TEST(LineReader, PiecesReadInPlaceAsFgets)
         close_source(); /* closes b */
         std::fclose(a);
     }
-    EXPECT_GT(in_place, 50000); /* most pieces were read where they lie */
+    EXPECT_GT(in_place, 50000);                 /* most pieces were read where they lie */
     EXPECT_EQ(nullptr, begin_piece_in_place()); /* no source */
 }
 

@@ -43,6 +43,7 @@ void expect_reads_as_sscanf(const std::string &text)
 
 TEST(NumberTexts, ValueToFloatEdgeCases)
 {
+    // clang-format off
     const char *const cases[] = {
         "", " ", "   ", "0", "-0", "+0", "00000", "-0.0", "1000", "-250", "+250", "12.5", " 12.5",
         "12.5 ", "\t7", "\n8", "\v9", "\f10", "\r11", "1-2", "1+2", "1.2.3", "1..2", "+-5", "-+5",
@@ -56,6 +57,7 @@ TEST(NumberTexts, ValueToFloatEdgeCases)
         "3.40282357e38", "340282366920938463463374607431768211455", "0.1", "0.2", "0.3",
         "16777216.5", "8388608.5", "8388609.5", "0.33333333", "2.5000001", "123 456", "12a",
         "12_3", "12,5", "12\xC0", "\xC0" "12", "000000000000000000000001", "1.5\n", "-250 \n"};
+    // clang-format on
     for (const char *text : cases)
         expect_reads_as_sscanf(text);
 }
@@ -151,8 +153,9 @@ TEST(NumberTexts, LeadingIntegerAsStrtol)
 
 TEST(NumberTexts, FormatZeroPaddedAsSnprintf)
 {
-    std::vector<int32_t> values = {0, 1, -1, 9, 10, -10, 99, 100, 999, 1000, 29999, 30000,
-                                   INT32_MAX, INT32_MIN, INT32_MIN + 1, -999, -1000};
+    std::vector<int32_t> values = {
+        0,    1,     -1,    9,         10,        -10,           99,   100,  999,
+        1000, 29999, 30000, INT32_MAX, INT32_MIN, INT32_MIN + 1, -999, -1000};
     random_source r{9};
     for (int n = 0; n < 20000; n++) {
         values.push_back((int32_t)(uint32_t)r.next());
@@ -161,7 +164,8 @@ TEST(NumberTexts, FormatZeroPaddedAsSnprintf)
     for (int32_t value : values) {
         for (int width = 0; width <= 13; width++) {
             char expected[32], got[32];
-            int expected_length = std::snprintf(expected, sizeof expected, "%0*d", width, (int)value);
+            int expected_length =
+                std::snprintf(expected, sizeof expected, "%0*d", width, (int)value);
             int got_length = format_zero_padded(got, value, width);
             ASSERT_STREQ(expected, got) << value << " width " << width;
             ASSERT_EQ(expected_length, got_length);
@@ -215,7 +219,11 @@ void reference_encode(int32_t feed, int32_t leading, int coding, char text[word_
     int d = 0;
     for (int64_t p = 10; p <= feed; p *= 10)
         d++;
-    int32_t m = d == 0 ? feed * 10 : d == 1 ? feed : d == 2 ? feed / 10 : d == 3 ? feed / 100 : feed;
+    int32_t m = d == 0   ? feed * 10
+                : d == 1 ? feed
+                : d == 2 ? feed / 10
+                : d == 3 ? feed / 100
+                         : feed;
     if (coding == 1)
         std::snprintf(text, (size_t)word_value_size, "%1d%1d%2.2d", (int)leading, d + 4, (int)m);
     else
@@ -227,8 +235,8 @@ TEST(NumberTexts, EncodeFeedAsSnprintf)
     std::vector<int32_t> feeds;
     for (int32_t f = -20; f <= 120000; f++)
         feeds.push_back(f);
-    const int32_t edges[] = {999999, 1000000, 9999999, 10000000, 99999999, 100000000, 999999999,
-                             1000000000, INT32_MAX, INT32_MIN};
+    const int32_t edges[] = {999999,    1000000,   9999999,    10000000,  99999999,
+                             100000000, 999999999, 1000000000, INT32_MAX, INT32_MIN};
     feeds.insert(feeds.end(), std::begin(edges), std::end(edges));
     random_source r{31};
     for (int n = 0; n < 50000; n++)
@@ -268,10 +276,11 @@ void expect_rounds_as_printf(float x)
 
 TEST(NumberTexts, RoundedToThousandthsAsPrintf)
 {
-    const float edges[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.0005f, -0.0005f, 0.0625f, -0.0625f,
-                           0.1875f, 0.9995f, 0.99949998f, 1.0000001f, -1.0000001f, 1e-45f,
-                           -1e-45f, 1e-38f, 3.4028235e38f, -3.4028235e38f, 16777216.0f,
-                           123456.789f, 1200.0005f, INFINITY, -INFINITY, NAN};
+    const float edges[] = {0.0f,        -0.0f,         1.0f,           -1.0f,       0.0005f,
+                           -0.0005f,    0.0625f,       -0.0625f,       0.1875f,     0.9995f,
+                           0.99949998f, 1.0000001f,    -1.0000001f,    1e-45f,      -1e-45f,
+                           1e-38f,      3.4028235e38f, -3.4028235e38f, 16777216.0f, 123456.789f,
+                           1200.0005f,  INFINITY,      -INFINITY,      NAN};
     for (float x : edges)
         expect_rounds_as_printf(x);
     /* Every tie n + 1/2 thousandths that a float holds exactly, and its
@@ -333,11 +342,11 @@ TEST(NumberTexts, GetWordAsReference)
             if (n % 4 == 0 && k < 90) /* long runs of value characters */
                 block[i] = "0123456789 +-.X"[r.pick(0, 14)];
             else
-                block[i] = k < 95 ? alphabet[r.pick(0, (long)sizeof alphabet - 2)]
-                                  : (char)r.pick(1, 255);
+                block[i] =
+                    k < 95 ? alphabet[r.pick(0, (long)sizeof alphabet - 2)] : (char)r.pick(1, 255);
         }
         block[length] = '\0';
-        static const char letters[] = {'N', 'G', 'X', 'Y', 'Z', 'I', 'J', 'K', 'F', 'M',
+        static const char letters[] = {'N', 'G', 'X', 'Y', 'Z', 'I', 'J',  'K',  'F', 'M',
                                        'S', 'L', 'A', 'Z', '0', ' ', '\n', '\0', 'x', '['};
         block_values values;
         uint32_t all_letters = (1u << 26) - 1;
@@ -355,7 +364,8 @@ TEST(NumberTexts, GetWordAsReference)
             /* Odd letters are read as floats, even ones as integers. */
             uint32_t bit = letter_bit(letter);
             ASSERT_EQ(std::strchr(block, letter) != nullptr, (values.occurs & bit) != 0);
-            ASSERT_EQ(expected_n > 0, (values.has_value & bit) != 0) << "[" << block << "] " << letter;
+            ASSERT_EQ(expected_n > 0, (values.has_value & bit) != 0)
+                << "[" << block << "] " << letter;
             if (expected_n == 0)
                 continue;
             if ((letter - 'A') % 2 == 1) {
@@ -395,16 +405,14 @@ TEST(NumberTexts, CopyBlockTextAsSnprintf)
  * and compared with get_word followed by value_to_float / leading_integer. */
 TEST(NumberTexts, ScannedNumbersAsCopiedValues)
 {
-    static const char *const values[] = {"1000", "-250", "+7", "0", "-0", " 12", "12 ", "1.5",
-                                         "-.5", "5.", ".", "-", "+-5", "1-2", "1.2.3", "  ",
-                                         "16777217", "99999999999", "2147483648", "-2147483649",
-                                         "0.00000000001", "1.0000000001", "   -   5",
-                                         "1234567890123456789012345", "000000000000000000000012.5",
-                                         /* the limits of the direct reading: seven digits of a
+    static const char *const values[] = {
+        "1000", "-250", "+7", "0", "-0", " 12", "12 ", "1.5", "-.5", "5.", ".", "-", "+-5", "1-2",
+        "1.2.3", "  ", "16777217", "99999999999", "2147483648", "-2147483649", "0.00000000001",
+        "1.0000000001", "   -   5", "1234567890123456789012345", "000000000000000000000012.5",
+        /* the limits of the direct reading: seven digits of a
                                           * float, nine of an integer, the end of the copy */
-                                         "1234567", "-123456.7", "12345678", "1.234567", "999999999",
-                                         "-999999999", "1000000000", "0000000000000000000001",
-                                         "00000000000000000000012", "-000000000000000000001"};
+        "1234567", "-123456.7", "12345678", "1.234567", "999999999", "-999999999", "1000000000",
+        "0000000000000000000001", "00000000000000000000012", "-000000000000000000001"};
     static const char letters[] = "XYZIJKFNG";
     random_source r{606};
     for (int n = 0; n < 100000; n++) {
@@ -430,7 +438,8 @@ TEST(NumberTexts, ScannedNumbersAsCopiedValues)
             ASSERT_EQ(found > 0, (as_floats.has_value & bit) != 0) << block;
             ASSERT_EQ(found > 0, (as_integers.has_value & bit) != 0) << block;
             if (found > 0) {
-                ASSERT_EQ(bits_of(value_to_float(value)), bits_of(as_floats.number[letters[l] - 'A']))
+                ASSERT_EQ(bits_of(value_to_float(value)),
+                          bits_of(as_floats.number[letters[l] - 'A']))
                     << block << " " << letters[l];
                 ASSERT_EQ(leading_integer(value), as_integers.integer[letters[l] - 'A'])
                     << block << " " << letters[l];
@@ -444,8 +453,8 @@ TEST(NumberTexts, ScannedNumbersAsCopiedValues)
  * number short or holds no digit at all. */
 TEST(NumberTexts, ValuesAfterBlanksReadAsTheirCopy)
 {
-    const char *const numbers[] = {"5", "-5", "+42", "12.5", "1234567", "-1.234567", "123456789",
-                                   "0.5", "7."};
+    const char *const numbers[] = {"5",         "-5",        "+42", "12.5", "1234567",
+                                   "-1.234567", "123456789", "0.5", "7."};
     for (int blanks = 0; blanks <= copied_max + 2; blanks++) {
         for (const char *number : numbers) {
             std::string block = "X" + std::string((size_t)blanks, ' ') + number + "Y1\n";
@@ -470,11 +479,13 @@ TEST(NumberTexts, BlockValuesOfLongTexts)
             text[at] = 'X';
             text[length - 1] = 'Y';
             block_values values;
-            read_block_values(text.c_str(), letter_bit('X') | letter_bit('Y'), letter_bit('Z'), &values);
+            read_block_values(text.c_str(), letter_bit('X') | letter_bit('Y'), letter_bit('Z'),
+                              &values);
             for (char letter : {'X', 'Y', 'Z'}) {
                 char expected[word_value_size] = "";
                 int expected_n = get_word(text.c_str(), letter, expected);
-                EXPECT_EQ(expected_n > 0, (values.has_value & letter_bit(letter)) != 0) << length << " " << at;
+                EXPECT_EQ(expected_n > 0, (values.has_value & letter_bit(letter)) != 0)
+                    << length << " " << at;
                 if (expected_n > 0) {
                     EXPECT_EQ(value_to_float(expected), values.number[letter - 'A']);
                 }

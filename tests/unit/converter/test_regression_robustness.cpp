@@ -26,7 +26,7 @@ TEST(RegressionTimeFigures, HoursSaturateInsteadOfOverflowing)
         {1e30f, INT32_MAX},
         {-1e30f, INT32_MIN},
         {std::numeric_limits<float>::quiet_NaN(), 0},
-        {7731052000000.0f, INT32_MAX},  // 2147514444 hours, just above the range
+        {7731052000000.0f, INT32_MAX}, // 2147514444 hours, just above the range
         {7199.0f, 1},
     };
     for (const Case &c : cases) {
@@ -76,4 +76,4 @@ TEST_F(RegressionDriver, BlockAfterAFullLastLineStartsItsOwnLine)
     EXPECT_EQ(valtor.error_count, 0);
 }
 
-}  // namespace
+} // namespace

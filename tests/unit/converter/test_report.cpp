@@ -61,11 +61,11 @@ TEST_F(ConversionRecord, EveryLineOfTheReasonsFixture)
         std::set<std::string> reasons;
     };
     const expected_line expected[] = {
-        {"source", 1, 0, 0, {}},                  // %
-        {"source", 2, 0, 0, {}},                  // tool change
+        {"source", 1, 0, 0, {}}, // %
+        {"source", 2, 0, 0, {}}, // tool change
         {"source", 3, 2400, 1200, {"highest_feed"}},
-        {"stop", 0, 2400, 0, {"stop"}},           // before the spindle line
-        {"source", 4, 2400, 0, {"stop"}},         // no move: the stop's feed stays
+        {"stop", 0, 2400, 0, {"stop"}},   // before the spindle line
+        {"source", 4, 2400, 0, {"stop"}}, // no move: the stop's feed stays
         {"source", 5, 1000, 1000, {}},
         {"source", 6, 1000, 200, {"short_move"}}, // 0.1 mm: twice the reversal feed
         {"source", 7, 1000, 1000, {"short_move_restored"}},
@@ -125,7 +125,8 @@ TEST_F(ConversionRecord, ABrakingFailureIsOnePlaceWithItsLinesAndNeeds)
     ASSERT_EQ(1u, record.places.size());
     EXPECT_EQ((std::vector<int32_t>{0, 1}), record.places[0].errors);
     EXPECT_EQ(std::vector<int32_t>{11}, record.places[0].out_lines);
-    EXPECT_EQ(std::vector<std::string>{"N009G02X1000Y1000I100J0F1000\n"}, record.places[0].src_texts);
+    EXPECT_EQ(std::vector<std::string>{"N009G02X1000Y1000I100J0F1000\n"},
+              record.places[0].src_texts);
 }
 
 /* 25 moves of 0.01 mm and a stop at 1 mm/s^2: the window of 0.19 mm is too
@@ -242,9 +243,11 @@ TEST(ReportNumbers, FixedTextsAreThoseOfPrintf)
 {
     // Halves that are exact (ties), halves that are not, negative zeros,
     // the largest numbers the quick path takes and beyond.
-    const double edges[] = {0.0,    -0.0,    0.5,    1.5,     2.5,     0.125,  0.0005, 0.0015,
-                            2.675,  1.005,   -0.0004, -0.0005, 999.9995, 1e15,  1e15 + 1, 9.5e14,
-                            1e300,  -1e-300, 5e-324, 123456789.123456789, 0.1f, 0.2236068f};
+    const double edges[] = {0.0,     -0.0,      0.5,      1.5,    2.5,
+                            0.125,   0.0005,    0.0015,   2.675,  1.005,
+                            -0.0004, -0.0005,   999.9995, 1e15,   1e15 + 1,
+                            9.5e14,  1e300,     -1e-300,  5e-324, 123456789.123456789,
+                            0.1f,    0.2236068f};
     for (double value : edges)
         for (int decimals = 0; decimals <= 9; decimals++)
             EXPECT_EQ(printf_text(value, decimals), fixed_text(value, decimals, true))

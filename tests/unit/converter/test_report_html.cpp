@@ -82,7 +82,8 @@ conversion_record raster_record(int blocks, int every, int place_every, int per_
     for (int b = 0; b < blocks; b++) {
         float x = (b / per_row) % 2 == 0 ? step : -step;
         float y = b % per_row == per_row - 1 ? 1.0f : 0.0f;
-        record.lines.push_back(move_line(++out, x, y, b % 7 == 0 ? 0.01f : 0.0f, 600 + (b % 5) * 100));
+        record.lines.push_back(
+            move_line(++out, x, y, b % 7 == 0 ? 0.01f : 0.0f, 600 + (b % 5) * 100));
         if (every > 0 && b % every == every - 1)
             record.lines.push_back(inserted_line(++out, line_corner_braking, 200));
     }
@@ -116,7 +117,12 @@ TEST(ReportHtmlText, OutsideTextsCannotMakeMarkup)
         {"attribute quotes", "a\"b'c", "a&quot;b&#39;c"},
         {"ampersand first", "&lt;", "&amp;lt;"},
         {"line feed and tab stay", "N1\tX1\n", "N1\tX1\n"},
-        {"control characters", std::string("a\x01" "b\x7f" "c\r", 6), u8"a\uFFFDb\uFFFDc\uFFFD"},
+        {"control characters",
+         std::string("a\x01"
+                     "b\x7f"
+                     "c\r",
+                     6),
+         u8"a\uFFFDb\uFFFDc\uFFFD"},
         {"NUL inside", std::string("a\0b", 3), u8"a\uFFFDb"},
         {"UTF-8 Cyrillic stays", u8"Ошибка Ё", u8"Ошибка Ё"},
         {"Windows-1251 bytes are not UTF-8", "\xCE\xF8", u8"\uFFFD\uFFFD"},
@@ -182,8 +188,9 @@ TEST(ReportHtmlPage, EveryInsertedBlockAndErrorPlaceHasItsMarks)
         EXPECT_EQ(inserted, count_of(plan, "data-inserted=\"")) << c.name;
         for (const char *id : {"plan", "side-xz", "side-yz", "feed-plot"}) {
             std::string plot = plot_of(page, id);
-            ASSERT_FALSE(plot.empty()) << c.name << " " << id;  // the raster moves in Z
-            EXPECT_EQ(record.places.size(), count_of(plot, "data-error-place=\"")) << c.name << " " << id;
+            ASSERT_FALSE(plot.empty()) << c.name << " " << id; // the raster moves in Z
+            EXPECT_EQ(record.places.size(), count_of(plot, "data-error-place=\""))
+                << c.name << " " << id;
             for (const report_place &place : record.places)
                 EXPECT_NE(std::string::npos,
                           plot.find("data-error-place=\"" + std::to_string(place.number) + "\""))
@@ -228,7 +235,8 @@ TEST(ReportHtmlPage, ReducedFeedLineIsExactAroundEachPlace)
     size_t vertices = 0;
     for (size_t at = 0; at < d.size();) {
         size_t next = d.find_first_of("ML", at + 1);
-        std::string vertex = d.substr(at + 1, (next == std::string::npos ? d.size() : next) - at - 1);
+        std::string vertex =
+            d.substr(at + 1, (next == std::string::npos ? d.size() : next) - at - 1);
         int feed = std::stoi(vertex.substr(vertex.find(' ') + 1));
         EXPECT_TRUE(feed >= 600 && feed <= 1000 && feed % 100 == 0) << vertex;
         vertices++;
@@ -266,7 +274,11 @@ bool is_utf8(const std::string &text)
 {
     for (size_t i = 0; i < text.size();) {
         unsigned char c = (unsigned char)text[i];
-        size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        size_t n = c < 0x80             ? 1
+                   : (c & 0xE0) == 0xC0 ? 2
+                   : (c & 0xF0) == 0xE0 ? 3
+                   : (c & 0xF8) == 0xF0 ? 4
+                                        : 0;
         if (n == 0 || i + n > text.size())
             return false;
         for (size_t k = 1; k < n; k++)
@@ -398,8 +410,8 @@ TEST(ReportPlot, FeedClassesCoverTheHighestFeedInRoundSteps)
     EXPECT_EQ(300.0, make_feed_scale(2400).step);
     EXPECT_EQ(15.0, make_feed_scale(113).step);
     const std::vector<scale_case> cases = {
-        {1200, 0, 0}, {1200, 149, 0}, {1200, 150, 1}, {1200, 1199, 7}, {1200, 1200, 7},
-        {1200, 99999, 7}, {1200, -5, 0},
+        {1200, 0, 0},    {1200, 149, 0},   {1200, 150, 1}, {1200, 1199, 7},
+        {1200, 1200, 7}, {1200, 99999, 7}, {1200, -5, 0},
     };
     for (const scale_case &c : cases) {
         feed_scale scale = make_feed_scale(c.highest);
@@ -446,7 +458,7 @@ struct arc_case {
     const char *name;
     int plane, motion;
     float move[3], offsets[3];
-    float centre[3];      // mm from the arc's start point; all 0: drawn as its chord
+    float centre[3]; // mm from the arc's start point; all 0: drawn as its chord
 };
 
 // Arcs within one quadrant, traced from their offset magnitudes: every

@@ -90,4 +90,4 @@ TEST_F(RunLog, AnOverlongMessageIsCutNotOverrun)
     EXPECT_EQ(shown.substr(11), std::string(shown.size() - 11, 'p'));
 }
 
-}  // namespace
+} // namespace

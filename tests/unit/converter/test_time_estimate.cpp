@@ -18,7 +18,7 @@
 
 namespace {
 
-const double k = 0.016666666;  /* mm/min to mm/s, as the model has it */
+const double k = 0.016666666; /* mm/min to mm/s, as the model has it */
 
 std::string temp_path(const std::string &name)
 {
@@ -126,8 +126,8 @@ TEST_F(TimeEstimate, EveryCaseOfTheModel)
         /* rise only, next faster than the peak: larger of L/u, (u - vp)/a */
         double vp = s(600), L = 1.0, u = std::sqrt(2 * a * L + vp * vp);
         double first = (double)(float)(L / u), second = (u - vp) / a;
-        cases.push_back({"rise only, peak below next", 600, 1200, 2400, 1.0f,
-                         second > first ? second : first});
+        cases.push_back(
+            {"rise only, peak below next", 600, 1200, 2400, 1.0f, second > first ? second : first});
     }
     {
         /* rise only, next slower than the peak but not than the own feed */
@@ -139,8 +139,8 @@ TEST_F(TimeEstimate, EveryCaseOfTheModel)
         /* fall only with q above the next speed: larger of L/v, (v - q)/a */
         double v = s(1200), L = 1.0, q = std::sqrt(v * v - 2 * a * L);
         double first = (double)(float)(L / v), second = (v - q) / a;
-        cases.push_back({"fall only, q above next", 2400, 1200, 600, 1.0f,
-                         second > first ? second : first});
+        cases.push_back(
+            {"fall only, q above next", 2400, 1200, 600, 1.0f, second > first ? second : first});
     }
     {
         /* fall only, braking to the next speed before the end */
@@ -182,7 +182,7 @@ TEST_F(TimeEstimate, ReadsLinesIntoRecords)
     struct Case {
         const char *what;
         int coding;
-        int32_t index, modal, inherited;  /* record's feed before the read */
+        int32_t index, modal, inherited; /* record's feed before the read */
         const char *line;
         int32_t feed, modal_after;
         float length;
@@ -273,7 +273,7 @@ TEST_F(TimeEstimate, FileTotals)
         const char *what;
         const char *content;
         float acceleration;
-        std::vector<float> times;  /* expected time of each timed block */
+        std::vector<float> times; /* expected time of each timed block */
     };
     const double v20 = 20 * k;
     /* A move of 10 mm at the initial 20 mm/min after a first line of feed
@@ -288,7 +288,9 @@ TEST_F(TimeEstimate, FileTotals)
         {"two lines", "N001F1200\nN002X1000\n", 50.0f, {0.5f}},
         /* three lines: the last keeps its own feed as next, so it is level */
         {"three lines", "N001F600\nN002X1000\nN003X1000\n", 50.0f, {1.0f, 1.0f}},
-        {"no acceleration", "N001F600\nN002X1000\nN003X1000\nN004X1000\n", 0.0f,
+        {"no acceleration",
+         "N001F600\nN002X1000\nN003X1000\nN004X1000\n",
+         0.0f,
          {0.0f, 0.0f, 0.0f}},
     };
     for (const Case &c : cases) {
@@ -327,10 +329,9 @@ TEST_F(TimeEstimate, RapidCodeBringsInTheSubstituteBlock)
      * (240 mm/min, no move) takes the next place and is timed, and the
      * third file line follows it. */
     valtor.settings.feed_coding = 1;
-    std::string path = write_file("time_rapid.up",
-                                  "N001X1000F0712\n"
-                                  "N002X1000F4624\n"
-                                  "N003X1000F0712\n");
+    std::string path = write_file("time_rapid.up", "N001X1000F0712\n"
+                                                   "N002X1000F4624\n"
+                                                   "N003X1000F0712\n");
     ASSERT_EQ(Time_cnt(path.c_str()), 0);
     const double a = 50.0, v1200 = 1200 * k, v240 = 240 * k;
     /* line 2: previous 1200, own 240, next 240 (substitute) -> level */
@@ -340,8 +341,8 @@ TEST_F(TimeEstimate, RapidCodeBringsInTheSubstituteBlock)
     /* line 3: previous 240, own 1200, next its own 1200 -> rise only */
     double u = std::sqrt(2 * a * 10.0 + v240 * v240);
     ASSERT_LT(v1200, u);
-    float line3 = (float)((10.0 - (v1200 * v1200 - v240 * v240) / (2 * a)) / v1200 +
-                          (v1200 - v240) / a);
+    float line3 =
+        (float)((10.0 - (v1200 * v1200 - v240 * v240) / (2 * a)) / v1200 + (v1200 - v240) / a);
     float total, total2;
     expected_totals({line2, substitute, line3}, &total, &total2);
     EXPECT_EQ(valtor.state.program_time, total);
@@ -373,8 +374,8 @@ TEST_F(TimeEstimate, LongLinesAreReadInPieces)
 {
     /* A 150-character line is two lines to the estimate: a first piece of
      * 99 characters without a move, then the rest, which holds X1000. */
-    std::string content = "N001F600\nN002X1000\n" + std::string(99, 'A') + "X1000" +
-                          std::string(45, 'A') + "\n";
+    std::string content =
+        "N001F600\nN002X1000\n" + std::string(99, 'A') + "X1000" + std::string(45, 'A') + "\n";
     std::string path = write_file("time_long.up", content);
     ASSERT_EQ(Time_cnt(path.c_str()), 0);
     const double v = 600 * k, a = 50.0;
@@ -392,4 +393,4 @@ TEST_F(TimeEstimate, LongLinesAreReadInPieces)
     EXPECT_EQ(valtor.state.program_time2, total2);
 }
 
-}  // namespace
+} // namespace

@@ -27,11 +27,18 @@ TEST(Cp1251Test, OutputIsCutOnAWholeCharacter)
         const char *expected;
     };
     /* "aЖb": 'Ж' takes two bytes in UTF-8. */
-    const cut_case cases[] = {{1, ""}, {2, "a"}, {3, "a"}, {4, "a\xD0\x96"}, {5, "a\xD0\x96" "b"}};
+    const cut_case cases[] = {{1, ""},
+                              {2, "a"},
+                              {3, "a"},
+                              {4, "a\xD0\x96"},
+                              {5, "a\xD0\x96"
+                                  "b"}};
     for (const cut_case &c : cases) {
         char out[8];
         std::memset(out, '#', sizeof out);
-        size_t length = sim_cp1251_to_utf8("a\xC6" "b", out, c.capacity);
+        size_t length = sim_cp1251_to_utf8("a\xC6"
+                                           "b",
+                                           out, c.capacity);
         EXPECT_STREQ(c.expected, out) << c.capacity;
         EXPECT_EQ(std::strlen(c.expected), length) << c.capacity;
     }
@@ -51,7 +58,8 @@ TEST(Cp1251Test, EveryUpperByteMatchesTheSystemConverter)
         char expected[8] = {};
         char *in_at = in, *out_at = expected;
         size_t in_left = 1, out_left = sizeof expected - 1;
-        ASSERT_NE(static_cast<size_t>(-1), iconv(converter, &in_at, &in_left, &out_at, &out_left)) << byte;
+        ASSERT_NE(static_cast<size_t>(-1), iconv(converter, &in_at, &in_left, &out_at, &out_left))
+            << byte;
         char out[8];
         sim_cp1251_to_utf8(in, out, sizeof out);
         EXPECT_STREQ(expected, out) << std::hex << byte;

@@ -22,8 +22,12 @@ TEST_F(MomStoreTest, MissingTextIsNoTextButEmptyTextIsAValue)
 
 TEST_F(MomStoreTest, TextsRoundTripByteForByte)
 {
-    const char *const texts[] = {"plain", "with space", "{braces} [brackets] $dollar \\back",
-                                 "line1\nline2", "\xCF\xF0\xE8\xE2\xE5\xF2 cp1251", "}{"};
+    const char *const texts[] = {"plain",
+                                 "with space",
+                                 "{braces} [brackets] $dollar \\back",
+                                 "line1\nline2",
+                                 "\xCF\xF0\xE8\xE2\xE5\xF2 cp1251",
+                                 "}{"};
     for (const char *text : texts) {
         ASSERT_EQ(0, UF_MOM_set_string(mom, "t", text)) << text;
         EXPECT_EQ(text, text_of("t"));
@@ -45,10 +49,20 @@ struct number_case {
 TEST_F(MomStoreTest, DoublesReadBackAsTclPrintsThem)
 {
     const number_case cases[] = {
-        {30.0, "30.0"}, {0.1, "0.1"}, {-2.5, "-2.5"}, {1e20, "1e+20"}, {1.5e-7, "1.5e-7"},
-        {1e16, "10000000000000000.0"}, {1e17, "1e+17"}, {1e-5, "1e-5"}, {0.0001, "0.0001"},
-        {-0.0, "-0.0"}, {100.0 / 3, "33.333333333333336"}, {1234.5678, "1234.5678"},
-        {HUGE_VAL, "Inf"}, {-HUGE_VAL, "-Inf"},
+        {30.0, "30.0"},
+        {0.1, "0.1"},
+        {-2.5, "-2.5"},
+        {1e20, "1e+20"},
+        {1.5e-7, "1.5e-7"},
+        {1e16, "10000000000000000.0"},
+        {1e17, "1e+17"},
+        {1e-5, "1e-5"},
+        {0.0001, "0.0001"},
+        {-0.0, "-0.0"},
+        {100.0 / 3, "33.333333333333336"},
+        {1234.5678, "1234.5678"},
+        {HUGE_VAL, "Inf"},
+        {-HUGE_VAL, "-Inf"},
     };
     for (const number_case &c : cases) {
         ASSERT_EQ(0, UF_MOM_set_double(mom, "d", c.value));
@@ -124,7 +138,8 @@ TEST_F(MomStoreTest, SessionComesOnlyFromTheHostsParameter)
     EXPECT_NE(nullptr, interp);
     /* A handle that is not the host's is refused, not followed. */
     char *value = nullptr;
-    EXPECT_EQ(SIM_ERR_BAD_PARAM, UF_MOM_ask_string(reinterpret_cast<UF_MOM_id_t>(other), "x", &value));
+    EXPECT_EQ(SIM_ERR_BAD_PARAM,
+              UF_MOM_ask_string(reinterpret_cast<UF_MOM_id_t>(other), "x", &value));
     EXPECT_EQ(SIM_ERR_BAD_PARAM, UF_MOM_set_int(nullptr, "x", 1));
 }
 

@@ -34,7 +34,8 @@ TEST_F(PluginSessionTest, ReportStatusShowsTheHostTextOnTheStatusLineAndStandard
         std::string shown; // the text on the status line and on its own line after it
     };
     const std::vector<status_case> cases = {
-        {"a host status", SIM_ERR_BAD_PARAM, "The user-function parameter does not name a MOM session"},
+        {"a host status", SIM_ERR_BAD_PARAM,
+         "The user-function parameter does not name a MOM session"},
         {"a registered styler status", SIM_STYLER_FIRST + 2, "Template unreadable"},
         {"a registered text longer than the buffer", SIM_STYLER_FIRST + 3, cut},
         {"a status the host does not know", 4711, "Unknown host status 4711"},
@@ -44,7 +45,8 @@ TEST_F(PluginSessionTest, ReportStatusShowsTheHostTextOnTheStatusLineAndStandard
         SCOPED_TRACE(c.name);
         testing::internal::CaptureStderr();
         report_status(c.status);
-        EXPECT_EQ("[status] " + c.shown + "\n" + c.shown + "\n", testing::internal::GetCapturedStderr());
+        EXPECT_EQ("[status] " + c.shown + "\n" + c.shown + "\n",
+                  testing::internal::GetCapturedStderr());
     }
     testing::internal::CaptureStderr();
     report_status(0);
@@ -66,10 +68,13 @@ TEST_F(PluginSessionTest, AskMomSessionGivesTheHandleOrRefusesWithItsMessage)
     EXPECT_EQ(SIM_ERR_BAD_PARAM, ask_mom_session(wrong, &session, &failure));
     const std::string shown = testing::internal::GetCapturedStderr();
     ASSERT_NE(nullptr, failure);
-    EXPECT_STREQ("Don't get the TCL interpreter id from the ufusr param\nDLL terminated...", failure);
-    EXPECT_NE(std::string::npos, shown.find("[status] The user-function parameter does not name a MOM session\n"))
+    EXPECT_STREQ("Don't get the TCL interpreter id from the ufusr param\nDLL terminated...",
+                 failure);
+    EXPECT_NE(std::string::npos,
+              shown.find("[status] The user-function parameter does not name a MOM session\n"))
         << shown;
-    EXPECT_NE(std::string::npos, shown.find("[uc1601 1] Don't get the TCL interpreter id")) << shown;
+    EXPECT_NE(std::string::npos, shown.find("[uc1601 1] Don't get the TCL interpreter id"))
+        << shown;
 }
 
 } // namespace

@@ -24,7 +24,7 @@ protected:
     }
 };
 
-char menu_labels[7][UF_UI_MENU_LABEL_SIZE] = {"REVERSE", "MAX FEED", "ACC", "CENTRIPETAL",
+char menu_labels[7][UF_UI_MENU_LABEL_SIZE] = {"REVERSE",  "MAX FEED",  "ACC",  "CENTRIPETAL",
                                               "ARC DIST", "FEED CODE", "SEQNO"};
 
 } // namespace
@@ -59,7 +59,8 @@ TEST_F(UiTest, FileboxRefusesAPathThatDoesNotFitInsteadOfCuttingIt)
         size_t length;
         bool fits;
     };
-    const path_case cases[] = {{UF_UI_FILEBOX_PATH_SIZE - 1, true}, {UF_UI_FILEBOX_PATH_SIZE, false}};
+    const path_case cases[] = {{UF_UI_FILEBOX_PATH_SIZE - 1, true},
+                               {UF_UI_FILEBOX_PATH_SIZE, false}};
     for (const path_case &c : cases) {
         std::string answer = "/" + std::string(c.length - 1, 'p');
         ASSERT_EQ(0, sim_set_filebox_answer(answer.c_str()));
@@ -143,7 +144,8 @@ TEST_F(UiTest, TranscriptKeepsMessagesWholeAndNamesTheirKind)
     int response = 0;
     EXPECT_EQ(0, uc1601("first\nsecond", 1));
     EXPECT_EQ(0, uc1601("noted", 0));
-    EXPECT_EQ(0, UF_UI_message_dialog("Valtor", UF_UI_MESSAGE_WARNING, texts, 1, 1, nullptr, &response));
+    EXPECT_EQ(
+        0, UF_UI_message_dialog("Valtor", UF_UI_MESSAGE_WARNING, texts, 1, 1, nullptr, &response));
     EXPECT_EQ(0, UF_UI_display_nonmodal_msg("VALTOR", "note\n", 1));
     EXPECT_EQ(0, UF_UI_set_status("status text"));
     EXPECT_EQ(0, UF_print_syslog("log line", 0));

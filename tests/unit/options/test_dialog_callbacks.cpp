@@ -37,20 +37,21 @@ TEST_F(DialogCallbacksTest, FirstRunShowsTheDefaults)
     struct {
         const char *id;
         double real;
-    } reals[] = {{"SPEED_LIMIT", 100}, {"FEED_MAX", 1200}, {"ACCEL", 50},   {"MAXFX", 1200},
-                 {"MAXFY", 1200},      {"MAXFZ", 1200},    {"MAXFPX", 300}, {"MAXFPY", 300},
-                 {"MAXFPZ", 300},      {"MAXAX", 100},     {"MAXAY", 100},  {"MAXAZ", 100},
-                 {"FEED_Z_UP", 350},   {"FEED_Z_DOWN", 350}, {"MIN_ARC_RADIUS", 0.1},
+    } reals[] = {{"SPEED_LIMIT", 100},    {"FEED_MAX", 1200},   {"ACCEL", 50},
+                 {"MAXFX", 1200},         {"MAXFY", 1200},      {"MAXFZ", 1200},
+                 {"MAXFPX", 300},         {"MAXFPY", 300},      {"MAXFPZ", 300},
+                 {"MAXAX", 100},          {"MAXAY", 100},       {"MAXAZ", 100},
+                 {"FEED_Z_UP", 350},      {"FEED_Z_DOWN", 350}, {"MIN_ARC_RADIUS", 0.1},
                  {"MIN_ARC_LENGTH", 0.03}};
     for (const auto &r : reals)
         EXPECT_DOUBLE_EQ(item(0, r.id).real_value, r.real) << r.id;
     struct {
         const char *id;
         int value;
-    } integers[] = {{"OPTION_DRIVE", 0},  {"MACHINE", 5},         {"TOGGLE_SYM", 0},
-                    {"RADIO_SYM", 0},     {"TOGGLE_TOOL", 0},     {"TOGGLE_TOOL_CHANGE", 0},
-                    {"TOGGLE_SPINDLE", 1}, {"OPTION_SPINDLE", 1}, {"OPTION_CIRCLE", 0},
-                    {"OPTION_END", 3},    {"OPTION_END_SYMBOL", 1}, {"RADIO_FORMAT_H33", 0}};
+    } integers[] = {{"OPTION_DRIVE", 0},   {"MACHINE", 5},           {"TOGGLE_SYM", 0},
+                    {"RADIO_SYM", 0},      {"TOGGLE_TOOL", 0},       {"TOGGLE_TOOL_CHANGE", 0},
+                    {"TOGGLE_SPINDLE", 1}, {"OPTION_SPINDLE", 1},    {"OPTION_CIRCLE", 0},
+                    {"OPTION_END", 3},     {"OPTION_END_SYMBOL", 1}, {"RADIO_FORMAT_H33", 0}};
     for (const auto &i : integers)
         EXPECT_EQ(item(0, i.id).integer_value, i.value) << i.id;
     EXPECT_EQ(item(0, "RADIO_SYM").sensitive, 0);
@@ -65,7 +66,8 @@ TEST_F(DialogCallbacksTest, MethodChoiceShowsItsItems)
 {
     struct {
         const char *actions;
-        int visible[7];  /* VALTOR, SPEED_LIMIT, FEED_MAX, ACCEL, ACCEL_CENTER, SLOWDN_CIRCLE, UGPOST */
+        int visible
+            [7]; /* VALTOR, SPEED_LIMIT, FEED_MAX, ACCEL, ACCEL_CENTER, SLOWDN_CIRCLE, UGPOST */
     } cases[] = {
         {"", {1, 0, 1, 0, 0, 0, 0}},
         {"select OPTION_DRIVE 2\n", {1, 0, 1, 0, 0, 0, 0}},
@@ -76,7 +78,7 @@ TEST_F(DialogCallbacksTest, MethodChoiceShowsItsItems)
         {"select OPTION_DRIVE 3\nselect OPTION_DRIVE 1\n", {1, 1, 1, 1, 1, 1, 0}},
         {"select OPTION_DRIVE 1\nselect OPTION_DRIVE 0\n", {1, 0, 1, 0, 0, 0, 0}},
     };
-    const char *ids[7] = {"VALTOR", "SPEED_LIMIT", "FEED_MAX", "ACCEL",
+    const char *ids[7] = {"VALTOR",       "SPEED_LIMIT",   "FEED_MAX", "ACCEL",
                           "ACCEL_CENTER", "SLOWDN_CIRCLE", "UGPOST"};
     for (const auto &c : cases) {
         probe_snapshots().clear();
@@ -89,9 +91,10 @@ TEST_F(DialogCallbacksTest, MethodChoiceShowsItsItems)
 /* The option_values field that an item's value goes to. */
 double option_field(const std::string &id)
 {
-    static const char *const limits[15] = {
-        "SPEED_LIMIT", "FEED_MAX", "ACCEL", "ACCEL_CENTER", "MAXFX", "MAXFY", "MAXFZ", "MAXFPX",
-        "MAXFPY", "MAXFPZ", "MAXAX", "MAXAY", "MAXAZ", "FEED_Z_UP", "FEED_Z_DOWN"};
+    static const char *const limits[15] = {"SPEED_LIMIT", "FEED_MAX",  "ACCEL",      "ACCEL_CENTER",
+                                           "MAXFX",       "MAXFY",     "MAXFZ",      "MAXFPX",
+                                           "MAXFPY",      "MAXFPZ",    "MAXAX",      "MAXAY",
+                                           "MAXAZ",       "FEED_Z_UP", "FEED_Z_DOWN"};
     for (int i = 0; i < 15; i++) {
         if (id == limits[i])
             return i < 4 ? option_values.valtor_param[i] : option_values.ugpost_param[i - 4];
@@ -105,11 +108,11 @@ double option_field(const std::string &id)
  * it. */
 struct range_case {
     const char *id;
-    int method;      /* the method that shows the item */
+    int method; /* the method that shows the item */
     std::string typed;
     bool accepted;
-    double result;   /* accepted value, or the replacement shown */
-    std::string range;  /* "LOWER to UPPER", as the transcript's note gives it */
+    double result;     /* accepted value, or the replacement shown */
+    std::string range; /* "LOWER to UPPER", as the transcript's note gives it */
 };
 
 /* Every real item with its range and replacement as the item table of the
@@ -161,8 +164,8 @@ TEST_F(DialogCallbacksTest, EveryRangeBoundary)
 {
     for (const range_case &c : range_cases()) {
         SetUp();
-        std::string actions = "select OPTION_DRIVE " + std::to_string(c.method) + "\nset "
-                              + c.id + " " + c.typed + "\nok\nset PROBE 0\n";
+        std::string actions = "select OPTION_DRIVE " + std::to_string(c.method) + "\nset " + c.id +
+                              " " + c.typed + "\nok\nset PROBE 0\n";
         int response = run_option_dialog(actions);
         std::string label = std::string(c.id) + " = " + c.typed;
         if (c.accepted) {
@@ -173,16 +176,16 @@ TEST_F(DialogCallbacksTest, EveryRangeBoundary)
         } else {
             EXPECT_EQ(response, 3) << label;
             EXPECT_DOUBLE_EQ(item(0, c.id).real_value, c.result) << label;
-            std::string message = std::string("[uc1601 1] Ошибка ввода начального параметра - ")
-                                  + c.id + " \n - исправлено...";
+            std::string message = std::string("[uc1601 1] Ошибка ввода начального параметра - ") +
+                                  c.id + " \n - исправлено...";
             EXPECT_NE(transcript().find(message), std::string::npos) << label;
             EXPECT_EQ(range_messages(), 1) << label;
             EXPECT_FALSE(fs::exists(settings_dir())) << label << ": saved although refused";
             /* The host's transcript notes the value put in and the range. */
             char replacement[32];
             snprintf(replacement, sizeof replacement, "%g", c.result);
-            std::string note = "[dialog] " + std::string(c.id) + ": " + c.typed + " replaced by "
-                               + replacement + " (range " + c.range + ")\n";
+            std::string note = "[dialog] " + std::string(c.id) + ": " + c.typed + " replaced by " +
+                               replacement + " (range " + c.range + ")\n";
             EXPECT_NE(transcript().find(note), std::string::npos) << label << ": no note " << note;
         }
         if (c.accepted) {
@@ -242,9 +245,9 @@ TEST_F(DialogCallbacksTest, StoredNanIsRefusedLikeAnyValueOutOfRange)
 
 TEST_F(DialogCallbacksTest, TwoItemsOutOfRangeAreReportedOneOkPressAtATime)
 {
-    int response = run_option_dialog(
-        "select OPTION_DRIVE 3\nset FEED_Z_DOWN 2000\nselect OPTION_DRIVE 1\n"
-        "set SPEED_LIMIT 3000\nok\nset PROBE 0\nok\nset PROBE 1\nok\n");
+    int response =
+        run_option_dialog("select OPTION_DRIVE 3\nset FEED_Z_DOWN 2000\nselect OPTION_DRIVE 1\n"
+                          "set SPEED_LIMIT 3000\nok\nset PROBE 0\nok\nset PROBE 1\nok\n");
     EXPECT_EQ(response, 2);
     std::string text = transcript();
     size_t first = text.find("параметра - SPEED_LIMIT");
@@ -270,7 +273,7 @@ TEST_F(DialogCallbacksTest, AcceptedDefaultsAreReadAndStoredExactly)
     const option_values_record &v = option_values;
     EXPECT_EQ(v.method_index, 0);
     EXPECT_EQ(v.machine_index, 5);
-    EXPECT_DOUBLE_EQ(v.valtor_param[3], 5);  /* the template's ACCEL_CENTER */
+    EXPECT_DOUBLE_EQ(v.valtor_param[3], 5); /* the template's ACCEL_CENTER */
     EXPECT_EQ(v.trans_output_mode, 0);
     EXPECT_DOUBLE_EQ(v.machine_tool_spindle[0], 0);
     EXPECT_DOUBLE_EQ(v.machine_tool_spindle[2], 1);
@@ -279,7 +282,8 @@ TEST_F(DialogCallbacksTest, AcceptedDefaultsAreReadAndStoredExactly)
     EXPECT_EQ(v.rewind_stop_index, 1);
     EXPECT_EQ(stored("ID"), "0 5");
     EXPECT_EQ(stored("VALTOR"), "100.00 1200.00 50.00");
-    EXPECT_EQ(stored("UG_POST"), "1200.00 1200.00 1200.00 300.00 300.00 300.00 100.00 100.00 100.00");
+    EXPECT_EQ(stored("UG_POST"),
+              "1200.00 1200.00 1200.00 300.00 300.00 300.00 100.00 100.00 100.00");
     EXPECT_EQ(stored("CAVITY"), "350.00 350.00");
     EXPECT_EQ(stored("PARAM"), "0 0 0 1 1 0 0.10 0.03 30 1 0");
 }
@@ -320,7 +324,8 @@ TEST_F(DialogCallbacksTest, StoredModeThreeIsPutIntoTheToggleAndSelectsEntryTwo)
 
 TEST_F(DialogCallbacksTest, SpindleChoiceFollowsTheSpindleToggle)
 {
-    run_option_dialog("toggle TOGGLE_SPINDLE 0\nset PROBE 0\ntoggle TOGGLE_SPINDLE 1\nset PROBE 1\n");
+    run_option_dialog(
+        "toggle TOGGLE_SPINDLE 0\nset PROBE 0\ntoggle TOGGLE_SPINDLE 1\nset PROBE 1\n");
     EXPECT_EQ(item(0, "OPTION_SPINDLE").sensitive, 0);
     EXPECT_EQ(item(1, "OPTION_SPINDLE").sensitive, 1);
 }
@@ -333,8 +338,8 @@ TEST_F(DialogCallbacksTest, EndOfProgramEntriesAndCodes)
     } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 30}};
     for (const auto &c : cases) {
         SetUp();
-        std::string pick = "select OPTION_END " + std::to_string(c.entry == 0 ? 1 : 0)
-                           + "\nselect OPTION_END " + std::to_string(c.entry) + "\nok\n";
+        std::string pick = "select OPTION_END " + std::to_string(c.entry == 0 ? 1 : 0) +
+                           "\nselect OPTION_END " + std::to_string(c.entry) + "\nok\n";
         ASSERT_EQ(run_option_dialog(pick), 2);
         EXPECT_EQ(option_values.end_of_program_code, c.code);
         std::istringstream param(stored("PARAM"));
@@ -356,10 +361,10 @@ TEST_F(DialogCallbacksTest, ArcItemsSensitivity)
         int entry;
         int sensitive;
     } cases[] = {
-        {2, "", 2, 1},  /* filling makes only LINEAR insensitive */
+        {2, "", 2, 1}, /* filling makes only LINEAR insensitive */
         {1, "", 1, 0},
         {0, "", 0, 1},
-        {2, "select OPTION_CIRCLE 2\n", 2, 0},  /* the user's choice: only QUADRANT keeps them */
+        {2, "select OPTION_CIRCLE 2\n", 2, 0}, /* the user's choice: only QUADRANT keeps them */
         {0, "select OPTION_CIRCLE 1\n", 1, 0},
         {1, "select OPTION_CIRCLE 0\n", 0, 1},
     };
@@ -381,8 +386,8 @@ TEST_F(DialogCallbacksTest, StoredChoiceFillsTheDialog)
     store("CAVITY", "11.00 12.00");
     store("PARAM", "0 1 1 0 0 2 0.50 0.60 2 2 1");
     run_option_dialog("set PROBE 0\n");
-    const char *reals[] = {"SPEED_LIMIT", "FEED_MAX", "ACCEL", "MAXFX", "MAXFY", "MAXFZ",
-                           "MAXFPX", "MAXFPY", "MAXFPZ", "MAXAX", "MAXAY", "MAXAZ"};
+    const char *reals[] = {"SPEED_LIMIT", "FEED_MAX", "ACCEL",  "MAXFX", "MAXFY", "MAXFZ",
+                           "MAXFPX",      "MAXFPY",   "MAXFPZ", "MAXAX", "MAXAY", "MAXAZ"};
     double expected[] = {10, 20, 30, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     for (int i = 0; i < 12; i++)
         EXPECT_DOUBLE_EQ(item(0, reals[i]).real_value, expected[i]) << reals[i];
@@ -403,7 +408,7 @@ TEST_F(DialogCallbacksTest, StoredChoiceFillsTheDialog)
     EXPECT_EQ(item(0, "RADIO_FORMAT_H33").integer_value, 1);
     EXPECT_EQ(item(0, "VALTOR").visible, 0);
     EXPECT_EQ(item(0, "UGPOST").visible, 1);
-    EXPECT_DOUBLE_EQ(item(0, "ACCEL_CENTER").real_value, 5);  /* never from the store */
+    EXPECT_DOUBLE_EQ(item(0, "ACCEL_CENTER").real_value, 5); /* never from the store */
 }
 
 TEST_F(DialogCallbacksTest, UnreadableStoreShowsDefaultsAndIsRemoved)
@@ -422,7 +427,7 @@ TEST_F(DialogCallbacksTest, OnlyATextThatCanNeverBeReadRemovesTheKey)
 {
     struct {
         const char *label;
-        std::vector<std::pair<const char *, std::string>> values;  /* what is stored */
+        std::vector<std::pair<const char *, std::string>> values; /* what is stored */
         bool removed;
     } cases[] = {
         /* A save in progress has written the first values only: another

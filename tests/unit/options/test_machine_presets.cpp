@@ -61,15 +61,17 @@ TEST_F(MachinePresetsTest, EveryModelGetsItsPreset)
 {
     for (int machine = 0; machine <= 10; machine++) {
         SetUp();
-        std::string actions = std::string(SCRAMBLE) + "select MACHINE " + std::to_string(machine)
-                              + "\nset PROBE 0\n";
+        std::string actions =
+            std::string(SCRAMBLE) + "select MACHINE " + std::to_string(machine) + "\nset PROBE 0\n";
         run_option_dialog(actions);
         for (const preset_row &row : PRESET_ROWS) {
             const item_state &state = item(0, row.id);
             if (row.real) {
-                EXPECT_DOUBLE_EQ(state.real_value, row.values[machine]) << row.id << " machine " << machine;
+                EXPECT_DOUBLE_EQ(state.real_value, row.values[machine])
+                    << row.id << " machine " << machine;
             } else {
-                EXPECT_EQ(state.integer_value, (int)row.values[machine]) << row.id << " machine " << machine;
+                EXPECT_EQ(state.integer_value, (int)row.values[machine])
+                    << row.id << " machine " << machine;
             }
         }
         const item_state &spindle = item(0, "TOGGLE_SPINDLE");

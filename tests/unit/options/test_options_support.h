@@ -58,6 +58,7 @@ inline std::map<int, std::map<std::string, item_state>> &probe_snapshots()
 
 inline const std::vector<std::string> &dialog_item_ids()
 {
+    // clang-format off
     static const std::vector<std::string> ids = {
         "OPTION_DRIVE", "MACHINE", "VALTOR", "SPEED_LIMIT", "FEED_MAX", "ACCEL",
         "ACCEL_CENTER", "SLOWDN_CIRCLE", "UGPOST", "MAXFX", "MAXFY", "MAXFZ", "MAXFPX",
@@ -65,6 +66,7 @@ inline const std::vector<std::string> &dialog_item_ids()
         "TOGGLE_SYM", "RADIO_SYM", "TOGGLE_TOOL", "TOGGLE_TOOL_CHANGE", "TOGGLE_SPINDLE",
         "OPTION_SPINDLE", "OPTION_CIRCLE", "MIN_ARC_RADIUS", "MIN_ARC_LENGTH", "OPTION_END",
         "OPTION_END_SYMBOL", "RADIO_FORMAT_H33"};
+    // clang-format on
     return ids;
 }
 
@@ -97,13 +99,14 @@ inline int probe_cb(int dialog_id, void *, const UF_STYLER_event_t *)
  * when the dialog could not be created. */
 inline int run_prepared_dialog(const std::string &template_path, const std::string &actions_path)
 {
-    std::vector<UF_STYLER_callback_t> table(callback_table, callback_table + callback_table_size - 1);
+    std::vector<UF_STYLER_callback_t> table(callback_table,
+                                            callback_table + callback_table_size - 1);
     table.push_back({"PROBE", UF_STYLER_ACTIVATE_REASON, probe_cb});
     table.push_back(callback_table[callback_table_size - 1]);
     sim_set_dialog_actions(actions_path.c_str());
     int response = -1;
-    int status = UF_STYLER_create_dialog(template_path.c_str(), table.data(),
-                                         (int)table.size(), nullptr, &response);
+    int status = UF_STYLER_create_dialog(template_path.c_str(), table.data(), (int)table.size(),
+                                         nullptr, &response);
     return status == 0 ? response : -1;
 }
 
@@ -125,8 +128,8 @@ protected:
             if (c == '/')
                 c = '_';
         }
-        dir = fs::path(base && base[0] ? base : "/tmp") / ("options-" + std::to_string(getpid()))
-              / name;
+        dir = fs::path(base && base[0] ? base : "/tmp") / ("options-" + std::to_string(getpid())) /
+              name;
         fs::remove_all(dir);
         fs::create_directories(dir / "home");
         setenv("HOME", (dir / "home").c_str(), 1);
@@ -148,7 +151,8 @@ protected:
 
     fs::path settings_dir() const
     {
-        return dir / "home/.config/h33/registry/HKEY_CURRENT_USER/Software/Unigraphics Solutions/valtor";
+        return dir /
+               "home/.config/h33/registry/HKEY_CURRENT_USER/Software/Unigraphics Solutions/valtor";
     }
 
     std::string stored(const char *name) const

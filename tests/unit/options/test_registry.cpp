@@ -15,8 +15,8 @@ protected:
     {
         HKEY key = nullptr;
         char key_class[] = "";
-        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, sub_key, 0, key_class,
-                                  REG_OPTION_NON_VOLATILE, access, nullptr, &key, nullptr),
+        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, sub_key, 0, key_class, REG_OPTION_NON_VOLATILE,
+                                  access, nullptr, &key, nullptr),
                   ERROR_SUCCESS);
         return key;
     }
@@ -206,7 +206,8 @@ TEST_F(RegistryTest, RelativeOrMissingHomeFallsBackToTheAccountsHome)
         EXPECT_EQ(std::string(root), home + "/.config/h33/registry/HKEY_CURRENT_USER") << label;
         /* A key under the current directory is not the store's. */
         if (given != nullptr && given[0] != '\0')
-            fs::create_directories(dir / given / ".config/h33/registry/HKEY_CURRENT_USER" / key_name);
+            fs::create_directories(dir / given / ".config/h33/registry/HKEY_CURRENT_USER" /
+                                   key_name);
         HKEY key = nullptr;
         EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, key_name.c_str(), 0, KEY_READ, &key),
                   ERROR_FILE_NOT_FOUND)

@@ -31,7 +31,9 @@ int create_from(const std::string &bytes, int *response)
         out << bytes;
     }
     fs::path actions = dir / "empty.act";
-    { std::ofstream out(actions, std::ios::binary | std::ios::trunc); }
+    {
+        std::ofstream out(actions, std::ios::binary | std::ios::trunc);
+    }
     sim_reset();
     sim_reset_ui();
     sim_set_dialog_actions(actions.c_str());
@@ -68,4 +70,4 @@ TEST(RegressionStylerTemplate, LineWithANulByteIsMalformed)
     }
 }
 
-}  // namespace
+} // namespace

@@ -64,10 +64,7 @@ protected:
         return copy;
     }
 
-    static double number(const char *name)
-    {
-        return std::strtod(text(name).c_str(), nullptr);
-    }
+    static double number(const char *name) { return std::strtod(text(name).c_str(), nullptr); }
 
     static std::vector<double> array(const char *name, int count)
     {
@@ -86,7 +83,7 @@ TEST_F(RunDialogTest, TextVariablesAreLookedUpExactlyAndWrittenBackNormalised)
 {
     struct {
         const char *name;
-        const char *given;  /* nullptr: the variable does not exist */
+        const char *given; /* nullptr: the variable does not exist */
         const char *read_log;
         const char *written;
     } cases[] = {
@@ -193,7 +190,7 @@ TEST_F(RunDialogTest, AcceptedDialogWritesItsValuesAndTheNextRunShowsThem)
          "toggle TOGGLE_SYM 1\nselect RADIO_SYM 1\nselect RADIO_FORMAT_H33 1\nok\n");
     EXPECT_EQ(text("case_button"), "UF_UI_OK");
     EXPECT_EQ(text("case_method"), "VALTOR");
-    EXPECT_EQ(text("case_machine"), "FP17CMN");  /* "H33" goes out as FP17CMN */
+    EXPECT_EQ(text("case_machine"), "FP17CMN"); /* "H33" goes out as FP17CMN */
     EXPECT_EQ(array("valtor_param", 4), (std::vector<double>{200, 1200, 50, 5}));
     EXPECT_EQ(text("trans_output_mode"), "2");
     EXPECT_EQ(text("valtor_seqno"), "1");
@@ -244,7 +241,7 @@ TEST_F(RunDialogTest, CancelAfterARefusedOkWritesBackThePostsOwnValues)
     double valtor[4] = {11, 22, 33, 44};
     double ugpost[11] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     struct {
-        const char *refused;  /* the item typed out of range, after changes before it */
+        const char *refused; /* the item typed out of range, after changes before it */
         const char *actions;
     } cases[] = {
         /* Refused at the first limit: the method and machine were read. */
@@ -252,9 +249,8 @@ TEST_F(RunDialogTest, CancelAfterARefusedOkWritesBackThePostsOwnValues)
         /* Refused at the last limit: every limit before it was read. */
         {"FEED_Z_DOWN", "select OPTION_DRIVE 3\nset FEED_Z_DOWN 5000\n"},
         /* Refused at the arc length: the switches and the arc mode were read too. */
-        {"MIN_ARC_LENGTH",
-         "toggle TOGGLE_SYM 1\ntoggle TOGGLE_TOOL 1\nselect OPTION_CIRCLE 0\n"
-         "set MIN_ARC_LENGTH 5000\n"},
+        {"MIN_ARC_LENGTH", "toggle TOGGLE_SYM 1\ntoggle TOGGLE_TOOL 1\nselect OPTION_CIRCLE 0\n"
+                           "set MIN_ARC_LENGTH 5000\n"},
     };
     for (const auto &c : cases) {
         SetUp();
@@ -270,8 +266,7 @@ TEST_F(RunDialogTest, CancelAfterARefusedOkWritesBackThePostsOwnValues)
         EXPECT_EQ(text("case_method"), "MORVEN") << c.refused;
         EXPECT_EQ(text("case_machine"), "FP7") << c.refused;
         EXPECT_EQ(array("valtor_param", 4), std::vector<double>(valtor, valtor + 4)) << c.refused;
-        EXPECT_EQ(array("ugpost_param", 11), std::vector<double>(ugpost, ugpost + 11))
-            << c.refused;
+        EXPECT_EQ(array("ugpost_param", 11), std::vector<double>(ugpost, ugpost + 11)) << c.refused;
         EXPECT_EQ(text("trans_output_mode"), "0") << c.refused;
         EXPECT_EQ(text("kin_arc_output_mode"), "LINEAR") << c.refused;
         EXPECT_FALSE(fs::exists(settings_dir())) << c.refused << ": saved although refused";
@@ -283,7 +278,7 @@ TEST_F(RunDialogTest, TemplateThatDoesNotLoadOnlySetsTheCaseButton)
     std::string long_dir = "/" + std::string(300, 'd') + "/";
     struct {
         const char *label;
-        std::string mode_load_dir_dlg;  /* empty: not set */
+        std::string mode_load_dir_dlg; /* empty: not set */
         std::string post_dir;
         bool path_fits;
     } cases[] = {
@@ -355,7 +350,8 @@ TEST_F(RunDialogTest, ParameterWithoutASessionStopsEarly)
     int retcode = -1;
     ufusr(bogus, &retcode, (int)strlen(bogus));
     EXPECT_EQ(retcode, 0);
-    EXPECT_NE(transcript().find("Don't get the TCL interpreter id from the ufusr param\nDLL terminated..."),
+    EXPECT_NE(transcript().find(
+                  "Don't get the TCL interpreter id from the ufusr param\nDLL terminated..."),
               std::string::npos);
     EXPECT_EQ(text("case_method"), "<none>");
 }

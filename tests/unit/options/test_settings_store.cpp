@@ -16,9 +16,17 @@ namespace {
 /* The dialog's defaults after one acceptance. */
 stored_settings default_set()
 {
-    stored_settings s = {0,   5,   {100, 1200, 50, 1200, 1200, 1200, 300, 300, 300, 100, 100, 100,
-                                    350, 350},
-                         0,   {0, 0, 1, 1}, 0, 0.1, 0.03, 30, 1, 0};
+    stored_settings s = {0,
+                         5,
+                         {100, 1200, 50, 1200, 1200, 1200, 300, 300, 300, 100, 100, 100, 350, 350},
+                         0,
+                         {0, 0, 1, 1},
+                         0,
+                         0.1,
+                         0.03,
+                         30,
+                         1,
+                         0};
     return s;
 }
 
@@ -50,7 +58,8 @@ TEST_F(SettingsStoreTest, DefaultsAreStoredExactly)
     ASSERT_EQ(save_settings(&s), 0);
     EXPECT_EQ(stored("ID"), "0 5");
     EXPECT_EQ(stored("VALTOR"), "100.00 1200.00 50.00");
-    EXPECT_EQ(stored("UG_POST"), "1200.00 1200.00 1200.00 300.00 300.00 300.00 100.00 100.00 100.00");
+    EXPECT_EQ(stored("UG_POST"),
+              "1200.00 1200.00 1200.00 300.00 300.00 300.00 100.00 100.00 100.00");
     EXPECT_EQ(stored("CAVITY"), "350.00 350.00");
     EXPECT_EQ(stored("PARAM"), "0 0 0 1 1 0 0.10 0.03 30 1 0");
     /* The terminating zero is part of the stored data. */
@@ -60,9 +69,9 @@ TEST_F(SettingsStoreTest, DefaultsAreStoredExactly)
 TEST_F(SettingsStoreTest, NumbersAreFormattedPerValue)
 {
     stored_settings s = default_set();
-    s.machine_index = -1;               /* the 8-bit index widened with its sign */
+    s.machine_index = -1; /* the 8-bit index widened with its sign */
     s.limits[0] = 2400.1;
-    s.limits[13] = 0.005;       /* two decimals, rounded */
+    s.limits[13] = 0.005; /* two decimals, rounded */
     s.machine_tool_spindle[3] = 1;
     s.trans_output_mode = 3;
     s.end_of_program_code = 30;
@@ -159,9 +168,20 @@ TEST_F(SettingsStoreTest, EachValueReadsAsOneSscanfWithItsWholeFormatWould)
 {
     /* Odd texts, each read by load_settings and by sscanf with the value's
      * whole format into the same starting numbers. */
-    const char *texts[] = {"1 2 3", "1  2\t3", " 7", "1,2,3", "1e3 2", "0x10 5 6", "nan 1 2",
-                           "1 abc 3", "+5 -6 7", "5.", ".5 .25", "-0 2147483648 -2147483649",
-                           "1 2 3 4 5 6 7 8 9 10 11 12", "3 1 0 1 1 2 0.5 x 30 1 1"};
+    const char *texts[] = {"1 2 3",
+                           "1  2\t3",
+                           " 7",
+                           "1,2,3",
+                           "1e3 2",
+                           "0x10 5 6",
+                           "nan 1 2",
+                           "1 abc 3",
+                           "+5 -6 7",
+                           "5.",
+                           ".5 .25",
+                           "-0 2147483648 -2147483649",
+                           "1 2 3 4 5 6 7 8 9 10 11 12",
+                           "3 1 0 1 1 2 0.5 x 30 1 1"};
     for (const char *text : texts) {
         for (const char *value : {"ID", "VALTOR", "PARAM"}) {
             stored_settings s = default_set();
@@ -174,8 +194,10 @@ TEST_F(SettingsStoreTest, EachValueReadsAsOneSscanfWithItsWholeFormatWould)
             if (std::string(value) == "ID") {
                 long m = expected.method_index, n = expected.machine_index;
                 count = sscanf(text, "%ld %ld", &m, &n);
-                expected.method_index = (int32_t)std::max(std::min(m, (long)INT32_MAX), (long)INT32_MIN);
-                expected.machine_index = (int32_t)std::max(std::min(n, (long)INT32_MAX), (long)INT32_MIN);
+                expected.method_index =
+                    (int32_t)std::max(std::min(m, (long)INT32_MAX), (long)INT32_MIN);
+                expected.machine_index =
+                    (int32_t)std::max(std::min(n, (long)INT32_MAX), (long)INT32_MIN);
                 EXPECT_EQ(loaded.method_index, expected.method_index) << text;
                 EXPECT_EQ(loaded.machine_index, expected.machine_index) << text;
             } else if (std::string(value) == "VALTOR") {
@@ -192,13 +214,18 @@ TEST_F(SettingsStoreTest, EachValueReadsAsOneSscanfWithItsWholeFormatWould)
                 double r = -77.5, q = -77.5;
                 count = sscanf(text, "%ld %ld %ld %ld %ld %ld %lf %lf %ld %ld %ld", &w[0], &w[1],
                                &w[2], &w[3], &w[4], &w[5], &r, &q, &w[6], &w[7], &w[8]);
-                int32_t got[9] = {loaded.trans_output_mode, loaded.machine_tool_spindle[0],
-                                  loaded.machine_tool_spindle[1], loaded.machine_tool_spindle[2],
-                                  loaded.machine_tool_spindle[3], loaded.arc_mode_index,
-                                  loaded.end_of_program_code, loaded.rewind_stop_index,
+                int32_t got[9] = {loaded.trans_output_mode,
+                                  loaded.machine_tool_spindle[0],
+                                  loaded.machine_tool_spindle[1],
+                                  loaded.machine_tool_spindle[2],
+                                  loaded.machine_tool_spindle[3],
+                                  loaded.arc_mode_index,
+                                  loaded.end_of_program_code,
+                                  loaded.rewind_stop_index,
                                   loaded.valtor_seqno};
                 for (int i = 0; i < 9; i++)
-                    EXPECT_EQ(got[i], (int32_t)std::max(std::min(w[i], (long)INT32_MAX), (long)INT32_MIN))
+                    EXPECT_EQ(got[i],
+                              (int32_t)std::max(std::min(w[i], (long)INT32_MAX), (long)INT32_MIN))
                         << text << " whole number " << i;
                 EXPECT_EQ(loaded.min_arc_radius, r) << text;
                 EXPECT_EQ(loaded.min_arc_length, q) << text;
@@ -226,7 +253,7 @@ TEST_F(SettingsStoreTest, ValueLongerThan255BytesIsAFailedRead)
 TEST_F(SettingsStoreTest, TextThatDoesNotFitIsNotWrittenCut)
 {
     stored_settings s = default_set();
-    s.limits[3] = 1e300;  /* "%.2f" of it is over 300 characters */
+    s.limits[3] = 1e300; /* "%.2f" of it is over 300 characters */
     EXPECT_EQ(save_settings(&s), -2);
     EXPECT_EQ(stored("VALTOR"), "100.00 1200.00 50.00");
     EXPECT_FALSE(fs::exists(settings_dir() / "UG_POST"));
@@ -264,8 +291,9 @@ TEST_F(SettingsStoreTest, SaveWithoutAWritableStoreFailsWithMinusOne)
 
 /* Runs `rounds` dialogs in a child process of its own; the child's exit
  * status counts the runs that went wrong in the way `check` tells. */
-pid_t start_dialog_runs(const fs::path &dir, const std::string &name, const std::string &template_path,
-                        const std::string &actions, int rounds, bool (*check)(int response))
+pid_t start_dialog_runs(const fs::path &dir, const std::string &name,
+                        const std::string &template_path, const std::string &actions, int rounds,
+                        bool (*check)(int response))
 {
     fs::path actions_path = dir / (name + ".act");
     write_file(actions_path, actions);
@@ -298,8 +326,8 @@ bool showed_the_stored_choice(int response)
     if (response != UF_STYLER_RESPONSE_CANCEL || probe_snapshots().count(0) == 0)
         return false;
     const auto &shown = probe_snapshots().at(0);
-    return shown.at("MACHINE").integer_value == fp9
-           && shown.at("SPEED_LIMIT").real_value == fp9_speed_limit;
+    return shown.at("MACHINE").integer_value == fp9 &&
+           shown.at("SPEED_LIMIT").real_value == fp9_speed_limit;
 }
 
 TEST_F(SettingsStoreTest, FirstSavesAtOnceAllCreateTheKey)
@@ -325,7 +353,7 @@ TEST_F(SettingsStoreTest, FirstSavesAtOnceAllCreateTheKey)
         children.push_back(child);
     }
     close(start[0]);
-    close(start[1]);  /* every child reads the end of the pipe at once */
+    close(start[1]); /* every child reads the end of the pipe at once */
     int failed = 0;
     for (pid_t child : children) {
         int status = 0;
@@ -345,8 +373,8 @@ TEST_F(SettingsStoreTest, ManyWritersAndReadersAtOnceNeverLoseTheStoredChoice)
 {
     const std::string accept = "select MACHINE " + std::to_string(fp9) + "\nok\n";
     struct {
-        bool stored_before;          /* the choice is stored before the crowd starts */
-        bool (*reader_check)(int);   /* what each reader must have seen */
+        bool stored_before;        /* the choice is stored before the crowd starts */
+        bool (*reader_check)(int); /* what each reader must have seen */
     } cases[] = {
         /* Readers never see an empty or partial value, so never the defaults. */
         {true, showed_the_stored_choice},
@@ -371,8 +399,7 @@ TEST_F(SettingsStoreTest, ManyWritersAndReadersAtOnceNeverLoseTheStoredChoice)
                                                  accept, rounds, accepted));
         for (int i = 0; i < readers; i++)
             children.push_back(start_dialog_runs(dir, "reader" + std::to_string(i), template_path,
-                                                 "set PROBE 0\ncancel\n", rounds,
-                                                 c.reader_check));
+                                                 "set PROBE 0\ncancel\n", rounds, c.reader_check));
         int wrong_runs = 0;
         for (pid_t child : children) {
             int status = 0;

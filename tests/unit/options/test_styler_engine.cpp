@@ -8,16 +8,15 @@ using namespace options_test;
 
 namespace {
 
-const char TEST_TEMPLATE[] =
-    "# test dialog\n"
-    "R real value=1.5\n"
-    "T toggle value=0\n"
-    "O option entry=A entry=B entry=\"C c\" value=1\n"
-    "B radio entry=X entry=Y\n"
-    "C container visible=0\n"
-    "H real in=C value=7\n"
-    "S real sensitive=0\n"
-    "P real\n";
+const char TEST_TEMPLATE[] = "# test dialog\n"
+                             "R real value=1.5\n"
+                             "T toggle value=0\n"
+                             "O option entry=A entry=B entry=\"C c\" value=1\n"
+                             "B radio entry=X entry=Y\n"
+                             "C container visible=0\n"
+                             "H real in=C value=7\n"
+                             "S real sensitive=0\n"
+                             "P real\n";
 
 struct event_record {
     std::string item;
@@ -28,7 +27,7 @@ struct engine_log {
     std::vector<event_record> events;
     int ok_result = 1;
     int cancel_result = 1;
-    int item_result = 0;  /* what the handlers of R, T, O and B answer */
+    int item_result = 0; /* what the handlers of R, T, O and B answer */
     int nested_status = 0;
     std::map<std::string, item_state> at_probe;
     int dialog_id = 0;
@@ -50,7 +49,7 @@ int record_cb(int dialog_id, void *, const UF_STYLER_event_t *event)
     if (event->reason == UF_STYLER_CANCEL_REASON)
         return log.cancel_result;
     if (event->reason == UF_STYLER_CONSTRUCTOR)
-        return UF_UI_CB_EXIT_DIALOG;  /* must not close the dialog */
+        return UF_UI_CB_EXIT_DIALOG; /* must not close the dialog */
     return log.item_result;
 }
 
@@ -61,9 +60,8 @@ int nesting_cb(int dialog_id, void *, const UF_STYLER_event_t *event)
 {
     record_cb(dialog_id, nullptr, event);
     int response = -1;
-    log_of_run().nested_status =
-        UF_STYLER_create_dialog(H33_SOURCE_DIR "/examples/kesvan.dlg", nested_table(), 1,
-                                nullptr, &response);
+    log_of_run().nested_status = UF_STYLER_create_dialog(H33_SOURCE_DIR "/examples/kesvan.dlg",
+                                                         nested_table(), 1, nullptr, &response);
     return UF_UI_CB_CONTINUE_DIALOG;
 }
 
@@ -139,7 +137,7 @@ TEST_F(StylerEngineTest, BadTemplatesFailAndNameTheLine)
 {
     struct {
         const char *content;
-        const char *problem;  /* expected in the fail text */
+        const char *problem; /* expected in the fail text */
     } cases[] = {
         {"A real\n\nB widget\n", "line 3: unknown kind \"widget\""},
         {"A\n", "line 1: item \"A\" has no kind"},
@@ -163,8 +161,8 @@ TEST_F(StylerEngineTest, BadTemplatesFailAndNameTheLine)
         std::string path = template_file(c.content);
         use_actions("ok\n");
         int response = -1;
-        int status = UF_STYLER_create_dialog(path.c_str(), ENGINE_TABLE, ENGINE_TABLE_SIZE,
-                                             nullptr, &response);
+        int status = UF_STYLER_create_dialog(path.c_str(), ENGINE_TABLE, ENGINE_TABLE_SIZE, nullptr,
+                                             &response);
         EXPECT_NE(status, 0) << c.content;
         char message[UF_FAIL_MESSAGE_SIZE] = "";
         UF_get_fail_message(status, message);
@@ -179,8 +177,8 @@ TEST_F(StylerEngineTest, MissingTemplateOrDirectoryFails)
 {
     for (const fs::path &path : {dir / "absent.dlg", dir}) {
         int response = -1;
-        int status = UF_STYLER_create_dialog(path.c_str(), ENGINE_TABLE, ENGINE_TABLE_SIZE,
-                                             nullptr, &response);
+        int status = UF_STYLER_create_dialog(path.c_str(), ENGINE_TABLE, ENGINE_TABLE_SIZE, nullptr,
+                                             &response);
         EXPECT_NE(status, 0) << path;
         EXPECT_NE(transcript().find(path.string() + ": cannot read the template"),
                   std::string::npos);
@@ -192,10 +190,9 @@ TEST_F(StylerEngineTest, ActionsCallTheirHandlersWithTheirReasons)
 {
     log_of_run().ok_result = 0;
     int response = run("set R 2.5\ntoggle T 1\nselect O 2\nselect B 1\n\n# note\nset P 0\nok\n");
-    EXPECT_EQ(events(),
-              "UF_STYLER_DIALOG_INDEX:8 R:0 T:1 O:0 B:1 P:0 UF_STYLER_DIALOG_INDEX:4 "
-              "UF_STYLER_DIALOG_INDEX:7 ");
-    EXPECT_EQ(response, 3);  /* OK kept it open; the file's end cancelled it */
+    EXPECT_EQ(events(), "UF_STYLER_DIALOG_INDEX:8 R:0 T:1 O:0 B:1 P:0 UF_STYLER_DIALOG_INDEX:4 "
+                        "UF_STYLER_DIALOG_INDEX:7 ");
+    EXPECT_EQ(response, 3); /* OK kept it open; the file's end cancelled it */
     const auto &seen = log_of_run().at_probe;
     EXPECT_DOUBLE_EQ(seen.at("R").real_value, 2.5);
     EXPECT_EQ(seen.at("T").integer_value, 1);
@@ -259,10 +256,9 @@ TEST_F(StylerEngineTest, DialogInsideARunningDialogIsRefused)
 TEST_F(StylerEngineTest, BadActionLinesAreReportedAndIgnored)
 {
     const char *bad[] = {
-        "press R",          "set NOPE 1",   "set T 1",      "set R 1x",    "set R",
-        "toggle T 2",       "toggle R 1",   "select O 3",   "select O -1", "select R 0",
-        "select B one",     "set H 9",      "set S 9",      "ok now",      "set R 1 2",
-        "set R nan",
+        "press R",    "set NOPE 1", "set T 1",     "set R 1x",   "set R",        "toggle T 2",
+        "toggle R 1", "select O 3", "select O -1", "select R 0", "select B one", "set H 9",
+        "set S 9",    "ok now",     "set R 1 2",   "set R nan",
     };
     std::string actions;
     for (const char *line : bad)
@@ -288,7 +284,8 @@ TEST_F(StylerEngineTest, ShowListsEveryItemsValueSensitivityAndVisibility)
     const char *lines[] = {
         "[dialog] R real value=1.5 sensitive=1 visible=1\n",
         "[dialog] T toggle value=0 sensitive=1 visible=1\n",
-        "[dialog] O option value=2 (C c) sensitive=1 visible=1 entries: 0=\"A\" 1=\"B\" 2=\"C c\"\n",
+        "[dialog] O option value=2 (C c) sensitive=1 visible=1 entries: 0=\"A\" 1=\"B\" 2=\"C "
+        "c\"\n",
         "[dialog] B radio value=0 (X) sensitive=1 visible=1 entries: 0=\"X\" 1=\"Y\"\n",
         "[dialog] C container sensitive=1 visible=0\n",
         "[dialog] H real in=C value=7 sensitive=1 visible=1\n",
@@ -303,10 +300,10 @@ TEST_F(StylerEngineTest, ShowGivesLabelsInUtf8RangesAndEveryEntry)
     /* The template is Windows-1251 (this file's texts are compiled to it);
      * the printed transcript is UTF-8. */
     sim_set_raw(0);
-    const std::string dialog = template_file(
-        "L real label=\"Подача, мм/мин\" value=2 min=1 max=2400.1\n"
-        "Q option label=\"Say \\\"hi\\\"\" entry=\"(нет)\" entry=$ value=1\n",
-        "labels.dlg");
+    const std::string dialog =
+        template_file("L real label=\"Подача, мм/мин\" value=2 min=1 max=2400.1\n"
+                      "Q option label=\"Say \\\"hi\\\"\" entry=\"(нет)\" entry=$ value=1\n",
+                      "labels.dlg");
     use_actions("show\n");
     int response = -1;
     ASSERT_EQ(UF_STYLER_create_dialog(dialog.c_str(), ENGINE_TABLE, ENGINE_TABLE_SIZE, nullptr,
@@ -314,7 +311,8 @@ TEST_F(StylerEngineTest, ShowGivesLabelsInUtf8RangesAndEveryEntry)
               0);
     std::string text = transcript();
     const char *lines[] = {
-        u8"[dialog] L real value=2 sensitive=1 visible=1 min=1 max=2400.1 label=\"Подача, мм/мин\"\n",
+        u8"[dialog] L real value=2 sensitive=1 visible=1 min=1 max=2400.1 label=\"Подача, "
+        u8"мм/мин\"\n",
         u8"[dialog] Q option value=1 ($) sensitive=1 visible=1 label=\"Say \\\"hi\\\"\" "
         u8"entries: 0=\"(нет)\" 1=\"$\"\n",
     };
@@ -341,17 +339,17 @@ TEST_F(StylerEngineTest, SelectTakesAnEntryByNumberOrByItsText)
         {"UF_STYLER_NULL_OBJECT", UF_STYLER_END_OF_TABLE, nullptr}};
     struct {
         std::string action;
-        int selected;  /* -1: refused */
+        int selected; /* -1: refused */
     } cases[] = {
         {"select O FP9", 1},
         {"select O 2", 2},
-        {"select O M03 по часовой", 2},       /* the template's own bytes; blanks between words */
-        {"select O M03  по часовой", 2},      /* words are joined by one blank */
-        {u8"select O (нет)", 3},              /* as a UTF-8 terminal types it */
+        {"select O M03 по часовой", 2},  /* the template's own bytes; blanks between words */
+        {"select O M03  по часовой", 2}, /* words are joined by one blank */
+        {u8"select O (нет)", 3},         /* as a UTF-8 terminal types it */
         {"select O (нет)", 3},
-        {"select O 7", -1},                   /* a number is an index: there is no entry 7 */
+        {"select O 7", -1}, /* a number is an index: there is no entry 7 */
         {"select O 4", 4},
-        {"select O fp9", -1},                 /* texts are compared exactly */
+        {"select O fp9", -1}, /* texts are compared exactly */
         {"select O FP", -1},
     };
     for (const auto &c : cases) {
@@ -453,9 +451,9 @@ TEST_F(StylerEngineTest, ItemValueOperations)
     checks() = value_checks();
     use_actions("show\n");
     int response = -1;
-    ASSERT_EQ(UF_STYLER_create_dialog(template_file(TEST_TEMPLATE).c_str(), table, 2, nullptr,
-                                      &response),
-              0);
+    ASSERT_EQ(
+        UF_STYLER_create_dialog(template_file(TEST_TEMPLATE).c_str(), table, 2, nullptr, &response),
+        0);
     const value_checks &c = checks();
     EXPECT_NE(c.unknown_item, 0);
     EXPECT_NE(c.out_of_range_entry, 0);
@@ -511,21 +509,23 @@ TEST_F(StylerEngineTest, CrLfActionFilesWork)
 
 TEST_F(StylerEngineTest, ActionLinesAreReadWithACapOf64KiB)
 {
-    const std::string fits = "#" + std::string(65535, 'x');       /* 65536 bytes: a comment */
-    const std::string too_long = "#" + std::string(65536, 'x');    /* 65537 bytes */
+    const std::string fits = "#" + std::string(65535, 'x');     /* 65536 bytes: a comment */
+    const std::string too_long = "#" + std::string(65536, 'x'); /* 65537 bytes */
     struct {
         const char *label;
         std::string actions;
         int response;
         const char *events;
-        const char *problem;  /* nullptr: none */
+        const char *problem; /* nullptr: none */
     } cases[] = {
         {"a line of 65536 bytes", "set R 2\n" + fits + "\nok\n", 2,
          "UF_STYLER_DIALOG_INDEX:8 R:0 UF_STYLER_DIALOG_INDEX:4 ", nullptr},
         {"a line of 65537 bytes", "set R 2\n" + too_long + "\nok\n", 3,
-         "UF_STYLER_DIALOG_INDEX:8 R:0 UF_STYLER_DIALOG_INDEX:7 ", "line 2 is longer than 65536 bytes"},
+         "UF_STYLER_DIALOG_INDEX:8 R:0 UF_STYLER_DIALOG_INDEX:7 ",
+         "line 2 is longer than 65536 bytes"},
         {"65537 bytes without a line end", "set R 2\r\n" + std::string(65537, 'x'), 3,
-         "UF_STYLER_DIALOG_INDEX:8 R:0 UF_STYLER_DIALOG_INDEX:7 ", "line 2 is longer than 65536 bytes"},
+         "UF_STYLER_DIALOG_INDEX:8 R:0 UF_STYLER_DIALOG_INDEX:7 ",
+         "line 2 is longer than 65536 bytes"},
     };
     for (const auto &c : cases) {
         SetUp();
@@ -555,7 +555,8 @@ TEST_F(StylerEngineTest, EndlessActionDeviceStopsAtTheCap)
 {
     /* /dev/zero has no line end: read whole it would grow without end. */
     sim_set_dialog_actions("/dev/zero");
-    EXPECT_EQ(sim_check_dialog_actions("/dev/zero"), 0);  /* not a regular file: left to the dialog */
+    EXPECT_EQ(sim_check_dialog_actions("/dev/zero"),
+              0); /* not a regular file: left to the dialog */
     int response = -1;
     ASSERT_EQ(UF_STYLER_create_dialog(template_file(TEST_TEMPLATE).c_str(), ENGINE_TABLE,
                                       ENGINE_TABLE_SIZE, nullptr, &response),
