@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "block_scan.h"
+#include "cp1251.h"
 #include "conversion_observer.h"
 #include "number_reader.h"
 
@@ -148,38 +149,6 @@ const char *report_need_kind_name(int32_t kind)
 constexpr uint32_t modal_setting_reasons =
     reason_highest_feed | reason_short_move | reason_short_move_restored | reason_centripetal;
 
-/* Windows-1251 to UTF-8: the texts of the plug-in are Windows-1251, the
- * record's are UTF-8.  0x98, the one unassigned byte, becomes U+FFFD. */
-static std::string utf8_of_cp1251(const char *text)
-{
-    static const uint16_t upper_half[128] = {
-        0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409,
-        0x2039, 0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0xFFFD, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0,
-        0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB,
-        0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6,
-        0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
-    std::string out;
-    for (const unsigned char *c = (const unsigned char *)text; *c != 0; c++) {
-        unsigned code = *c;
-        if (code >= 0xC0)
-            code = 0x0410 + (code - 0xC0); /* А .. я in order */
-        else if (code >= 0x80)
-            code = upper_half[code - 0x80];
-        if (code < 0x80) {
-            out += (char)code;
-        } else if (code < 0x800) {
-            out += (char)(0xC0 | (code >> 6));
-            out += (char)(0x80 | (code & 0x3F));
-        } else {
-            out += (char)(0xE0 | (code >> 12));
-            out += (char)(0x80 | ((code >> 6) & 0x3F));
-            out += (char)(0x80 | (code & 0x3F));
-        }
-    }
-    return out;
-}
-
 /* Whether a text is valid UTF-8 (ASCII is). */
 static bool is_utf8(const char *text)
 {
@@ -205,7 +174,7 @@ static bool is_utf8(const char *text)
  * Cyrillic is never valid UTF-8), and is then kept as it is. */
 static std::string utf8_of_host_text(const char *text)
 {
-    return is_utf8(text) ? std::string(text) : utf8_of_cp1251(text);
+    return is_utf8(text) ? std::string(text) : cp1251_to_utf8(text, std::strlen(text));
 }
 
 /* Adds a line to a place's list unless it is there already. */
