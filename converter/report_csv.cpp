@@ -63,15 +63,7 @@ static void put_row(report_output *out, const report_line &l, const report_line_
     p = append_integer(p, l.block_feed);
     *p++ = ',';
     /* The reasons joined by ';', which needs no quoting. */
-    bool first = true;
-    for (int i = 0; i < report_reason_count; i++) {
-        if (!(l.reasons & (1u << i)))
-            continue;
-        if (!first)
-            *p++ = ';';
-        first = false;
-        p = append_name(p, names.reasons[i]);
-    }
+    p = append_reason_names(p, l.reasons, names, ';', false);
     *p++ = ',';
     p = append_line_field(p, l.braked_for_line);
     p = append_fixed(p, l.time_s, time_decimals, false);

@@ -141,17 +141,7 @@ static void put_line(report_output *out, const report_line &l, const report_line
         p = append_integer(p, l.block_feed);
     }
     p = append_literal(p, ",\"reasons\":[");
-    bool first = true;
-    for (int i = 0; i < report_reason_count; i++) {
-        if (!(l.reasons & (1u << i)))
-            continue;
-        if (!first)
-            *p++ = ',';
-        *p++ = '"';
-        first = false;
-        p = append_name(p, names.reasons[i]);
-        *p++ = '"';
-    }
+    p = append_reason_names(p, l.reasons, names, ',', true);
     *p++ = ']';
     if (l.braked_for_line != 0) {
         p = append_literal(p, ",\"braked_for_line\":");

@@ -213,3 +213,22 @@ report_line_names padded_line_names(void)
         names.reasons[i] = pad_name(report_reason_name(1u << i));
     return names;
 }
+
+char *append_reason_names(char *p, uint32_t reasons, const report_line_names &names,
+                          char separator, bool quoted)
+{
+    bool first = true;
+    for (int i = 0; i < report_reason_count; i++) {
+        if (!(reasons & (1u << i)))
+            continue;
+        if (!first)
+            *p++ = separator;
+        first = false;
+        if (quoted)
+            *p++ = '"';
+        p = append_name(p, names.reasons[i]);
+        if (quoted)
+            *p++ = '"';
+    }
+    return p;
+}

@@ -102,6 +102,10 @@ struct report_line_names {
     padded_name reasons[report_reason_count];
 };
 report_line_names padded_line_names(void);
+/* The names of the reason bits set in `reasons`, in bit order, with
+ * `separator` between them, each in double quotes when `quoted`. */
+char *append_reason_names(char *p, uint32_t reasons, const report_line_names &names,
+                          char separator, bool quoted);
 /* At most report_number_max - 1 characters. */
 char *append_fixed(char *p, double value, int decimals, bool null_when_not_finite);
 
