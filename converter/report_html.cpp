@@ -525,11 +525,14 @@ void close_plot(std::string *page)
 
 /* The mark of place p at (h, v): a dark dot under a coloured one; feed
  * plots add the band of its stretch first.  The page's script reads the
- * coordinates back from the dots and the band. */
+ * coordinates back from the dots and the band.  The top view's marks carry
+ * data-error-place, so that the page has one such mark per place; the
+ * same place's marks on the other plots carry data-place. */
 void append_place_mark(std::string *page, const conversion_record &record, const page_facts &facts,
-                       size_t p, double h, double v, int decimals, bool with_band)
+                       size_t p, double h, double v, int decimals, bool with_band, bool counted)
 {
-    append_format(page, "<g data-error-place=\"%d\">", (int)record.places[p].number);
+    append_format(page, "<g %s=\"%d\">", counted ? "data-error-place" : "data-place",
+                  (int)record.places[p].number);
     if (with_band) {
         append(page, "<path class=\"band\" d=\"M");
         append_point(page, facts.place_from[p], 0.0, decimals);
@@ -603,7 +606,7 @@ void write_path_view(std::string *page, const conversion_record &record, const p
     for (size_t p = 0; p < record.places.size(); p++) {
         long i = facts.place_line[p];
         double ph = i >= 0 ? axis[h][i] : 0.0, pv = i >= 0 ? axis[v][i] : 0.0;
-        append_place_mark(page, record, facts, p, ph, pv, decimals, false);
+        append_place_mark(page, record, facts, p, ph, pv, decimals, false, with_inserted);
     }
     append(page, "</g>\n");
     close_plot(page);
@@ -780,7 +783,7 @@ void write_feed_section(std::string *page, const conversion_record &record, cons
         long i = facts.place_line[p];
         double s = i >= 0 ? trace.s[(size_t)i] : 0.0;
         double feed = i >= 0 ? record.lines[(size_t)i].feed : 0.0;
-        append_place_mark(page, record, facts, p, s, feed, decimals, true);
+        append_place_mark(page, record, facts, p, s, feed, decimals, true, false);
     }
     append(page, "</g>\n");
     close_plot(page);

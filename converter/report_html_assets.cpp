@@ -55,11 +55,11 @@ svg.plot.dragging{cursor:grabbing}
 .f4{stroke:var(--c4)}.f5{stroke:var(--c5)}.f6{stroke:var(--c6)}.f7{stroke:var(--c7)}
 .plot [data-inserted]{stroke:#111;stroke-width:4;opacity:.55}
 .hide-inserted .plot [data-inserted]{display:none}
-.plot [data-error-place]{cursor:pointer}
-.plot [data-error-place] path:nth-last-child(2){stroke:#1d2430;stroke-width:15}
-.plot [data-error-place] path:last-child{stroke:#ff2bd6;stroke-width:10}
-.plot .selected[data-error-place] path:nth-last-child(2){stroke:#000;stroke-width:25}
-.plot .selected[data-error-place] path:last-child{stroke:#ffe600;stroke-width:18}
+.plot [data-error-place],.plot [data-place]{cursor:pointer}
+.plot :is([data-error-place],[data-place]) path:nth-last-child(2){stroke:#1d2430;stroke-width:15}
+.plot :is([data-error-place],[data-place]) path:last-child{stroke:#ff2bd6;stroke-width:10}
+.plot .selected:is([data-error-place],[data-place]) path:nth-last-child(2){stroke:#000;stroke-width:25}
+.plot .selected:is([data-error-place],[data-place]) path:last-child{stroke:#ffe600;stroke-width:18}
 .plot .programmed{stroke:#8d96a3;stroke-width:1.4;stroke-dasharray:6 4}
 .plot .programmed.reduced,.plot .programmed.detail{stroke-dasharray:none}
 .plot .written{stroke:#1f4e9c;stroke-width:1.7}
@@ -238,6 +238,14 @@ const char report_page_script[] = R"js(
     return { x: (event.clientX - r.left) * vb.width / r.width, y: (event.clientY - r.top) * vb.height / r.height };
   };
 
+  // A place's mark: data-error-place on the top view, data-place elsewhere.
+  var placeMarks = '[data-error-place],[data-place]';
+  function placeOf(m) { return m.getAttribute('data-error-place') || m.getAttribute('data-place'); }
+  function markOf(svg, place) {
+    var marks = svg.querySelectorAll(placeMarks);
+    for (var i = 0; i < marks.length; i++) if (placeOf(marks[i]) === String(place)) return marks[i];
+    return null;
+  }
   function wire(view, readout) {
     var svg = view.svg, drag = null;
     svg.addEventListener('wheel', function (e) {
@@ -246,7 +254,7 @@ const char report_page_script[] = R"js(
       view.zoom(e.deltaY < 0 ? 1.25 : 0.8, p.x, p.y);
     }, { passive: false });
     svg.addEventListener('pointerdown', function (e) {
-      if (e.target.closest && e.target.closest('[data-error-place]')) return;
+      if (e.target.closest && e.target.closest(placeMarks)) return;
       drag = { p: view.svgPoint(e), cx: view.cx, cy: view.cy };
       svg.setPointerCapture(e.pointerId);
       svg.classList.add('dragging');
@@ -263,8 +271,8 @@ const char report_page_script[] = R"js(
         var t = view.xLabel + ' ' + label(d.x, s) + ',  ' + view.yLabel + ' ' + label(d.y, view.feed ? 1 : s);
         var ins = e.target.getAttribute && e.target.getAttribute('data-inserted');
         if (ins) t = svg.getAttribute('data-inserted-label') + ' ' + ins + ';  ' + t;
-        var mark = e.target.closest && e.target.closest('[data-error-place]');
-        if (mark) t = svg.getAttribute('data-place-label') + ' ' + mark.getAttribute('data-error-place') + ';  ' + t;
+        var mark = e.target.closest && e.target.closest(placeMarks);
+        if (mark) t = svg.getAttribute('data-place-label') + ' ' + placeOf(mark) + ';  ' + t;
         readout.textContent = t;
       }
     });
@@ -273,15 +281,15 @@ const char report_page_script[] = R"js(
     svg.addEventListener('pointercancel', end);
     svg.addEventListener('dblclick', function () { view.reset(); });
     svg.addEventListener('click', function (e) {
-      var m = e.target.closest && e.target.closest('[data-error-place]');
-      if (m) { select(m.getAttribute('data-error-place'), true); }
+      var m = e.target.closest && e.target.closest(placeMarks);
+      if (m) { select(placeOf(m), true); }
     });
   }
 
   function select(place, toList) {
-    var marks = document.querySelectorAll('[data-error-place]');
+    var marks = document.querySelectorAll(placeMarks);
     for (var i = 0; i < marks.length; i++)
-      marks[i].classList.toggle('selected', marks[i].getAttribute('data-error-place') === String(place));
+      marks[i].classList.toggle('selected', placeOf(marks[i]) === String(place));
     var items = document.querySelectorAll('ol.places > li');
     for (i = 0; i < items.length; i++) items[i].classList.toggle('selected', items[i].id === 'place-' + place);
     if (toList) {
@@ -292,7 +300,7 @@ const char report_page_script[] = R"js(
   function centre(place) {
     for (var id in views) {
       var v = views[id];
-      var m = v.svg.querySelector('[data-error-place="' + place + '"]');
+      var m = markOf(v.svg, place);
       if (!m) continue;
       // The dot is "Mx yh0", the band "Mx0 0Hx1V...".
       var dot = /^M(\S+) (\S+)h0$/.exec(m.lastElementChild.getAttribute('d'));

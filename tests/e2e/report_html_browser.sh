@@ -4,7 +4,8 @@
 # (when ../shared/realdata is there); tests/e2e/lib/html_page_check.js
 # checks each page against the JSON report of the same conversion: no
 # console error, no request outside the page, a top view that is not
-# blank, one data-error-place mark per error place on every plot and one
+# blank, one data-error-place mark per error place in the page (the top
+# view's), each place marked on every other plot too, and one
 # data-inserted mark per inserted line.  Pages spoilt on purpose must fail
 # those checks for the reason they were spoilt.  Skipped (77) without
 # chromium or node.

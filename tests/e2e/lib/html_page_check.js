@@ -6,7 +6,8 @@
 //   - no request leaves the page: every request is the page's own file;
 //   - the top view's screenshot is not blank (enough pixels that are not
 //     the plot's background);
-//   - every plot has one data-error-place mark per error place, with the
+//   - the page has one data-error-place mark per error place (on the top
+//     view), and every plot marks every place (data-place on the others), with the
 //     places' numbers, and the page one data-inserted mark per inserted line;
 //   - a place's link selects its marks, and the wheel zooms the feed plot.
 //
@@ -160,13 +161,15 @@ function expectations(reportFile) {
 const pageFacts = `(() => {
   const plots = [...document.querySelectorAll('svg.plot')].map(svg => ({
     id: svg.id,
-    places: [...svg.querySelectorAll('[data-error-place]')].map(m => Number(m.getAttribute('data-error-place'))),
+    places: [...svg.querySelectorAll('[data-error-place],[data-place]')]
+      .map(m => Number(m.getAttribute('data-error-place') || m.getAttribute('data-place'))),
     inserted: svg.querySelectorAll('[data-inserted]').length,
   }));
   return JSON.stringify({
     ready: document.documentElement.getAttribute('data-ready') === '1',
     plots,
     inserted: document.querySelectorAll('[data-inserted]').length,
+    errorPlaces: [...document.querySelectorAll('[data-error-place]')].map(m => Number(m.getAttribute('data-error-place'))),
     charset: document.characterSet,
   });
 })()`;
@@ -178,7 +181,7 @@ const pageActions = `(() => {
   const link = document.querySelector('a[data-goto]');
   if (link) {
     link.click();
-    result.selected = document.querySelectorAll('svg.plot .selected[data-error-place]').length;
+    result.selected = document.querySelectorAll('svg.plot .selected:is([data-error-place],[data-place])').length;
   }
   const feed = document.getElementById('feed-plot');
   if (feed) {
@@ -233,10 +236,13 @@ async function checkPage(b, pageFile, reportFile) {
   if (facts.charset !== 'UTF-8') failures.push('charset ' + facts.charset);
   const want = JSON.stringify(expected.places);
   if (facts.plots.length < 2) failures.push('plots: ' + facts.plots.map(p => p.id).join(' '));
+  const counted = JSON.stringify([...facts.errorPlaces].sort((a, b) => a - b));
+  if (counted !== want)
+    failures.push('data-error-place marks ' + facts.errorPlaces.length + ' ' + counted + ', places ' + expected.places.length + ' ' + want);
   for (const plot of facts.plots) {
     const got = JSON.stringify([...plot.places].sort((a, b) => a - b));
     if (got !== want)
-      failures.push(plot.id + ': data-error-place marks ' + plot.places.length + ' ' + got + ', places ' + expected.places.length + ' ' + want);
+      failures.push(plot.id + ': place marks ' + plot.places.length + ' ' + got + ', places ' + expected.places.length + ' ' + want);
   }
   if (facts.inserted !== expected.inserted)
     failures.push('data-inserted marks ' + facts.inserted + ', inserted lines ' + expected.inserted);

@@ -186,14 +186,18 @@ TEST(ReportHtmlPage, EveryInsertedBlockAndErrorPlaceHasItsMarks)
         ASSERT_FALSE(feed.empty()) << c.name;
         EXPECT_EQ(inserted, count_of(page, "data-inserted=\"")) << c.name;
         EXPECT_EQ(inserted, count_of(plan, "data-inserted=\"")) << c.name;
+        // The page holds one data-error-place mark per place, on the top
+        // view; every other plot marks each place with data-place.
+        EXPECT_EQ(record.places.size(), count_of(page, "data-error-place=\"")) << c.name;
         for (const char *id : {"plan", "side-xz", "side-yz", "feed-plot"}) {
             std::string plot = plot_of(page, id);
             ASSERT_FALSE(plot.empty()) << c.name << " " << id; // the raster moves in Z
-            EXPECT_EQ(record.places.size(), count_of(plot, "data-error-place=\""))
-                << c.name << " " << id;
+            const std::string attribute =
+                std::string(id) == "plan" ? "data-error-place=\"" : "data-place=\"";
+            EXPECT_EQ(record.places.size(), count_of(plot, attribute)) << c.name << " " << id;
             for (const report_place &place : record.places)
                 EXPECT_NE(std::string::npos,
-                          plot.find("data-error-place=\"" + std::to_string(place.number) + "\""))
+                          plot.find(attribute + std::to_string(place.number) + "\""))
                     << c.name << " " << id << " place " << place.number;
         }
         // Every place has its entry and its links in the list: two for the
@@ -264,7 +268,7 @@ TEST(ReportHtmlPage, FailedRunWithoutLinesHasItsPlaceMarks)
     std::string page;
     compose_html_report(record, &page);
     EXPECT_EQ(1u, count_of(plot_of(page, "plan"), "data-error-place=\"1\""));
-    EXPECT_EQ(1u, count_of(plot_of(page, "feed-plot"), "data-error-place=\"1\""));
+    EXPECT_EQ(1u, count_of(plot_of(page, "feed-plot"), "data-place=\"1\""));
     EXPECT_NE(std::string::npos, page.find("source not readable"));
     EXPECT_NE(std::string::npos, page.find("</html>"));
 }
