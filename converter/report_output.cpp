@@ -149,6 +149,19 @@ char *append_fixed(char *p, double value, int decimals, bool null_when_not_finit
         decimals = 0;
     if (decimals > 9)
         decimals = 9;
+    if (value == 0.0) {
+        /* A zero, the most frequent number of a report: "0", "0.000", and
+         * "-0.000" for a negative zero, as printf writes them. */
+        if (std::signbit(value))
+            *p++ = '-';
+        *p++ = '0';
+        if (decimals > 0) {
+            *p++ = '.';
+            std::memcpy(p, "000000000", 9); /* decimals is at most 9 */
+            p += decimals;
+        }
+        return p;
+    }
     double scaled = std::fabs(value) * tens[decimals];
     if (std::isfinite(value) && scaled < 1e15) {
         /* scaled is within one unit in its last place of the exact product:
