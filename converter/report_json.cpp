@@ -20,6 +20,25 @@ static void put_key(report_output *out, const char *key)
     put_text(out, "\":", 2);
 }
 
+/* One member of an object: its key, then the number; a comma before it
+ * unless it is the first. */
+static void put_fixed_member(report_output *out, const char *key, double value, int decimals,
+                             bool first = false)
+{
+    if (!first)
+        put_char(out, ',');
+    put_key(out, key);
+    put_fixed(out, value, decimals, true);
+}
+static void put_integer_member(report_output *out, const char *key, int64_t value,
+                               bool first = false)
+{
+    if (!first)
+        put_char(out, ',');
+    put_key(out, key);
+    put_integer(out, value);
+}
+
 /* A line number, null for 0 (none). */
 static void put_line_number(report_output *out, int32_t line)
 {
@@ -33,26 +52,15 @@ static void put_settings(report_output *out, const report_settings &s)
 {
     put_key(out, "settings");
     put_char(out, '{');
-    put_key(out, "reverse_feed_limit_mm_min");
-    put_fixed(out, s.reverse_feed_limit, setting_decimals, true);
-    put_text(out, ",");
-    put_key(out, "max_feed_mm_min");
-    put_fixed(out, s.max_feed, setting_decimals, true);
-    put_text(out, ",");
-    put_key(out, "acceleration_mm_s2");
-    put_fixed(out, s.acceleration, setting_decimals, true);
-    put_text(out, ",");
-    put_key(out, "centripetal_acceleration_mm_s2");
-    put_fixed(out, s.centripetal_acceleration, setting_decimals, true);
-    put_text(out, ",");
-    put_key(out, "arc_brake_distance_mm");
-    put_fixed(out, s.arc_brake_distance, setting_decimals, true);
-    put_text(out, ",");
-    put_key(out, "five_digit_numbering");
-    put_integer(out, s.five_digit_numbering);
-    put_text(out, ",");
-    put_key(out, "feed_coding");
-    put_integer(out, s.feed_coding);
+    put_fixed_member(out, "reverse_feed_limit_mm_min", s.reverse_feed_limit, setting_decimals,
+                     true);
+    put_fixed_member(out, "max_feed_mm_min", s.max_feed, setting_decimals);
+    put_fixed_member(out, "acceleration_mm_s2", s.acceleration, setting_decimals);
+    put_fixed_member(out, "centripetal_acceleration_mm_s2", s.centripetal_acceleration,
+                     setting_decimals);
+    put_fixed_member(out, "arc_brake_distance_mm", s.arc_brake_distance, setting_decimals);
+    put_integer_member(out, "five_digit_numbering", s.five_digit_numbering);
+    put_integer_member(out, "feed_coding", s.feed_coding);
     put_text(out, "},\n");
 }
 
@@ -60,26 +68,13 @@ static void put_result(report_output *out, const report_result &r)
 {
     put_key(out, "result");
     put_char(out, '{');
-    put_key(out, "valtor_error");
-    put_integer(out, r.valtor_error);
-    put_text(out, ",");
-    put_key(out, "error_count");
-    put_integer(out, r.error_count);
-    put_text(out, ",");
-    put_key(out, "sum_x_mm");
-    put_fixed(out, r.sum_x, sum_decimals, true);
-    put_text(out, ",");
-    put_key(out, "sum_y_mm");
-    put_fixed(out, r.sum_y, sum_decimals, true);
-    put_text(out, ",");
-    put_key(out, "sum_z_mm");
-    put_fixed(out, r.sum_z, sum_decimals, true);
-    put_text(out, ",");
-    put_key(out, "time_s");
-    put_fixed(out, r.time_s, setting_decimals, true);
-    put_text(out, ",");
-    put_key(out, "time2_s");
-    put_fixed(out, r.time2_s, setting_decimals, true);
+    put_integer_member(out, "valtor_error", r.valtor_error, true);
+    put_integer_member(out, "error_count", r.error_count);
+    put_fixed_member(out, "sum_x_mm", r.sum_x, sum_decimals);
+    put_fixed_member(out, "sum_y_mm", r.sum_y, sum_decimals);
+    put_fixed_member(out, "sum_z_mm", r.sum_z, sum_decimals);
+    put_fixed_member(out, "time_s", r.time_s, setting_decimals);
+    put_fixed_member(out, "time2_s", r.time2_s, setting_decimals);
     put_text(out, "},\n");
 }
 
@@ -197,25 +192,16 @@ static void put_need(report_output *out, const report_need &n)
     put_text(out, report_need_kind_name(n.kind));
     put_char(out, '"');
     if (n.kind == need_window_braking) {
-        put_text(out, ",\"target_feed_mm_min\":");
-        put_integer(out, n.target_feed);
-        put_text(out, ",\"start_feed_mm_min\":");
-        put_integer(out, n.start_feed);
-        put_text(out, ",\"window_mm\":");
-        put_fixed(out, n.window_mm, length_decimals, true);
-        put_text(out, ",\"needed_mm\":");
-        put_fixed(out, n.needed_mm, length_decimals, true);
-        put_text(out, ",\"enough_acceleration_mm_s2\":");
-        put_fixed(out, n.enough_acceleration, length_decimals, true);
+        put_integer_member(out, "target_feed_mm_min", n.target_feed);
+        put_integer_member(out, "start_feed_mm_min", n.start_feed);
+        put_fixed_member(out, "window_mm", n.window_mm, length_decimals);
+        put_fixed_member(out, "needed_mm", n.needed_mm, length_decimals);
+        put_fixed_member(out, "enough_acceleration_mm_s2", n.enough_acceleration, length_decimals);
     } else if (n.kind == need_arc_braking) {
-        put_text(out, ",\"target_feed_mm_min\":");
-        put_integer(out, n.target_feed);
-        put_text(out, ",\"start_feed_mm_min\":");
-        put_integer(out, n.start_feed);
-        put_text(out, ",\"arc_chord_mm\":");
-        put_fixed(out, n.arc_chord_mm, length_decimals, true);
-        put_text(out, ",\"arc_brake_distance_mm\":");
-        put_fixed(out, n.arc_brake_distance_mm, length_decimals, true);
+        put_integer_member(out, "target_feed_mm_min", n.target_feed);
+        put_integer_member(out, "start_feed_mm_min", n.start_feed);
+        put_fixed_member(out, "arc_chord_mm", n.arc_chord_mm, length_decimals);
+        put_fixed_member(out, "arc_brake_distance_mm", n.arc_brake_distance_mm, length_decimals);
     }
     put_char(out, '}');
 }
