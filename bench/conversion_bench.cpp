@@ -29,7 +29,9 @@
 #include <string>
 #include <vector>
 
+#include "conversion_driver.h"
 #include "sim_control.h"
+#include "time_estimate.h"
 #include "uf_core.h"
 #include "valtor.h"
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "block_words.h"
 #include "fuzz_support.h"
 #include "valtor.h"
 

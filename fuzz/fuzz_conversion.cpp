@@ -12,8 +12,11 @@
 #include <limits>
 #include <string>
 
+#include "conversion_driver.h"
 #include "fuzz_support.h"
+#include "run_report.h"
 #include "sim_control.h"
+#include "time_estimate.h"
 #include "valtor.h"
 
 static const float telling_values[] = {100.0f,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "time_estimate.h"
 #include "valtor.h"
 
 /* How many lines fgets gives for the text with a 100-byte buffer. */

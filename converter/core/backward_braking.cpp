@@ -8,8 +8,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "backward_braking.h"
+#include "block_edit.h"
+#include "block_words.h"
 #include "conversion_observer.h"
+#include "feed_arithmetic.h"
 #include "number_reader.h"
+#include "run_log.h"
 #include "valtor.h"
 
 /* A record's text names an arc when it holds any centre offset word. */

@@ -6,7 +6,10 @@
  * block. */
 #include <cstdio>
 
+#include "block_edit.h"
+#include "block_words.h"
 #include "conversion_observer.h"
+#include "run_log.h"
 #include "valtor.h"
 
 int edit_block_word(char block[block_text_size], char letter, const char *value)

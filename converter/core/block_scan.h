@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "block_words.h"
 #include "number_reader.h"
 #include "valtor.h"
 

@@ -11,7 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "block_edit.h"
 #include "block_scan.h"
+#include "block_words.h"
+#include "feed_arithmetic.h"
 #include "valtor.h"
 
 /* Number of value characters that follow the letter at `letter_pos`. */

@@ -8,8 +8,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "block_words.h"
+#include "conversion_driver.h"
 #include "conversion_observer.h"
+#include "feed_limit.h"
+#include "file_identity.h"
 #include "line_reader.h"
+#include "output_replacement.h"
+#include "run_log.h"
 #include "valtor.h"
 
 /* last_index values that make the driver write the oldest records. */

@@ -6,6 +6,9 @@
  * their tangent at the junction. */
 #include <cmath>
 
+#include "block_words.h"
+#include "corner_feed.h"
+#include "feed_arithmetic.h"
 #include "valtor.h"
 
 /* The source writes centre offsets as magnitudes; the signs follow from the

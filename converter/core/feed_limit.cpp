@@ -15,8 +15,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "backward_braking.h"
+#include "block_edit.h"
+#include "block_words.h"
 #include "conversion_observer.h"
+#include "corner_feed.h"
+#include "feed_arithmetic.h"
+#include "feed_limit.h"
 #include "line_reader.h"
+#include "run_log.h"
 #include "valtor.h"
 
 /* The words of one line that the limiting looks at; lengths in mm. */

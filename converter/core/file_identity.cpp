@@ -14,6 +14,7 @@
 #include <unistd.h>
 #endif
 
+#include "file_identity.h"
 #include "valtor.h"
 
 namespace fs = std::filesystem;

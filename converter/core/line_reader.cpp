@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "file_identity.h"
 #include "line_reader.h"
 #include "valtor.h"
 

@@ -24,6 +24,8 @@
 #include <unistd.h>
 #endif
 
+#include "file_identity.h"
+#include "output_replacement.h"
 #include "valtor.h"
 
 namespace fs = std::filesystem;

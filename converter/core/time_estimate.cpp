@@ -11,8 +11,11 @@
 #include <cstring>
 
 #include "block_scan.h"
+#include "block_words.h"
 #include "conversion_observer.h"
+#include "feed_arithmetic.h"
 #include "line_reader.h"
+#include "time_estimate.h"
 #include "valtor.h"
 
 /* A feed in mm/min times this decimal constant is the speed in mm/s.  The

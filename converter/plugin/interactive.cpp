@@ -8,7 +8,12 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "conversion_driver.h"
+#include "interactive.h"
 #include "plugin_session.h"
+#include "run_log.h"
+#include "run_report.h"
+#include "time_estimate.h"
 #include "uf_core.h"
 #include "uf_ui.h"
 #include "valtor.h"

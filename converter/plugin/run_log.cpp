@@ -20,6 +20,8 @@
 #endif
 
 #include "conversion_observer.h"
+#include "file_identity.h"
+#include "run_log.h"
 #include "uf_core.h"
 #include "valtor.h"
 

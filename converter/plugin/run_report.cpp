@@ -4,6 +4,8 @@
  * precisions, each as its users have always seen it. */
 #include <cstdio>
 
+#include "feed_arithmetic.h"
+#include "run_report.h"
 #include "valtor.h"
 
 void write_settings_lines(void (*write_line)(const char *text))

@@ -12,11 +12,16 @@
 #include <cstring>
 #include <ctime>
 
+#include "conversion_driver.h"
+#include "interactive.h"
 #include "number_reader.h"
 #include "plugin_session.h"
+#include "report_request.h"
+#include "run_log.h"
+#include "run_report.h"
+#include "time_estimate.h"
 #include "uf_core.h"
 #include "uf_ui.h"
-#include "report_request.h"
 #include "valtor.h"
 
 /* Capacity of the run log's path: the directory and "/n33.log".  A longer

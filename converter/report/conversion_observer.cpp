@@ -17,10 +17,13 @@
 #include <new>
 #include <system_error>
 
+#include "backward_braking.h"
 #include "block_scan.h"
-#include "cp1251.h"
+#include "block_words.h"
 #include "conversion_observer.h"
+#include "cp1251.h"
 #include "number_reader.h"
+#include "run_log.h"
 
 /* The most lines the record takes room for before the conversion (a
  * program of more lines grows it as it goes). */

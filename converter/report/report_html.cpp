@@ -27,6 +27,7 @@
 #include "report_html.h"
 #include "report_html_assets.h"
 #include "report_plot.h"
+#include "run_report.h"
 #include "valtor.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // brake_back: the braking feed arithmetic, short arcs, fixed points and the
 // two errors with their exact texts.
+#include "backward_braking.h"
 #include "test_core_support.h"
 
 #include <vector>

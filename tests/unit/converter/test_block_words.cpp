@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "block_words.h"
 #include "number_reader.h"
 #include "valtor.h"
 

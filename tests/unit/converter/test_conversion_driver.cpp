@@ -2,6 +2,7 @@
 // fixtures of tests/data converted byte for byte, and the sources and
 // outputs that cannot be opened (test_conversion_files.cpp has the rest of
 // the file handling).
+#include "conversion_driver.h"
 #include "test_conversion_support.h"
 
 #include <vector>

@@ -3,8 +3,10 @@
 // regular files, outputs that are symbolic links, permissions, faults of
 // writes, closes, renames and reads (through tests/fault/), a source cut
 // short while it is read, and the time estimate's read errors.
+#include "conversion_driver.h"
 #include "line_reader.h"
 #include "test_conversion_support.h"
+#include "time_estimate.h"
 
 #include <cstdlib>
 #include <vector>

@@ -3,6 +3,7 @@
 // look-ahead past a feed-only line, the centripetal limit's rounding, a
 // short arc against a braking distance other than 1 mm, the window across
 // its flushes, and the window store wrapping round.
+#include "conversion_driver.h"
 #include "test_conversion_support.h"
 
 #include <string>

@@ -4,6 +4,7 @@
 #ifndef H33_TEST_CONVERSION_SUPPORT_H
 #define H33_TEST_CONVERSION_SUPPORT_H
 
+#include "conversion_driver.h"
 #include "test_core_support.h"
 
 #include <filesystem>

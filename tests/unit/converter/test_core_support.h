@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "block_words.h"
 #include "sim_control.h"
 #include "uf_core.h"
 #include "valtor.h"

@@ -1,5 +1,7 @@
 // corner_feed and arc_tangent: corner feeds by angle, straight junctions,
 // arc tangents in each sense of rotation, and a zero reversal feed.
+#include "corner_feed.h"
+#include "feed_arithmetic.h"
 #include "test_core_support.h"
 
 #include <vector>

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion_driver.h"
 #include "sim_control.h"
 #include "uf_core.h"
 #include "valtor.h"

@@ -1,6 +1,9 @@
 // limit_block_feed and set_block_feed: modal codes, feed limits, the
 // short-move clamp, the look-ahead past feed-only lines, the junction
 // decision with its inserted blocks, and the failure paths.
+#include "block_edit.h"
+#include "feed_arithmetic.h"
+#include "feed_limit.h"
 #include "line_reader.h"
 #include "test_core_support.h"
 

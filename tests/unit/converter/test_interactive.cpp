@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "conversion_driver.h"
+#include "interactive.h"
+#include "run_report.h"
 #include "sim_control.h"
 #include "uf_core.h"
 #include "valtor.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "block_scan.h"
+#include "block_words.h"
 #include "line_reader.h"
 #include "test_random_source.h"
 #include "valtor.h"

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "block_edit.h"
 #include "block_scan.h"
+#include "block_words.h"
 #include "test_random_source.h"
 #include "valtor.h"
 

@@ -1,6 +1,7 @@
 // Faults found by the fuzz targets (fuzz/) and the bad-input catalogue
 // (tests/e2e/robustness_convert.sh), each kept as the smallest input that
 // shows it.
+#include "run_report.h"
 #include "test_conversion_support.h"
 
 #include <cmath>

@@ -7,8 +7,11 @@
 #include <random>
 #include <set>
 
+#include "conversion_driver.h"
 #include "conversion_observer.h"
 #include "report_output.h"
+#include "run_log.h"
+#include "time_estimate.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "run_log.h"
 #include "sim_control.h"
 #include "uf_core.h"
 #include "valtor.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sim_control.h"
+#include "time_estimate.h"
 #include "valtor.h"
 
 namespace {

@@ -1,0 +1,19 @@
+/* Word edits of blocks in block_window that report a refused edit. */
+#ifndef H33_BLOCK_EDIT_H
+#define H33_BLOCK_EDIT_H
+
+#include <cstdint>
+
+#include "valtor.h"
+
+/* put_word, with a refused edit (the block would outgrow block_text_max)
+ * reported as a counted error (code -70) that quotes the block.  0, or -1
+ * when the block was left unchanged. */
+int edit_block_word(char block[block_text_size], char letter, const char *value);
+/* Record `index` of block_window runs at `feed` mm/min: its feed is set
+ * and its F word becomes the feed's text (encode_feed), as
+ * edit_block_word writes it.  The feed limiting and the backward pass
+ * lower feeds through it. */
+void set_block_feed(int32_t index, int32_t feed);
+
+#endif

@@ -1,0 +1,20 @@
+/* The conversion of a source program into an H33 program. */
+#ifndef H33_CONVERSION_DRIVER_H
+#define H33_CONVERSION_DRIVER_H
+
+/* Results of Ptp_to_up. */
+constexpr int convert_done = 0;
+constexpr int convert_source_failed = -1; /* the source no regular file or not opened, a
+                                            * read failed, or it ended short of its size */
+constexpr int convert_output_failed = -2; /* the output names the source or is no regular
+                                            * file or new name, or was not created, written,
+                                            * closed or renamed into place whole */
+/* Converts the program at source_path into the H33 program at
+ * output_path: the header lines copied, then every block feed-limited,
+ * braked and renumbered; the check sums are left in valtor.state.  The
+ * program replaces the output only once it is whole (output_replacement.cpp).
+ * convert_done, else convert_source_failed or convert_output_failed, and
+ * then no output file is left behind. */
+int Ptp_to_up(const char *source_path, const char *output_path);
+
+#endif

@@ -1,0 +1,18 @@
+/* The converted program written whole or not at all. */
+#ifndef H33_OUTPUT_REPLACEMENT_H
+#define H33_OUTPUT_REPLACEMENT_H
+
+/* begin_output: the output path (or the end of its chain of links) must be
+ * a regular file or a new name; a temporary file beside it becomes
+ * valtor.state.output_file.  0, or -1 when the output is refused or cannot
+ * be created (nothing is written then, nothing removed).  commit_output
+ * closes output_file and renames the temporary file onto the target: 0, or
+ * -1 when the close or the rename failed (then as abandon_output).
+ * abandon_output closes output_file, removes the temporary file and the
+ * target's old file (a regular file only), so that nothing is left that
+ * could pass for the program. */
+int begin_output(const char *output_path);
+int commit_output(void);
+void abandon_output(void);
+
+#endif
