@@ -4,7 +4,7 @@
 #include "dialog_callbacks.h"
 
 #include "machine_presets.h"
-#include "option_values.h"
+#include "kesvan_options.h"
 #include "plugin_session.h"
 #include "reporting.h"
 #include "settings_store.h"

@@ -7,7 +7,7 @@
 #ifndef H33_KESVAN_DIALOG_ITEMS_H
 #define H33_KESVAN_DIALOG_ITEMS_H
 
-#include "option_values.h"
+#include "kesvan_options.h"
 
 /* Items that the store and a fill never touch (ACCEL_CENTER). */
 constexpr int not_remembered = -1;

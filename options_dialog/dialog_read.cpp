@@ -3,7 +3,7 @@
 #include <stdio.h>
 
 #include "dialog_callbacks.h"
-#include "option_values.h"
+#include "kesvan_options.h"
 #include "uf_ui.h"
 
 /* Capacity of the input-error message, terminator included. */

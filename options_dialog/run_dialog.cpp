@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "dialog_callbacks.h"
-#include "option_values.h"
+#include "kesvan_options.h"
 #include "plugin_session.h"
 #include "reporting.h"
 #include "uf_core.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "commands.h"
-#include "option_values.h"
+#include "kesvan_options.h"
 #include "settings_store.h"
 
 #ifndef _WIN32

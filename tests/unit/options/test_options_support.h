@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "dialog_callbacks.h"
-#include "option_values.h"
+#include "kesvan_options.h"
 #include "sim_control.h"
 #include "uf_ui.h"
 

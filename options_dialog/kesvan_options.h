@@ -1,8 +1,8 @@
 /* The options dialog's module state and its fixed text tables.  The index
  * of a text in its table is what the dialog shows and the store keeps, so
  * the order of every table is part of the interface. */
-#ifndef H33_KESVAN_OPTION_VALUES_H
-#define H33_KESVAN_OPTION_VALUES_H
+#ifndef H33_KESVAN_KESVAN_OPTIONS_H
+#define H33_KESVAN_KESVAN_OPTIONS_H
 
 #include <stdint.h>
 

@@ -1,5 +1,5 @@
 /* The module state and the text tables of the options dialog. */
-#include "option_values.h"
+#include "kesvan_options.h"
 
 option_values_record option_values;
 
