@@ -21,8 +21,8 @@
 #include "block_scan.h"
 #include "block_words.h"
 #include "conversion_observer.h"
-#include "cp1251.h"
 #include "number_reader.h"
+#include "report_text.h"
 #include "run_log.h"
 
 /* The most lines the record takes room for before the conversion (a
@@ -152,34 +152,6 @@ const char *report_need_kind_name(int32_t kind)
 constexpr uint32_t modal_setting_reasons =
     reason_highest_feed | reason_short_move | reason_short_move_restored | reason_centripetal;
 
-/* Whether a text is valid UTF-8 (ASCII is). */
-static bool is_utf8(const char *text)
-{
-    const unsigned char *c = (const unsigned char *)text;
-    while (*c != 0) {
-        int more = *c < 0x80             ? 0
-                   : (*c & 0xE0) == 0xC0 ? 1
-                   : (*c & 0xF0) == 0xE0 ? 2
-                   : (*c & 0xF8) == 0xF0 ? 3
-                                         : -1;
-        if (more < 0 || (more == 1 && *c < 0xC2))
-            return false;
-        c++;
-        for (int k = 0; k < more; k++, c++)
-            if ((*c & 0xC0) != 0x80)
-                return false;
-    }
-    return true;
-}
-
-/* A text of the host or the source as UTF-8: the plug-in's own texts are
- * Windows-1251, but a path or a comment may already be UTF-8 (Windows-1251
- * Cyrillic is never valid UTF-8), and is then kept as it is. */
-static std::string utf8_of_host_text(const char *text)
-{
-    return is_utf8(text) ? std::string(text) : cp1251_to_utf8(text, std::strlen(text));
-}
-
 /* Adds a line to a place's list unless it is there already. */
 static void add_once(std::vector<int32_t> *lines, int32_t line)
 {
@@ -212,8 +184,8 @@ bool start_observing(conversion_record *record, const char *source_path, const c
         return false;
     *record = conversion_record();
     try {
-        record->source_path = utf8_of_host_text(source_path);
-        record->output_path = utf8_of_host_text(output_path);
+        record->source_path = utf8_of_file_name(source_path);
+        record->output_path = utf8_of_file_name(output_path);
         /* Room for the lines at once: growing a vector of a million lines
          * copies it again and again.  The output's lines are about those of
          * the source, whose lines are rarely shorter than 8 characters; a
@@ -616,9 +588,9 @@ void observe_quoted_block(const char *text)
         pending_quote quote;
         quote.id = block != nullptr ? block->id : 0;
         quote.src_line = block != nullptr ? block->line.src_line : 0;
-        quote.text = utf8_of_host_text(text);
+        quote.text = utf8_of_program_text(text);
         if (block != nullptr) {
-            quote.source = utf8_of_host_text(block->source_text);
+            quote.source = utf8_of_program_text(block->source_text);
             block->referenced = 1;
         }
         o->quotes.push_back(quote);
@@ -633,7 +605,7 @@ void observe_error(int code, int32_t number, const char *text)
         report_error error;
         error.number = number;
         error.code = code;
-        error.message = utf8_of_host_text(text);
+        error.message = utf8_of_program_text(text);
         error.need = o->need;
         o->need = report_need();
 

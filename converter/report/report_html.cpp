@@ -25,6 +25,7 @@
 
 #include "conversion_record.h"
 #include "report_html.h"
+#include "report_text.h"
 #include "report_html_assets.h"
 #include "report_plot.h"
 #include "run_report.h"
@@ -108,36 +109,6 @@ void append_format(std::string *page, const char *format, ...)
 }
 
 } // namespace
-
-/* The length of the UTF-8 sequence at text[0..size), 0 when it is not
- * one: an overlong form, a surrogate or a value above U+10FFFF is not. */
-static size_t utf8_sequence_length(const unsigned char *text, size_t size)
-{
-    unsigned char c = text[0];
-    size_t length;
-    uint32_t value;
-    if (c < 0x80)
-        return 1;
-    if (c >= 0xC2 && c <= 0xDF)
-        length = 2, value = c & 0x1Fu;
-    else if (c >= 0xE0 && c <= 0xEF)
-        length = 3, value = c & 0x0Fu;
-    else if (c >= 0xF0 && c <= 0xF4)
-        length = 4, value = c & 0x07u;
-    else
-        return 0;
-    if (size < length)
-        return 0;
-    for (size_t i = 1; i < length; i++) {
-        if ((text[i] & 0xC0u) != 0x80u)
-            return 0;
-        value = (value << 6) | (text[i] & 0x3Fu);
-    }
-    if ((length == 3 && value < 0x800) || (length == 4 && value < 0x10000) ||
-        (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
-        return 0;
-    return length;
-}
 
 void append_html_text(std::string *page, const char *text, size_t size)
 {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "report_output.h"
+#include "report_text.h"
 
 void start_report_output(report_output *out, FILE *file)
 {
@@ -196,7 +197,10 @@ void put_fixed(report_output *out, double value, int decimals, bool null_when_no
 void put_json_string(report_output *out, const std::string &text)
 {
     put_char(out, '"');
-    for (unsigned char c : text) {
+    const unsigned char *p = (const unsigned char *)text.data();
+    size_t i = 0;
+    while (i < text.size()) {
+        unsigned char c = p[i];
         if (c == '"' || c == '\\') {
             put_char(out, '\\');
             put_char(out, (char)c);
@@ -210,9 +214,20 @@ void put_json_string(report_output *out, const std::string &text)
             char escape[8];
             snprintf(escape, sizeof escape, "\\u%04x", c);
             put_text(out, escape, 6);
+        } else if (c >= 0x80) {
+            /* Only a strictly valid sequence goes out as it is. */
+            size_t length = utf8_sequence_length(p + i, text.size() - i);
+            if (length == 0) {
+                put_text(out, "\\ufffd", 6);
+            } else {
+                put_text(out, text.data() + i, length);
+                i += length;
+                continue;
+            }
         } else {
             put_char(out, (char)c);
         }
+        i++;
     }
     put_char(out, '"');
 }

@@ -43,7 +43,8 @@ void put_integer(report_output *out, int64_t value);
  * printf writes those ("inf", "nan"). */
 void put_fixed(report_output *out, double value, int decimals, bool null_when_not_finite);
 /* A JSON string with its quotes: '"', '\\' and control characters
- * escaped, the UTF-8 bytes as they are. */
+ * escaped, strictly valid UTF-8 sequences as they are, and any other byte
+ * as \ufffd (report_text.h). */
 void put_json_string(report_output *out, const std::string &text);
 
 /* The quick path of the writers for the text of one line of a report:
