@@ -10,16 +10,37 @@ static const char no_interpreter_message[] =
     "Don't get the TCL interpreter id from the ufusr param\nDLL terminated...";
 static const char no_mom_message[] = "Don't get the MOM id from the ufusr param\nDLL terminated...";
 
-void report_status(int status)
+void report_status_of(int status, const char *subject)
 {
     if (status == 0)
         return;
-    char message[UF_FAIL_MESSAGE_SIZE];
-    if (UF_get_fail_message(status, message) != 0)
-        std::snprintf(message, sizeof message, "host status %d", status);
-    message[UF_FAIL_MESSAGE_SIZE - 1] = '\0';
+    char text[UF_FAIL_MESSAGE_SIZE];
+    if (UF_get_fail_message(status, text) != 0)
+        std::snprintf(text, sizeof text, "host status %d", status);
+    text[UF_FAIL_MESSAGE_SIZE - 1] = '\0';
+    char message[UF_FAIL_MESSAGE_SIZE + subject_size + 2];
+    if (subject != nullptr)
+        std::snprintf(message, sizeof message, "%s: %.*s", text, subject_size - 1, subject);
+    else
+        std::snprintf(message, sizeof message, "%s", text);
     UF_UI_set_status(message);
     std::fprintf(stderr, "%s\n", message);
+}
+
+void report_status(int status)
+{
+    report_status_of(status, nullptr);
+}
+
+int readable_elements(UF_MOM_id_t mom, const char *name, int count)
+{
+    double values[max_probed_elements];
+    if (count > max_probed_elements)
+        count = max_probed_elements;
+    int readable = 0;
+    while (readable < count && UF_MOM_ask_double_array(mom, name, readable + 1, values) == 0)
+        readable++;
+    return readable;
 }
 
 /* Reports a failed request and shows its message; the status. */

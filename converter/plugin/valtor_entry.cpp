@@ -34,6 +34,25 @@ constexpr int time_text_size = 40;
  * text. */
 constexpr int report_problem_size = 2048;
 
+/* "valtor_error" of a run that stopped before converting (a variable it
+ * needs is missing), beside the conversion's own -1 and -2. */
+constexpr int run_stopped_before_converting = -3;
+/* "valtor_error_count" of such a run: the stop is its one error, so that a
+ * post that looks only at the count does not take it for a clean run. */
+constexpr int stopped_run_error_count = 1;
+/* Bytes of a post's switch text quoted in a listing note. */
+constexpr int quoted_switch_bytes = 40;
+/* The notes on inputs taken by a rule the post may not expect: one per
+ * switch and one for the settings. */
+constexpr int input_note_capacity = 3;
+
+/* Notes composed while the MOM variables are read, before the listing is
+ * open, and written to it once it is. */
+struct input_notes {
+    int count;
+    char text[input_note_capacity][message_size];
+};
+
 static const char log_name[] = "/n33.log";
 static const char star_line[] =
     "#********************************************************************";
@@ -64,6 +83,21 @@ static int switch_is_on(const char *text)
     if (text == nullptr)
         return 1;
     return std::strstr(text, "ON") != nullptr && leading_integer(text) == 0;
+}
+
+/* Notes a switch text that is neither a plain "ON" nor a plain "OFF":
+ * its text (at most quoted_switch_bytes of it) and how it was taken. */
+static void note_switch_text(input_notes *notes, const char *name, const char *text, int on)
+{
+    if (text == nullptr || std::strcmp(text, "ON") == 0 || std::strcmp(text, "OFF") == 0 ||
+        notes->count >= input_note_capacity)
+        return;
+    std::snprintf(notes->text[notes->count++], message_size,
+                  "\n Внимание: mom_%s = \"%.*s%s\" - не ON и не OFF, принято как %s "
+                  "(ON: текст содержит \"ON\" и не начинается с ненулевого числа) \n",
+                  name, quoted_switch_bytes, text,
+                  std::strlen(text) > (size_t)quoted_switch_bytes ? "..." : "",
+                  on ? "ON" : "OFF");
 }
 
 /* Reads a MOM text into *text (NULL when it does not exist); the status
@@ -101,8 +135,9 @@ static int read_whole_setting(UF_MOM_id_t mom, const char *name, float *setting)
 }
 
 /* The five settings from "valtor_param", or from the four whole-number
- * variables of older posts.  0 when the settings are complete. */
-static int read_settings(UF_MOM_id_t mom)
+ * variables of older posts; a "valtor_param" too short for the five is
+ * noted, naming both.  0 when the settings are complete. */
+static int read_settings(UF_MOM_id_t mom, input_notes *notes)
 {
     conversion_settings *c = &valtor.settings;
     double param[5];
@@ -120,8 +155,16 @@ static int read_settings(UF_MOM_id_t mom)
     failed |= read_whole_setting(mom, "a", &c->acceleration);
     failed |= read_whole_setting(mom, "acenter", &c->centripetal_acceleration);
     c->arc_brake_distance = 50.0f;
-    if (failed == 0)
+    if (failed == 0) {
+        int elements = readable_elements(mom, "valtor_param", 5);
+        if (elements > 0 && notes->count < input_note_capacity)
+            std::snprintf(notes->text[notes->count++], message_size,
+                          "\n Внимание: в mom_valtor_param %d из 5 элементов - установки взяты "
+                          "из mom_SPEED_LIMIT, mom_FEED_MAX, mom_a, mom_acenter (целые), "
+                          "дистанция торможения на окружности 50 \n",
+                          elements);
         return 0;
+    }
     static const char message[] =
         " Переменные не установлены: SPEED_LIMIT, FEED_MAX, a, acenter, circle_dist- "
         "TCL переменная mom_valtor_param[0..4]";
@@ -281,9 +324,13 @@ static void set_whole_text(UF_MOM_id_t mom, const char *name, float value)
     report_status(UF_MOM_set_string(mom, name, text));
 }
 
-/* The result variables; "valtor_report_error" (the reason, "" when the
- * report was written) only when a report was asked for. */
-static void write_results(UF_MOM_id_t mom, int result, int reporting, const char *report_problem)
+/* The result variables: "valtor_error" `result`, the sums and times of
+ * the state, "valtor_error_count" `error_count`, and "valtor_report_error"
+ * `report_error` (why a requested report was not written, "" when it was).
+ * With no report asked for (`report_error` NULL) a "valtor_report_error"
+ * of an earlier call is emptied, never created. */
+static void write_results(UF_MOM_id_t mom, int result, int32_t error_count,
+                          const char *report_error)
 {
     const converter_state *s = &valtor.state;
     report_status(UF_MOM_set_int(mom, "valtor_error", result));
@@ -292,10 +339,37 @@ static void write_results(UF_MOM_id_t mom, int result, int reporting, const char
     set_whole_text(mom, "SUMX", s->sum_x);
     set_whole_text(mom, "SUMY", s->sum_y);
     set_whole_text(mom, "SUMZ", s->sum_z);
-    report_status(UF_MOM_set_int(mom, "valtor_error_count", valtor.error_count));
-    if (reporting != 0)
-        report_status(
-            UF_MOM_set_string(mom, "valtor_report_error", reporting < 0 ? report_problem : ""));
+    report_status(UF_MOM_set_int(mom, "valtor_error_count", error_count));
+    char *earlier = nullptr;
+    if (report_error == nullptr && read_text(mom, "valtor_report_error", &earlier) == 0 &&
+        earlier != nullptr)
+        report_error = "";
+    UF_free(earlier);
+    if (report_error != nullptr)
+        report_status(UF_MOM_set_string(mom, "valtor_report_error", report_error));
+}
+
+/* True when "valtor_report_file" names a report (a text not empty). */
+static bool report_asked_for(UF_MOM_id_t mom)
+{
+    char *paths = nullptr;
+    bool asked = read_text(mom, "valtor_report_file", &paths) == 0 && paths != nullptr &&
+                 paths[0] != '\0';
+    UF_free(paths);
+    return asked;
+}
+
+/* The results of a run that stopped before converting, so that nothing of
+ * an earlier call stands for this one: no sums, no time, one error. */
+static void write_stopped_results(UF_MOM_id_t mom)
+{
+    converter_state *s = &valtor.state;
+    s->sum_x = s->sum_y = s->sum_z = 0.0f;
+    s->program_time = s->program_time2 = 0.0f;
+    write_results(mom, run_stopped_before_converting, stopped_run_error_count,
+                  report_asked_for(mom) ? "отчёт не записан: преобразование не выполнялось - "
+                                          "не установлены переменные"
+                                        : nullptr);
 }
 
 /* The post run, from the MOM handle to the result variables. */
@@ -317,15 +391,21 @@ static void run_post(char *param)
                     " Переменные не установлены: вывод сообщений -  TCL переменная  "
                     "mom_valtor_output_mes");
     }
+
+    input_notes notes = {};
+    note_switch_text(&notes, "valtor_output_mes", text, valtor.show_messages);
     UF_free(text);
 
-    if (read_settings(mom) != 0)
+    if (read_settings(mom, &notes) != 0) {
+        write_stopped_results(mom);
         return;
+    }
 
     status = read_text(mom, "valtor_feed_code", &text);
     valtor.settings.feed_coding = 0;
     if (switch_is_on(text))
         valtor.settings.feed_coding = 1;
+    note_switch_text(&notes, "valtor_feed_code", text, valtor.settings.feed_coding);
     if (status != 0 || text == nullptr)
         report_status(status);
     UF_free(text);
@@ -344,14 +424,17 @@ static void run_post(char *param)
     if (read_path(mom, "valtor_ptp_file_name",
                   " Переменные не установлены: исходный файл с программой - TCL переменная "
                   "mom_valtor_ptp_file_name = ptp_file_name",
-                  &dest) != 0)
+                  &dest) != 0) {
+        write_stopped_results(mom);
         return;
+    }
     char *source = nullptr;
     if (read_path(mom, "valtor_file_name",
                   " Переменные не установлены: временный файл (копия) с программой - TCL "
                   "переменная mom_valtor_file_name",
                   &source) != 0) {
         UF_free(dest);
+        write_stopped_results(mom);
         return;
     }
     char *part = nullptr;
@@ -365,6 +448,8 @@ static void run_post(char *param)
 
     open_run_log(source, dest);
     write_settings_lines(list_and_log);
+    for (int i = 0; i < notes.count; i++)
+        list_and_log(notes.text[i]);
 
     char line[message_size];
     std::snprintf(line, sizeof line, "\n Part = %s ", part != nullptr ? part : "");
@@ -394,7 +479,8 @@ static void run_post(char *param)
 
     UF_free(dest);
     UF_free(source);
-    write_results(mom, result, reporting, report_problem);
+    write_results(mom, result, valtor.error_count,
+                  reporting == 0 ? nullptr : reporting < 0 ? report_problem : "");
 }
 
 extern "C" PLUGIN_EXPORT void ufusr(char *param, int *retcode, int param_len)

@@ -23,10 +23,12 @@ button cancel UF_UI_CANCEL
 run end_of_actions 'show\n'
 button end_of_actions UF_UI_CANCEL
 
-# Back closes with response 1: no button is written, the options are.
-run back 'back\n' --set case_button=BEFORE
+# Back closes with response 1: no button is written; the post gets back
+# its own options, and none it had not set.
+run back 'back\n' --set case_button=BEFORE --set case_method=VALTOR
 grep -qxF 'set mom_case_button {BEFORE}' "$work/back.mom" || fail "back: case_button changed"
-grep -qxF 'set mom_case_method {NONE}' "$work/back.mom" || fail "back: options not written"
+grep -qxF 'set mom_case_method {VALTOR}' "$work/back.mom" || fail "back: the post's method not given back"
+! grep -q '^set mom_case_machine ' "$work/back.mom" || fail "back: a machine the post had not set was created"
 
 # The post's template path is a file path, used as it is: a directory fails.
 run directory 'ok\n' --set "mode_load_dir_dlg=$H33_SRC/examples/"

@@ -49,11 +49,19 @@ run radius_text 'cancel\n' --set kin_min_arc_radius=abc
 has_number radius_text kin_min_arc_radius 0
 logged radius_text "mom_kin_min_arc_radius=0.00"
 
+# Cancelled, the dialog creates nothing the post had not set: the dump
+# holds the button alone.
 run defaults 'cancel\n'
-has_number defaults kin_min_arc_radius 0.16
-has_number defaults kin_min_arc_length 0.1
-has_number defaults sys_end_of_program_code 30
-has_text defaults trans_output_mode 0
+logged defaults "mom_kin_min_arc_radius=0.16"
+logged defaults "mom_kin_min_arc_length=0.10"
+[ "$(cat "$work/defaults.mom")" = "set mom_case_button {UF_UI_CANCEL}" ] \
+    || fail "defaults: variables created: $(cat "$work/defaults.mom")"
+
+# The symmetry is the post's own after a cancel, the form's after OK.
+run symmetry 'cancel\n' --set trans_output_mode=2
+has_text symmetry trans_output_mode 2
+run symmetry_ok 'ok\n' --set trans_output_mode=2
+has_text symmetry_ok trans_output_mode 0
 
 run end_code 'cancel\n' --set sys_end_of_program_code=30
 has_number end_code sys_end_of_program_code 30

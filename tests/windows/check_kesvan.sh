@@ -182,10 +182,11 @@ if [ -f "$BIN/kesvan.dll" ] && [ -f "$WIN_HOST" ] && [ -f "$SRC/examples/kesvan.
     printf 'select MACHINE 3\nshow\nok\n' > "$c/4.act"
     printf 'show\nback\n' > "$c/5.act"
     for run in 1 2 3 4 5; do
-      XDG_CONFIG_HOME=$c/config "$LINUX_HOST" --env "UGII_CAM_POST_DIR=$d/post/" --dialog "$c/$run.act" \
+      # The post sets a variable that Cancel and Back give back.
+      XDG_CONFIG_HOME=$c/config "$LINUX_HOST" --env "UGII_CAM_POST_DIR=$d/post/" --dialog "$c/$run.act" --set trans_output_mode=1 \
         --mom-out "$c/lin/$run.mom" --transcript "$c/lin/$run.transcript" kesvan > "$c/lin/$run.stdout" 2> "$c/lin/$run.stderr"
       echo $? > "$c/lin/$run.rc"
-      win "$c/win/$run.stdout" "$c/win/$run.stderr" "$WIN_HOST" --env "UGII_CAM_POST_DIR=$d/post/" --dialog "$c/$run.act" \
+      win "$c/win/$run.stdout" "$c/win/$run.stderr" "$WIN_HOST" --env "UGII_CAM_POST_DIR=$d/post/" --dialog "$c/$run.act" --set trans_output_mode=1 \
         --mom-out "$c/win/$run.mom" --transcript "$c/win/$run.transcript" kesvan
       echo $? > "$c/win/$run.rc"
       if [ ! -s "$c/lin/$run.mom" ]; then

@@ -375,7 +375,8 @@ TEST_F(PostRun, MissingFallbackStopsTheRun)
               std::string::npos)
         << transcript();
     EXPECT_EQ(listing(), "");
-    EXPECT_EQ(mom("valtor_error"), "<none>");
+    EXPECT_EQ(mom("valtor_error"), "-3");
+    EXPECT_EQ(mom("valtor_error_count"), "1");
     EXPECT_FALSE(std::filesystem::exists(dir + "/n33.log"));
     EXPECT_FALSE(std::filesystem::exists(dest));
 }
@@ -406,8 +407,187 @@ TEST_F(PostRun, MissingFileNamesStopTheRun)
             << c.variable << "\n"
             << transcript();
         EXPECT_EQ(listing(), "") << c.variable;
-        EXPECT_EQ(mom("valtor_error"), "<none>") << c.variable;
+        EXPECT_EQ(mom("valtor_error"), "-3") << c.variable;
+        EXPECT_EQ(mom("valtor_error_count"), "1") << c.variable;
     }
+}
+
+/* A run that stops before converting leaves nothing of an earlier call
+ * standing: the results of a first, clean run are all replaced. */
+TEST_F(PostRun, StoppedRunReplacesTheResultsOfAnEarlierCall)
+{
+    struct Case {
+        const char *what;
+        const char *missing;     /* the variable the second call lacks */
+        const char *report_file; /* nullptr: no report asked for */
+        const char *report_error;
+    };
+    const std::vector<Case> cases = {
+        {"no settings", "valtor_param", nullptr, ""},
+        {"no destination", "valtor_ptp_file_name", nullptr, ""},
+        {"no source", "valtor_file_name", nullptr, ""},
+        {"no source, a report asked for", "valtor_file_name", "r.json",
+         "отчёт не записан: преобразование не выполнялось - не установлены переменные"},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        run();
+        ASSERT_EQ(mom("SUMX"), "15") << c.what;
+        ASSERT_NE(mom("valtor_time"), "0") << c.what;
+        ASSERT_EQ(mom("valtor_error_count"), "0") << c.what;
+        /* The earlier call's results as a post keeps them, the inputs of the
+         * second call without `missing`. */
+        std::vector<std::pair<std::string, std::string>> kept;
+        for (const char *name : {"valtor_error", "valtor_time", "valtor_time2", "SUMX", "SUMY",
+                                 "SUMZ", "valtor_error_count"})
+            kept.emplace_back(name, mom(name));
+        fresh_host();
+        for (const auto &variable : kept)
+            sim_mom_set_text(variable.first.c_str(), variable.second.c_str());
+        sim_mom_set_text("valtor_report_error", "an earlier call's reason");
+        if (std::string(c.missing) != "valtor_param")
+            set_param();
+        if (std::string(c.missing) != "valtor_ptp_file_name")
+            sim_mom_set_text("valtor_ptp_file_name", dest.c_str());
+        if (std::string(c.missing) != "valtor_file_name")
+            sim_mom_set_text("valtor_file_name", source.c_str());
+        if (c.report_file != nullptr)
+            sim_mom_set_text("valtor_report_file", (dir + "/" + c.report_file).c_str());
+        run();
+        EXPECT_EQ(mom("valtor_error"), "-3") << c.what;
+        EXPECT_EQ(mom("valtor_error_count"), "1") << c.what;
+        for (const char *name : {"valtor_time", "valtor_time2", "SUMX", "SUMY", "SUMZ"})
+            EXPECT_EQ(mom(name), "0") << c.what << ": " << name;
+        EXPECT_EQ(mom("valtor_report_error"), c.report_error) << c.what;
+        EXPECT_EQ(listing(), "") << c.what;
+    }
+}
+
+/* "valtor_report_error" is written only to say something of this call: a
+ * call that asks for no report empties an earlier text and creates none. */
+TEST_F(PostRun, ReportErrorOfAnEarlierCallIsEmptiedNeverCreated)
+{
+    run();
+    EXPECT_EQ(mom("valtor_report_error"), "<none>");
+    sim_mom_set_text("valtor_report_error", "an earlier call's reason");
+    run();
+    EXPECT_EQ(mom("valtor_error"), "0");
+    EXPECT_EQ(mom("valtor_report_error"), "");
+}
+
+/* How many times `part` occurs in `text`. */
+size_t occurrences(const std::string &text, const std::string &part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        count++;
+    return count;
+}
+
+/* A "valtor_param" too short for the five settings: the older variables
+ * are used, as before, and one note in the listing (and the log) names
+ * both. */
+TEST_F(PostRun, ShortParameterArrayIsNotedInTheListing)
+{
+    const std::string note_start = "\n Внимание: в mom_valtor_param ";
+    struct Case {
+        const char *what;
+        int elements; /* of valtor_param; -1: as a text, 0: not set */
+        const char *note;
+    };
+    const std::vector<Case> cases = {
+        {"four elements, as the options dialog writes them", 4,
+         "\n Внимание: в mom_valtor_param 4 из 5 элементов - установки взяты из mom_SPEED_LIMIT, "
+         "mom_FEED_MAX, mom_a, mom_acenter (целые), дистанция торможения на окружности 50 \n"},
+        {"one element", 1, "\n Внимание: в mom_valtor_param 1 из 5 элементов"},
+        {"an older post without the array", 0, nullptr},
+        {"all five", 5, nullptr},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        fresh_host();
+        const double param[5] = {100, 800, 50, 5, 70};
+        if (c.elements > 0)
+            sim_mom_set_array("valtor_param", c.elements, param);
+        sim_mom_set_text("SPEED_LIMIT", "90");
+        sim_mom_set_text("FEED_MAX", "1200");
+        sim_mom_set_text("a", "40");
+        sim_mom_set_text("acenter", "4");
+        set_file_names();
+        run();
+        const conversion_settings &s = valtor.settings;
+        bool whole = c.elements == 5;
+        EXPECT_EQ(s.max_feed, whole ? 800.0f : 1200.0f) << c.what;
+        EXPECT_EQ(s.reverse_feed_limit, whole ? 100.0f : 90.0f) << c.what;
+        EXPECT_EQ(s.arc_brake_distance, whole ? 70.0f : 50.0f) << c.what;
+        EXPECT_EQ(mom("valtor_error"), "0") << c.what;
+        std::string list = listing();
+        EXPECT_EQ(occurrences(list, note_start), c.note ? 1u : 0u) << c.what << "\n" << list;
+        if (c.note != nullptr) {
+            EXPECT_NE(list.find(c.note), std::string::npos) << c.what << "\n" << list;
+            EXPECT_EQ(occurrences(log(), note_start), 1u) << c.what;
+            /* After the settings it explains, before the results. */
+            EXPECT_LT(list.find("\n\t Нумерация кадров"), list.find(note_start)) << c.what;
+            EXPECT_LT(list.find(note_start), list.find("Контрольные суммы")) << c.what;
+        }
+    }
+}
+
+/* A switch text that is neither a plain ON nor a plain OFF is taken by the
+ * rule, as before, and the listing says how. */
+TEST_F(PostRun, SwitchTextsThatAreNotPlainAreNoted)
+{
+    struct Case {
+        const char *text; /* nullptr: the variable does not exist */
+        const char *taken; /* nullptr: no note */
+    };
+    const std::vector<Case> cases = {
+        {"ON", nullptr}, {"OFF", nullptr}, {nullptr, nullptr}, {"on", "OFF"},
+        {" ON", "ON"},   {"xON", "ON"},    {"", "OFF"},        {"1ON", "OFF"},
+    };
+    for (const char *name : {"valtor_feed_code", "valtor_output_mes"}) {
+        for (const Case &c : cases) {
+            SetUp();
+            if (c.text != nullptr) {
+                sim_mom_set_text(name, c.text);
+            } else {
+                fresh_host();
+                set_param();
+                set_file_names();
+                sim_mom_set_text(std::string(name) == "valtor_feed_code" ? "valtor_output_mes"
+                                                                        : "valtor_feed_code",
+                                 "ON");
+            }
+            run();
+            std::string label = std::string(name) + "=" + (c.text ? c.text : "<missing>");
+            std::string start = std::string("\n Внимание: mom_") + name + " = ";
+            std::string list = listing();
+            EXPECT_EQ(occurrences(list, start), c.taken ? 1u : 0u) << label << "\n" << list;
+            EXPECT_EQ(occurrences(list, "\n Внимание: mom_valtor_"), c.taken ? 1u : 0u) << label;
+            if (c.taken != nullptr) {
+                std::string note = start + "\"" + c.text + "\" - не ON и не OFF, принято как " +
+                                   c.taken +
+                                   " (ON: текст содержит \"ON\" и не начинается с ненулевого "
+                                   "числа) \n";
+                EXPECT_NE(list.find(note), std::string::npos) << label << "\n" << list;
+                EXPECT_NE(log().find(note), std::string::npos) << label;
+            }
+            int on = c.taken ? std::string(c.taken) == "ON" : c.text == nullptr ||
+                                                                   std::string(c.text) == "ON";
+            if (std::string(name) == "valtor_feed_code")
+                EXPECT_EQ(valtor.settings.feed_coding, on) << label;
+            else
+                EXPECT_EQ(valtor.show_messages, on) << label;
+        }
+    }
+    /* A long text is quoted cut, marked so. */
+    SetUp();
+    sim_mom_set_text("valtor_feed_code", (std::string(50, 'x') + "ON").c_str());
+    run();
+    EXPECT_NE(listing().find("mom_valtor_feed_code = \"" + std::string(40, 'x') +
+                             "...\" - не ON и не OFF, принято как ON"),
+              std::string::npos)
+        << listing();
 }
 
 TEST_F(PostRun, SeqnoThreeGivesFiveDigits)

@@ -91,7 +91,7 @@ TEST_F(RunDialogTest, TextVariablesAreLookedUpExactlyAndWrittenBackNormalised)
         {"case_method", "UGPOST", "\n mom_case_method=UGPOST (3)", "UGPOST"},
         {"case_method", "valtor", "\n mom_case_method=NONE (0)", "NONE"},
         {"case_method", "", "\n mom_case_method=NONE (0)", "NONE"},
-        {"case_method", nullptr, "\n mom_case_method=NONE (0)", "NONE"},
+        {"case_method", nullptr, "\n mom_case_method=NONE (0)", "<none>"},
         {"case_machine", "H33", "\n mom_case_machine=H33 (10)", "FP17CMN"},
         {"case_machine", "KFP250A", "\n mom_case_machine=KFP250A (9)", "KFP250A"},
         {"case_machine", "FP7", "\n mom_case_machine=FP7 (0)", "FP7"},
@@ -102,7 +102,7 @@ TEST_F(RunDialogTest, TextVariablesAreLookedUpExactlyAndWrittenBackNormalised)
         {"sys_rewind_stop_code", "", "\n mom_sys_rewind_stop_code= (0)", ""},
         {"sys_rewind_stop_code", "#", "\n mom_sys_rewind_stop_code=$ (1)", "$"},
         {"sys_rewind_stop_code", "%", "\n mom_sys_rewind_stop_code=% (2)", "%"},
-        {"sys_rewind_stop_code", nullptr, "\n mom_sys_rewind_stop_code=$ (1)", "$"},
+        {"sys_rewind_stop_code", nullptr, "\n mom_sys_rewind_stop_code=$ (1)", "<none>"},
     };
     for (const auto &c : cases) {
         std::string label = cancel_with_text(c.name, c.given);
@@ -114,31 +114,38 @@ TEST_F(RunDialogTest, TextVariablesAreLookedUpExactlyAndWrittenBackNormalised)
 
 TEST_F(RunDialogTest, NumbersAreReadWithTheirDefaults)
 {
+    /* A number the post had not set is read as its default and, the
+     * dialog cancelled, not created. */
     struct {
         const char *name;
         const char *given;
         const char *read_log;
-        double written;
+        const char *written; /* the text after the call */
         const char *write_log;
     } cases[] = {
-        {"kin_min_arc_radius", nullptr, "\n mom_kin_min_arc_radius=0.16", 0.16,
-         "\n mom_kin_min_arc_radius=0.16"},
-        {"kin_min_arc_radius", "abc", "\n mom_kin_min_arc_radius=0.00", 0, nullptr},
-        {"kin_min_arc_radius", "0.5", "\n mom_kin_min_arc_radius=0.50", 0.5, nullptr},
-        {"kin_min_arc_length", nullptr, "\n mom_kin_min_arc_length=0.10", 0.1, nullptr},
-        {"sys_end_of_program_code", "30", "\n mom_sys_end_of_program_code=30", 30,
+        {"kin_min_arc_radius", nullptr, "\n mom_kin_min_arc_radius=0.16", "<none>", nullptr},
+        {"kin_min_arc_radius", "abc", "\n mom_kin_min_arc_radius=0.00", "0.0", nullptr},
+        {"kin_min_arc_radius", "0.5", "\n mom_kin_min_arc_radius=0.50", "0.5",
+         "\n mom_kin_min_arc_radius=0.50"},
+        {"kin_min_arc_length", nullptr, "\n mom_kin_min_arc_length=0.10", "<none>", nullptr},
+        {"sys_end_of_program_code", "30", "\n mom_sys_end_of_program_code=30", "30.0",
          "\n mom_sys_end_of_program_code=30"},
-        {"sys_end_of_program_code", nullptr, "\n mom_sys_end_of_program_code=30", 30, nullptr},
-        {"sys_end_of_program_code", "2", "\n mom_sys_end_of_program_code=2", 2, nullptr},
+        {"sys_end_of_program_code", nullptr, "\n mom_sys_end_of_program_code=30", "<none>",
+         nullptr},
+        {"sys_end_of_program_code", "2", "\n mom_sys_end_of_program_code=2", "2.0", nullptr},
         {"sys_end_of_program_code", "99999999999", "\n mom_sys_end_of_program_code=2147483647",
-         2147483647.0, nullptr},
-        {"valtor_seqno", "1", "\n mom_valtor_seqno=1\n", 1, "\n mom_valtor_seqno=1 \n"},
-        {"valtor_seqno", nullptr, "\n mom_valtor_seqno=0\n", 0, "\n mom_valtor_seqno=0 \n"},
+         "2147483647.0", nullptr},
+        {"valtor_seqno", "1", "\n mom_valtor_seqno=1\n", "1", "\n mom_valtor_seqno=1 \n"},
+        {"valtor_seqno", nullptr, "\n mom_valtor_seqno=0\n", "<none>", nullptr},
+        {"trans_output_mode", "2", nullptr, "2", "\n mom_trans_output_mode=2"},
+        {"trans_output_mode", nullptr, nullptr, "<none>", nullptr},
     };
     for (const auto &c : cases) {
         std::string label = cancel_with_text(c.name, c.given);
-        EXPECT_TRUE(logged(c.read_log)) << label;
-        EXPECT_DOUBLE_EQ(number(c.name), c.written) << label;
+        if (c.read_log != nullptr) {
+            EXPECT_TRUE(logged(c.read_log)) << label;
+        }
+        EXPECT_EQ(text(c.name), c.written) << label;
         if (c.write_log != nullptr) {
             EXPECT_TRUE(logged(c.write_log)) << label;
         }
@@ -159,8 +166,10 @@ TEST_F(RunDialogTest, ResponsesDecideTheCaseButton)
     for (const auto &c : cases) {
         SetUp();
         call(c.actions);
+        bool accepted = std::string(c.actions) == "ok\n";
         EXPECT_EQ(text("case_button"), c.button) << c.actions;
-        EXPECT_EQ(text("case_method"), "NONE") << c.actions;
+        /* The post set no method: only OK writes one. */
+        EXPECT_EQ(text("case_method"), accepted ? "NONE" : "<none>") << c.actions;
         EXPECT_TRUE(logged(" DLL variables ->write \n")) << c.actions;
     }
 }
@@ -179,8 +188,96 @@ TEST_F(RunDialogTest, CancelWritesBackWhatWasRead)
     EXPECT_EQ(array("ugpost_param", 11), std::vector<double>(ugpost, ugpost + 11));
     EXPECT_EQ(array("case_machine_tool_spindle", 4), std::vector<double>(spindle, spindle + 4));
     EXPECT_EQ(text("case_method"), "MORVEN");
-    EXPECT_EQ(text("trans_output_mode"), "0");
+    EXPECT_EQ(text("trans_output_mode"), "<none>");
     EXPECT_TRUE(logged(" DLL variables -> read \n"));
+}
+
+/* Every MOM variable as the host's script dump has it: "set NAME VALUE"
+ * lines, sorted. */
+std::string mom_dump(const fs::path &path)
+{
+    EXPECT_EQ(sim_mom_write_script(path.c_str()), 0);
+    return read_file(path);
+}
+
+/* Cancel, Back and actions that run out give the post back exactly what
+ * it had, and create nothing it had not set: with every variable set the
+ * store is unchanged but for "case_button", with none set it holds
+ * "case_button" alone (nothing at all after Back). */
+TEST_F(RunDialogTest, NotAcceptedGivesBackThePostsVariablesAndCreatesNoOther)
+{
+    struct {
+        const char *actions;
+        const char *button; /* the line "case_button" adds; "" none */
+    } closings[] = {
+        {"cancel\n", "set mom_case_button {UF_UI_CANCEL}\n"},
+        {"", "set mom_case_button {UF_UI_CANCEL}\n"},
+        {"back\n", ""},
+    };
+    for (const auto &c : closings) {
+        for (bool post_sets_all : {true, false}) {
+            SetUp();
+            std::string label = std::string(c.actions) + (post_sets_all ? " all set" : " none set");
+            if (post_sets_all) {
+                double valtor[4] = {11, 22, 33, 44};
+                double ugpost[11] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+                double spindle[4] = {1, 0, 1, 0};
+                sim_mom_set_array("valtor_param", 4, valtor);
+                sim_mom_set_array("ugpost_param", 11, ugpost);
+                sim_mom_set_array("case_machine_tool_spindle", 4, spindle);
+                sim_mom_set_text("case_method", "UGPOST");
+                sim_mom_set_text("case_machine", "FP9");
+                sim_mom_set_text("kin_arc_output_mode", "LINEAR");
+                sim_mom_set_text("kin_min_arc_radius", "0.5");
+                sim_mom_set_text("kin_min_arc_length", "0.25");
+                sim_mom_set_text("sys_end_of_program_code", "2.0");
+                sim_mom_set_text("sys_rewind_stop_code", "%");
+                sim_mom_set_text("valtor_seqno", "1");
+                sim_mom_set_text("trans_output_mode", "2");
+            }
+            std::string before = mom_dump(dir / "before.tcl");
+            call(c.actions);
+            std::string after = mom_dump(dir / "after.tcl");
+            std::string expected = before;
+            /* "case_button" sorts before every other variable set here. */
+            expected.insert(0, c.button);
+            EXPECT_EQ(after, expected) << label;
+        }
+    }
+}
+
+/* A post array that does not read whole is reported naming the variable
+ * and the element that failed, and is not written back. */
+TEST_F(RunDialogTest, FailedArrayReadsNameTheVariableAndTheElement)
+{
+    double two[2] = {5, 6};
+    sim_mom_set_array("valtor_param", 2, two);
+    double four[4] = {1, 0, 1, 0};
+    sim_mom_set_array("case_machine_tool_spindle", 4, four);
+    sim_mom_set_text("case_machine_tool_spindle(2)", "x");
+    call("cancel\n");
+    char missing[UF_FAIL_MESSAGE_SIZE] = "", not_number[UF_FAIL_MESSAGE_SIZE] = "";
+    UF_get_fail_message(SIM_ERR_NO_ELEMENT, missing);
+    UF_get_fail_message(SIM_ERR_NOT_A_NUMBER, not_number);
+    std::string lines = transcript();
+    for (const std::string &line :
+         {std::string(missing) + ": mom_valtor_param(2)", std::string(missing) + ": mom_ugpost_param(0)",
+          std::string(not_number) + ": mom_case_machine_tool_spindle(2)"})
+        EXPECT_NE(lines.find("[status] " + line + "\n"), std::string::npos) << line << "\n"
+                                                                            << lines;
+    EXPECT_EQ(lines.find(std::string("[status] ") + missing + "\n"), std::string::npos) << lines;
+    /* Cancelled: the post's partial arrays stay as they were. */
+    EXPECT_EQ(array("valtor_param", 2), std::vector<double>(two, two + 2));
+    EXPECT_EQ(text("case_machine_tool_spindle(2)"), "x");
+    EXPECT_EQ(text("ugpost_param(0)"), "<none>");
+}
+
+TEST_F(RunDialogTest, AcceptedDialogSetsTheSymmetryWhateverThePostGave)
+{
+    sim_mom_set_text("trans_output_mode", "3");
+    call("ok\n");
+    EXPECT_EQ(text("case_button"), "UF_UI_OK");
+    EXPECT_EQ(text("trans_output_mode"), "0");
 }
 
 TEST_F(RunDialogTest, AcceptedDialogWritesItsValuesAndTheNextRunShowsThem)
@@ -267,7 +364,7 @@ TEST_F(RunDialogTest, CancelAfterARefusedOkWritesBackThePostsOwnValues)
         EXPECT_EQ(text("case_machine"), "FP7") << c.refused;
         EXPECT_EQ(array("valtor_param", 4), std::vector<double>(valtor, valtor + 4)) << c.refused;
         EXPECT_EQ(array("ugpost_param", 11), std::vector<double>(ugpost, ugpost + 11)) << c.refused;
-        EXPECT_EQ(text("trans_output_mode"), "0") << c.refused;
+        EXPECT_EQ(text("trans_output_mode"), "<none>") << c.refused;
         EXPECT_EQ(text("kin_arc_output_mode"), "LINEAR") << c.refused;
         EXPECT_FALSE(fs::exists(settings_dir())) << c.refused << ": saved although refused";
     }
