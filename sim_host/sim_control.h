@@ -50,6 +50,17 @@ UFUN_API void *sim_tcl_interp(void);
 UFUN_API void sim_set_raw(int raw);
 UFUN_API int sim_set_listing_file(const char *path);
 UFUN_API int sim_set_transcript_file(const char *path);
+/* Whether the outputs took everything written to them: for the listing
+ * file, the transcript file or standard output (SIM_OUTPUT_...), the
+ * system's error number (errno) of its first write that failed, 0 when
+ * none did.  A file set anew starts at 0. */
+#define SIM_OUTPUT_LISTING_FILE 0
+#define SIM_OUTPUT_TRANSCRIPT_FILE 1
+#define SIM_OUTPUT_STANDARD_OUTPUT 2
+UFUN_API int sim_output_error(int which);
+/* Closes the listing and transcript files and flushes standard output,
+ * a failure of either counted as a failed write of sim_output_error. */
+UFUN_API void sim_close_output_files(void);
 /* Status lines ("[status] ...") reach standard error only when verbose;
  * the transcript file always has them. */
 UFUN_API void sim_set_verbose(int verbose);

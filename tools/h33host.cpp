@@ -59,6 +59,37 @@ int write_mom_out(const host_options &options, int status)
     return status == EXIT_OK ? EXIT_USAGE : status;
 }
 
+/* The copies of the listing and the transcript, and standard output,
+ * once the run is over: one that lost a write fails the run (status 2
+ * unless it failed already), as --mom-out does. */
+int check_outputs(const host_options &options, int status)
+{
+    sim_close_output_files();
+    /* h33host's own prints go through its own stdout, which on Windows is
+     * not the one the host's library writes the listing to. */
+    errno = 0;
+    int own_error = std::fflush(stdout) != 0 || std::ferror(stdout) ? (errno != 0 ? errno : EIO) : 0;
+    struct output {
+        int which;
+        std::string name;
+    };
+    const output outputs[] = {{SIM_OUTPUT_LISTING_FILE, "--listing " + options.listing},
+                              {SIM_OUTPUT_TRANSCRIPT_FILE, "--transcript " + options.transcript},
+                              {SIM_OUTPUT_STANDARD_OUTPUT, "standard output"}};
+    for (const output &out : outputs) {
+        int error = sim_output_error(out.which);
+        if (error == 0 && out.which == SIM_OUTPUT_STANDARD_OUTPUT)
+            error = own_error;
+        if (error == 0)
+            continue;
+        std::fprintf(stderr, "h33host: cannot write %s: %s\n", out.name.c_str(),
+                     std::strerror(error));
+        if (status == EXIT_OK)
+            status = EXIT_USAGE;
+    }
+    return status;
+}
+
 /* A dialog that met an action line it could not read was cancelled: the
  * run is a usage error (a file checked before the run never gets here). */
 int check_dialog_actions(int status)
@@ -85,17 +116,16 @@ int main(int argc, char **argv)
     }
     if (options.help) {
         print_usage(stdout);
-        return EXIT_OK;
+        return check_outputs(options, EXIT_OK);
     }
     if (options.version) {
         std::printf("h33host %s\n", H33_VERSION);
-        return EXIT_OK;
+        return check_outputs(options, EXIT_OK);
     }
     if (!check_run_files(options, &error)) {
         std::fprintf(stderr, "h33host: %s\n", error.c_str());
         return EXIT_USAGE;
     }
-    int status = check_dialog_actions(run_command(options));
-    std::fflush(stdout);
+    int status = check_outputs(options, check_dialog_actions(run_command(options)));
     return write_mom_out(options, status);
 }

@@ -161,6 +161,23 @@ bool find_same_files(const std::vector<run_file> &files, std::string *error)
     return false;
 }
 
+/* "a pipe" or "a socket" for an existing path that is one (opening a
+ * pipe for writing waits until something reads it), also "a folder" when
+ * folders count; nullptr otherwise. */
+const char *stream_kind(const std::string &path, bool folders)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return nullptr;
+#ifndef _WIN32
+    if (S_ISFIFO(info.st_mode))
+        return "a pipe";
+    if (S_ISSOCK(info.st_mode))
+        return "a socket";
+#endif
+    return folders && S_ISDIR(info.st_mode) ? "a folder" : nullptr;
+}
+
 /* "-", a pipe or a folder would take the program where it cannot be
  * read back whole (or hang the run); devices are the converter's to judge. */
 bool check_dest(const std::string &dest, std::string *error)
@@ -170,21 +187,32 @@ bool check_dest(const std::string &dest, std::string *error)
                  "carries the listing); name a file";
         return false;
     }
-    struct stat info;
-    if (stat(dest.c_str(), &info) != 0)
-        return true;
-    const char *kind = S_ISDIR(info.st_mode) ? "a folder" : nullptr;
-#ifndef _WIN32
-    if (S_ISFIFO(info.st_mode))
-        kind = "a pipe";
-    else if (S_ISSOCK(info.st_mode))
-        kind = "a socket";
-#endif
+    const char *kind = stream_kind(dest, true);
     if (!kind)
         return true;
     *error = "DEST " + dest + " is refused: it is " + kind +
              "; the converted program is written to a file";
     return false;
+}
+
+/* --listing, --transcript and --mom-out are files too: a pipe would hang
+ * the run until something reads it (standard output and standard error
+ * already carry the listing and the transcript).  A folder is left to the
+ * open, which names the system's reason. */
+bool check_outputs(const host_options &options, std::string *error)
+{
+    const run_file outputs[] = {{"--listing", options.listing},
+                                {"--transcript", options.transcript},
+                                {"--mom-out", options.mom_out}};
+    for (const run_file &output : outputs) {
+        const char *kind = output.path.empty() ? nullptr : stream_kind(output.path, false);
+        if (!kind)
+            continue;
+        *error = output.role + " " + output.path + " is refused: it is " + kind +
+                 "; name a file; nothing was run or written";
+        return false;
+    }
+    return true;
 }
 
 /* A --temp-dir is the user's own word and must be a folder; a folder from
@@ -246,7 +274,7 @@ std::string run_log_folder(const host_options &options, std::string *origin)
 
 bool check_run_files(const host_options &options, std::string *error)
 {
-    if (find_same_files(files_of_run(options), error))
+    if (find_same_files(files_of_run(options), error) || !check_outputs(options, error))
         return false;
     if (options.command != COMMAND_CONVERT)
         return true;

@@ -17,8 +17,9 @@ std::string run_log_folder(const host_options &options, std::string *origin);
  * not start: two of SOURCE, DEST, the run log, --report, --listing,
  * --transcript, --mom-out, --dialog and post's SCRIPT are the same file (by identity,
  * not spelling; only regular files and new names count, so /dev/null may
- * serve twice); DEST is "-", a pipe, a socket or a folder; a
- * --temp-dir is not a folder. */
+ * serve twice); DEST is "-", a pipe, a socket or a folder; --listing,
+ * --transcript or --mom-out is a pipe or a socket; a --temp-dir is not a
+ * folder. */
 bool check_run_files(const host_options &options, std::string *error);
 
 /* Why convert could not use SOURCE or DEST, in the system's words, for

@@ -1,6 +1,7 @@
 /* What the user sees of the host: the listing window on standard output
  * and the transcript of boxes, notes, status line and system log on
  * standard error, each optionally copied to a file. */
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,6 +21,11 @@ struct output_state {
     size_t listing_cap = 0;          /* bytes of the listing kept; 0 keeps it whole */
     FILE *listing_file = nullptr;    /* raw bytes */
     FILE *transcript_file = nullptr; /* the printed form */
+    /* The system's error number of the first write (or close) that failed
+     * on each output, 0 while none has: what h33host reports after the run. */
+    int listing_file_error = 0;
+    int transcript_file_error = 0;
+    int standard_output_error = 0;
 };
 
 output_state output;
@@ -30,35 +36,72 @@ std::string printed(const char *text, size_t length)
     return output.raw ? std::string(text, length) : cp1251_to_utf8(text, length);
 }
 
-void write_all(FILE *stream, const std::string &bytes)
+/* Keeps the first failure of an output: errno, or EIO when the system
+ * gave none. */
+void note_failure(int *error)
 {
-    std::fwrite(bytes.data(), 1, bytes.size(), stream);
-    std::fflush(stream);
+    if (error && *error == 0)
+        *error = errno != 0 ? errno : EIO;
 }
 
-void close_file(FILE **file)
+/* Writes and flushes the bytes; false (and the failure noted in *error,
+ * when given) when they did not all reach the file. */
+bool write_all(FILE *stream, const std::string &bytes, int *error)
 {
-    if (*file)
-        std::fclose(*file);
+    errno = 0;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+    written = std::fflush(stream) == 0 && written;
+    if (!written)
+        note_failure(error);
+    return written;
+}
+
+void close_file(FILE **file, int *error)
+{
+    errno = 0;
+    if (*file && std::fclose(*file) != 0)
+        note_failure(error);
     *file = nullptr;
 }
 
-int open_file(const char *path, FILE **file)
+int open_file(const char *path, FILE **file, int *error)
 {
-    close_file(file);
+    close_file(file, error);
     if (!path)
         return 0; /* NULL stops copying */
     *file = std::fopen(path, "wb");
-    return *file ? 0 : SIM_ERR_FILE;
+    if (!*file)
+        return SIM_ERR_FILE;
+    *error = 0; /* a new file starts with nothing lost */
+    return 0;
 }
 
 } // namespace
 
 void output_reset(void)
 {
-    close_file(&output.listing_file);
-    close_file(&output.transcript_file);
+    close_file(&output.listing_file, nullptr);
+    close_file(&output.transcript_file, nullptr);
     output = output_state();
+}
+
+void sim_close_output_files(void)
+{
+    close_file(&output.listing_file, &output.listing_file_error);
+    close_file(&output.transcript_file, &output.transcript_file_error);
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        note_failure(&output.standard_output_error);
+}
+
+int sim_output_error(int which)
+{
+    switch (which) {
+    case SIM_OUTPUT_LISTING_FILE: return output.listing_file_error;
+    case SIM_OUTPUT_TRANSCRIPT_FILE: return output.transcript_file_error;
+    case SIM_OUTPUT_STANDARD_OUTPUT: return output.standard_output_error;
+    default: return 0;
+    }
 }
 
 void sim_set_raw(int raw)
@@ -68,12 +111,12 @@ void sim_set_raw(int raw)
 
 int sim_set_listing_file(const char *path)
 {
-    return open_file(path, &output.listing_file);
+    return open_file(path, &output.listing_file, &output.listing_file_error);
 }
 
 int sim_set_transcript_file(const char *path)
 {
-    return open_file(path, &output.transcript_file);
+    return open_file(path, &output.transcript_file, &output.transcript_file_error);
 }
 
 void sim_set_verbose(int verbose)
@@ -90,9 +133,9 @@ void sim_transcript(const char *kind, const char *text)
     /* The status line is the host's progress text, not a message to the
      * user: on the terminal only when asked for. */
     if (output.verbose || std::strcmp(label, "status") != 0)
-        write_all(stderr, line);
+        write_all(stderr, line, nullptr);
     if (output.transcript_file)
-        write_all(output.transcript_file, line);
+        write_all(output.transcript_file, line, &output.transcript_file_error);
 }
 
 void sim_keep_listing_tail(size_t bytes)
@@ -118,7 +161,7 @@ void keep_listing_text(const char *text, size_t length)
 void sim_prompt(const char *text)
 {
     const char *body = text ? text : "";
-    write_all(stderr, printed(body, std::strlen(body)));
+    write_all(stderr, printed(body, std::strlen(body)), nullptr);
 }
 
 const char *sim_listing_text(size_t *length)
@@ -139,11 +182,10 @@ int UF_UI_write_listing_window(const char *text)
         return SIM_ERR_NULL_ARGUMENT;
     size_t length = std::strlen(text);
     keep_listing_text(text, length);
-    write_all(stdout, printed(text, length));
-    if (output.listing_file && std::fwrite(text, 1, length, output.listing_file) != length)
+    write_all(stdout, printed(text, length), &output.standard_output_error);
+    if (output.listing_file &&
+        !write_all(output.listing_file, std::string(text, length), &output.listing_file_error))
         return SIM_ERR_FILE;
-    if (output.listing_file)
-        std::fflush(output.listing_file);
     return 0;
 }
 

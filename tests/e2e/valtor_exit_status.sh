@@ -67,4 +67,25 @@ if [ -w /dev/full ]; then
     grep -qF "h33host: отчёт full.csv не записан: ошибка записи" stderr.txt || { cat stderr.txt; fail "full.csv: reason"; }
     [ -L full.csv ] || fail "full.csv: the link was removed"
 fi
+
+# Settings valtor cannot read (an element of valtor_param that is no
+# number, and none of the older variables): valtor stops before it writes
+# any result.  A mom_valtor_error the post set beforehand (0) then still
+# stands, and only the missing mom_valtor_error_count shows that the run
+# is unconfirmed: 3, never 0.  (An element is set as a text through Tcl's
+# array syntax, which the store without Tcl does not have.)
+if [ "${H33_WITH_TCL:-OFF}" = ON ]; then
+    while IFS='|' read -r preset message; do
+        case_name="unread settings ${preset:-no preset}"
+        read -r -a words <<<"$preset"
+        run 3 "${words[@]}" --set 'valtor_param(2)=abc' convert --temp-dir . "$H33_DATA/entry_basic.ptp" unread.up
+        grep -qF 'Переменные не установлены' stderr.txt || fail "no box about the settings"
+        [ -z "$(mom_value mom.tcl valtor_error_count)" ] || fail "valtor wrote a count"
+        expect_line stderr.txt "h33host: $message"
+    done <<'TABLE'
+--set valtor_error=0|the conversion is unconfirmed: valtor wrote no mom_valtor_error_count
+|the conversion failed: valtor wrote no mom_valtor_error
+TABLE
+    case_name=
+fi
 echo "ok"
