@@ -68,24 +68,27 @@ if [ -w /dev/full ]; then
     [ -L full.csv ] || fail "full.csv: the link was removed"
 fi
 
+# A run whose mom_valtor_error_count valtor could not write is unconfirmed:
+# 3, never 0, even when its mom_valtor_error says 0.  The count cannot be
+# written when the post left an array of that name (a text cannot replace
+# an array); the conversion itself goes through.
+case_name="no count written"
+run 3 --set-array valtor_error_count=0 convert --temp-dir . "$H33_DATA/entry_basic.ptp" nocount.up
+[ "$(mom_value mom.tcl valtor_error)" = 0 ] || fail "valtor_error $(mom_value mom.tcl valtor_error)"
+[ -z "$(mom_value mom.tcl valtor_error_count)" ] || fail "valtor wrote a count"
+expect_line stderr.txt "h33host: the conversion is unconfirmed: valtor wrote no mom_valtor_error_count"
+[ -s nocount.up ] || fail "no program"
+
 # Settings valtor cannot read (an element of valtor_param that is no
-# number, and none of the older variables): valtor stops before it writes
-# any result.  A mom_valtor_error the post set beforehand (0) then still
-# stands, and only the missing mom_valtor_error_count shows that the run
-# is unconfirmed: 3, never 0.  (An element is set as a text through Tcl's
-# array syntax, which the store without Tcl does not have.)
+# number, and none of the older variables) stop the run before it
+# converts: 3, also when the post had set mom_valtor_error to 0 before
+# the call.  (An element is set as a text through Tcl's array syntax,
+# which the store without Tcl does not have.)
 if [ "${H33_WITH_TCL:-OFF}" = ON ]; then
-    while IFS='|' read -r preset message; do
-        case_name="unread settings ${preset:-no preset}"
-        read -r -a words <<<"$preset"
-        run 3 "${words[@]}" --set 'valtor_param(2)=abc' convert --temp-dir . "$H33_DATA/entry_basic.ptp" unread.up
-        grep -qF 'Переменные не установлены' stderr.txt || fail "no box about the settings"
-        [ -z "$(mom_value mom.tcl valtor_error_count)" ] || fail "valtor wrote a count"
-        expect_line stderr.txt "h33host: $message"
-    done <<'TABLE'
---set valtor_error=0|the conversion is unconfirmed: valtor wrote no mom_valtor_error_count
-|the conversion failed: valtor wrote no mom_valtor_error
-TABLE
-    case_name=
+    case_name="unread settings"
+    run 3 --set valtor_error=0 --set 'valtor_param(2)=abc' convert --temp-dir . "$H33_DATA/entry_basic.ptp" unread.up
+    grep -qF 'Переменные не установлены' stderr.txt || fail "no box about the settings"
+    grep -qF 'h33host: the conversion failed' stderr.txt || fail "no failure named"
 fi
+case_name=
 echo "ok"
