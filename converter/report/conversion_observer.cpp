@@ -147,11 +147,6 @@ const char *report_need_kind_name(int32_t kind)
     }
 }
 
-/* The reasons that set the converter's modal feed when the block that has
- * them is stored. */
-constexpr uint32_t modal_setting_reasons =
-    reason_highest_feed | reason_short_move | reason_short_move_restored | reason_centripetal;
-
 /* Adds a line to a place's list unless it is there already. */
 static void add_once(std::vector<int32_t> *lines, int32_t line)
 {
@@ -340,6 +335,31 @@ static void resolve_references(observed_block *block, int32_t out_line)
     block->referenced = 0;
 }
 
+/* The folded lines that wait for `block` as their next line wait for the
+ * next line read after it instead (they are the ones just before it, so
+ * they stay one run of folded[] with it). */
+static void pass_folded_references(observed_block *block)
+{
+    conversion_observer *o = valtor.observer;
+    size_t kept = 0;
+    int32_t first = -1, count = 0;
+    for (size_t k = 0; k < o->references.size(); k++) {
+        pending_reference ref = o->references[k];
+        if (ref.id == block->id && ref.kind == reference_folded_next) {
+            if (first < 0 || ref.index < first)
+                first = ref.index;
+            count++;
+            continue;
+        }
+        o->references[kept++] = ref;
+    }
+    o->references.resize(kept);
+    if (count > 0) {
+        o->folded_first = first;
+        o->folded_count = count;
+    }
+}
+
 void observe_next_folded(void)
 {
     guarded([&] {
@@ -351,13 +371,17 @@ void observe_next_folded(void)
         /* The lines after it that state no feed run at the feed before it. */
         if (read_f_value(next->source_text, &folded.feed))
             o->modal_reasons |= reason_feed_line_skipped;
+        /* The folded lines just before it name the line after it as their
+         * next line, as it does. */
+        observed_block *block = block_of_id(o->next_id);
+        if (block->referenced)
+            pass_folded_references(block);
         if (o->folded_count == 0)
             o->folded_first = (int32_t)o->record->folded.size();
         o->folded_count++;
         o->record->folded.push_back(folded);
         /* Its block ends here, with no output line for what waits for one,
          * and as the newest its id is given again. */
-        observed_block *block = block_of_id(o->next_id);
         if (block->referenced)
             resolve_references(block, 0);
         if (o->next_id == o->last_id)
@@ -499,15 +523,25 @@ void observe_block_stored(const block_record *record, const float move[3], const
     }
     line->length_mm = record->length;
     /* A block that states no feed of its own runs at the converter's modal
-     * feed, with the reasons that feed was set for; one that states a feed,
-     * or was given one by a limit, sets it. */
+     * feed, with the reasons that feed was set for.  The steps of storing it
+     * change that feed in the converter's order: its own F word first (as
+     * read, cut to a limit, or the saved feed stated again), then a short
+     * move saves it and lowers it.  A block whose F word was dropped sets
+     * nothing: the modal feed it leaves differs from the programmed one for
+     * that reason too. */
+    uint32_t reasons = line->reasons;
+    uint32_t cuts = reasons & (reason_highest_feed | reason_centripetal);
     block->carried_reasons = o->modal_reasons;
-    if (line->reasons & reason_short_move)
+    if (reasons & reason_feed_word_dropped)
+        o->modal_reasons |= reason_feed_word_dropped;
+    else if (reasons & reason_short_move_restored)
+        o->modal_reasons = o->saved_reasons | reason_short_move_restored | cuts;
+    else if (block->states_source_feed || cuts)
+        o->modal_reasons = cuts;
+    if (reasons & reason_short_move) {
         o->saved_reasons = o->modal_reasons;
-    if (line->reasons & reason_short_move_restored)
-        o->modal_reasons = o->saved_reasons | reason_short_move_restored;
-    else if (block->states_source_feed || (line->reasons & modal_setting_reasons))
-        o->modal_reasons = line->reasons & modal_setting_reasons;
+        o->modal_reasons = reason_short_move;
+    }
     o->slot_ids[record - valtor.state.window_store] = o->current_id;
 }
 

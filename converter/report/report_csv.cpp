@@ -1,5 +1,6 @@
 /* The CSV report: one row per output line after a header row
  * (docs/report.md names the columns).  Empty fields stand for "none". */
+#include <cmath>
 #include <new>
 
 #include "conversion_record.h"
@@ -26,13 +27,24 @@ static char *append_line_field(char *p, int32_t line)
     return p;
 }
 
+/* A number field's text: empty for an infinite or NaN number, as the
+ * JSON's null. */
+static char *append_number_field(char *p, double value, int decimals)
+{
+    if (std::isfinite(value))
+        p = append_fixed(p, value, decimals, false);
+    *p++ = ',';
+    return p;
+}
+
 /* Three length fields, empty when absent. */
 static char *append_triple_fields(char *p, const float v[3], bool present)
 {
     for (int k = 0; k < 3; k++) {
         if (present)
-            p = append_fixed(p, v[k], length_decimals, false);
-        *p++ = ',';
+            p = append_number_field(p, v[k], length_decimals);
+        else
+            *p++ = ',';
     }
     return p;
 }
@@ -51,8 +63,7 @@ static void put_row(report_output *out, const report_line &l, const report_line_
     *p++ = ',';
     p = append_triple_fields(p, l.move_mm, l.has_move != 0);
     p = append_triple_fields(p, l.offsets_mm, l.is_arc != 0);
-    p = append_fixed(p, l.length_mm, length_decimals, false);
-    *p++ = ',';
+    p = append_number_field(p, l.length_mm, length_decimals);
     p = append_integer(p, l.programmed_feed);
     *p++ = ',';
     p = append_integer(p, l.feed);
@@ -66,8 +77,8 @@ static void put_row(report_output *out, const report_line &l, const report_line_
     p = append_reason_names(p, l.reasons, names, ';', false);
     *p++ = ',';
     p = append_line_field(p, l.braked_for_line);
-    p = append_fixed(p, l.time_s, time_decimals, false);
-    *p++ = '\n';
+    p = append_number_field(p, l.time_s, time_decimals);
+    p[-1] = '\n';
     commit_report(out, p);
 }
 

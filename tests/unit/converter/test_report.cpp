@@ -42,6 +42,29 @@ protected:
         ASSERT_EQ(0, Time_cnt(out.c_str()));
         stop_observing();
     }
+    // The same for a program given as its text.
+    void record_program(const std::string &text)
+    {
+        fs::path source = dir / "program.ptp", out = dir / "output.up";
+        write_all(source, text);
+        ASSERT_TRUE(start_observing(&record, source.c_str(), out.c_str()));
+        ASSERT_EQ(0, Ptp_to_up(source.c_str(), out.c_str()));
+        ASSERT_EQ(0, Time_cnt(out.c_str()));
+        stop_observing();
+    }
+    // The CSV report of the record.
+    std::string csv_report()
+    {
+        FILE *file = std::tmpfile();
+        EXPECT_NE(nullptr, file);
+        EXPECT_EQ(0, write_csv_report(file, record));
+        std::string text;
+        std::rewind(file);
+        for (int c; (c = std::fgetc(file)) != EOF;)
+            text += (char)c;
+        std::fclose(file);
+        return text;
+    }
 };
 
 std::set<std::string> reason_names(uint32_t reasons)
@@ -102,6 +125,110 @@ TEST_F(ConversionRecord, EveryLineOfTheReasonsFixture)
     EXPECT_EQ(10, record.folded[0].next_out_line);
     EXPECT_EQ(14, record.folded[1].src_line); // "END" without a line end
     EXPECT_EQ(folded_end_line, record.folded[1].kind);
+}
+
+/* Lines whose written feed differs from the programmed one name the steps
+ * that set it, worked out by hand from docs/report.md's Reasons: a dropped
+ * F word (M08 F1000 between two moves) leaves the modal feed, which is
+ * then not the programmed one, for that reason; the feed that a short move
+ * saves carries the reasons of the block's own F word (cut to the highest
+ * feed), so the move that states it again after a corner names them. */
+TEST_F(ConversionRecord, LinesNameTheStepsThatSetTheirFeed)
+{
+    struct line_case {
+        const char *program;
+        int32_t out_line, programmed, feed;
+        std::set<std::string> reasons;
+    };
+    const line_case cases[] = {
+        // % / G01 F500 / stop / M08 (F1000 dropped) / X1000 F0650 / X1000 / stop
+        {"%\nN1 G01 X1000 F500\nN2 M08 F1000\nN3 X1000\nN4 X1000\n", 5, 1000, 500,
+         {"feed_word_dropped"}},
+        {"%\nN1 G01 X1000 F500\nN2 M08 F1000\nN3 X1000\nN4 X1000\n", 6, 1000, 500,
+         {"feed_word_dropped"}},
+        // The dropped F2000 was cut to 1200 first, but set no feed.
+        {"%\nN1 G01 X1000 F500\nN2 M08 F2000\nN3 X1000\nN4 X1000\n", 5, 2000, 500,
+         {"feed_word_dropped"}},
+        // F2000 cut to 1200 stays in force past the dropped F800.
+        {"%\nN1 G01 X1000 F2000\nN2 M08 F800\nN3 X1000\n", 5, 800, 1200,
+         {"highest_feed", "feed_word_dropped"}},
+        // Two short moves: the second states 1200 again and saves it; the
+        // move after the corner states it with the reasons of 1200.
+        {"%\nN1 G01 X1000 F2000\nN2 X10\nN3 X10\nN4 X1000\nN5 Y1000\n", 7, 2000, 1200,
+         {"highest_feed", "short_move_restored"}},
+        {"%\nN1 G01 X1000 F2000\nN2 X10\nN4 X1000\nN5 Y1000\n", 6, 2000, 1200,
+         {"highest_feed", "short_move_restored"}},
+        // The short move's own F2000, cut to 1200, is the feed it saves.
+        {"%\nN1 G01 X1000 F500\nN2 X10 F2000\nN3 X1000\nN4 Y1000\n", 6, 2000, 1200,
+         {"highest_feed", "short_move_restored"}},
+    };
+    for (const line_case &c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " line " + std::to_string(c.out_line));
+        record = conversion_record();
+        record_program(c.program);
+        ASSERT_GE(record.lines.size(), (size_t)c.out_line);
+        const report_line &line = record.lines[(size_t)c.out_line - 1];
+        EXPECT_EQ(c.programmed, line.programmed_feed);
+        EXPECT_EQ(c.feed, line.feed);
+        EXPECT_EQ(c.reasons, reason_names(line.reasons));
+    }
+}
+
+/* A short arc that the backward pass lowers for the stop block after the
+ * next move runs at the feed it was braked for: arc_braking, and the line
+ * it was braked for, as backward_braking lines have it. */
+TEST_F(ConversionRecord, AnArcLoweredByTheBackwardPassNamesTheLineItWasBrakedFor)
+{
+    record_program("%\nN1 G01 X1000 F1000\nN2 G02 X1000 Y1000 I0 J1000\nN3 G01 X100\nN4 M05\n");
+    ASSERT_EQ(6u, record.lines.size());
+    const report_line &arc = record.lines[2], &move = record.lines[3];
+    EXPECT_EQ(std::set<std::string>{"arc_braking"}, reason_names(arc.reasons));
+    EXPECT_EQ(5, arc.braked_for_line); // the stop block
+    EXPECT_EQ(std::set<std::string>{"backward_braking"}, reason_names(move.reasons));
+    EXPECT_EQ(5, move.braked_for_line);
+}
+
+/* Feed lines folded one after another all name the output line of the
+ * move after them as their next line. */
+TEST_F(ConversionRecord, FoldedFeedLinesInARowNameTheLineAfterThem)
+{
+    record_program("%\nN1 G01 X1000 F500\nN2 F300\nN3 F400\nN4 X1000\n");
+    ASSERT_EQ(2u, record.folded.size());
+    EXPECT_EQ(3, record.folded[0].src_line);
+    EXPECT_EQ(300, record.folded[0].feed);
+    EXPECT_EQ(4, record.folded[1].src_line);
+    EXPECT_EQ(400, record.folded[1].feed);
+    ASSERT_EQ(4u, record.lines.size());
+    EXPECT_EQ(5, record.lines[2].src_line); // N4 X1000 is output line 3
+    EXPECT_EQ(3, record.folded[0].next_out_line);
+    EXPECT_EQ(3, record.folded[1].next_out_line);
+}
+
+/* A move too long for single precision has an infinite length and time:
+ * the CSV leaves those fields empty, where the JSON has null. */
+TEST_F(ConversionRecord, CsvFieldsOfInfiniteNumbersAreEmpty)
+{
+    record_program("%\nN1 G01 X111111111111111111111111111111 F500\nN2 M05\n");
+    ASSERT_GE(record.lines.size(), 2u);
+    ASSERT_TRUE(std::isinf(record.lines[1].length_mm));
+    std::string csv = csv_report();
+    EXPECT_EQ(std::string::npos, csv.find("inf")) << csv;
+    size_t row = csv.find("\n2,2,source,");
+    ASSERT_NE(std::string::npos, row) << csv;
+    std::string line = csv.substr(row + 1, csv.find('\n', row + 1) - row - 1);
+    // length_mm (field 12) and time_s (field 20) are empty.
+    std::vector<std::string> fields;
+    for (size_t start = 0;;) {
+        size_t comma = line.find(',', start);
+        fields.push_back(line.substr(start, comma - start));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    ASSERT_EQ(20u, fields.size()) << line;
+    EXPECT_EQ("", fields[11]);
+    EXPECT_EQ("", fields[19]);
+    EXPECT_EQ("500", fields[13]); // feed_mm_min
 }
 
 /* The arc before the M05 line cannot brake to the stop: one place of two
