@@ -6,6 +6,7 @@
 
 #include "conversion_driver.h"
 #include "test_core_support.h"
+#include "test_scratch_folder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -38,20 +39,12 @@ protected:
     {
         ConverterCore::SetUp();
         use_core_settings();
-        const char *base = getenv("H33_TEST_TMP");
-        fs::path root = base ? fs::path(base) : fs::temp_directory_path();
-        const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = root / ("conversion-" + std::to_string(getpid())) / info->test_suite_name() /
-              info->name();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = fresh_scratch_folder();
     }
     void TearDown() override
     {
         std::error_code error;
         fs::remove_all(dir, error);
-        fs::remove(dir.parent_path(), error); // each only once it is empty
-        fs::remove(dir.parent_path().parent_path(), error);
     }
 
     // Converts `source` text; the output text in *output, "<none>" when no

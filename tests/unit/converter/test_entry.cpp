@@ -13,6 +13,7 @@
 
 #include "conversion_driver.h"
 #include "sim_control.h"
+#include "test_scratch_folder.h"
 #include "uf_core.h"
 #include "valtor.h"
 
@@ -65,12 +66,7 @@ protected:
 
     void SetUp() override
     {
-        const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const char *tmp = std::getenv("H33_TEST_TMP");
-        std::filesystem::path base = tmp ? tmp : H33_BINARY_DIR "/tests/tmp";
-        dir = (base / ("entry_" + std::string(info->name()))).string();
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        dir = fresh_scratch_folder().string();
         source = dir + "/source.ptp";
         dest = dir + "/dest.up";
         transcript_path = dir + "/transcript.txt";

@@ -14,6 +14,7 @@
 #include "interactive.h"
 #include "run_report.h"
 #include "sim_control.h"
+#include "test_scratch_folder.h"
 #include "uf_core.h"
 #include "valtor.h"
 
@@ -37,12 +38,7 @@ protected:
 
     void SetUp() override
     {
-        const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const char *tmp = std::getenv("H33_TEST_TMP");
-        std::filesystem::path base = tmp ? tmp : H33_BINARY_DIR "/tests/tmp";
-        dir = (base / ("interactive_" + std::string(info->name()))).string();
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        dir = fresh_scratch_folder().string();
         source = dir + "/p1.ptp";
         output = source + "_n33.up";
         transcript_path = dir + "/transcript.txt";

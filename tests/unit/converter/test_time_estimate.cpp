@@ -14,27 +14,13 @@
 #include <vector>
 
 #include "sim_control.h"
+#include "test_scratch_folder.h"
 #include "time_estimate.h"
 #include "valtor.h"
 
 namespace {
 
 const double k = 0.016666666; /* mm/min to mm/s, as the model has it */
-
-std::string temp_path(const std::string &name)
-{
-    const char *dir = std::getenv("H33_TEST_TMP");
-    std::filesystem::path base = dir ? dir : H33_BINARY_DIR "/tests/tmp";
-    std::filesystem::create_directories(base);
-    return (base / name).string();
-}
-
-std::string write_file(const std::string &name, const std::string &content)
-{
-    std::string path = temp_path(name);
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-}
 
 /* program_time and program_time2 for a list of block times, summed the way
  * the estimate must: float adds, and +0.33 in double stored as float. */
@@ -52,11 +38,23 @@ void expected_totals(const std::vector<float> &times, float *total, float *total
 
 class TimeEstimate : public ::testing::Test {
 protected:
+    std::filesystem::path dir;
+
     void SetUp() override
     {
+        dir = fresh_scratch_folder();
         sim_reset();
         valtor = valtor_module{};
         valtor.settings.acceleration = 50.0f;
+    }
+
+    std::string temp_path(const std::string &name) const { return (dir / name).string(); }
+
+    std::string write_file(const std::string &name, const std::string &content) const
+    {
+        std::string path = temp_path(name);
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
     }
 
     /* Times record 1 between records 0 and 2. */

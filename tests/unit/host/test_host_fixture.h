@@ -4,29 +4,27 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include <direct.h>
-#else
-#include <sys/stat.h>
-#endif
-
 #include "sim_control.h"
 #include "sim_status.h"
+#include "test_scratch_folder.h"
 #include "uf_core.h"
 #include "uf_ui.h"
 
 class HostTest : public ::testing::Test {
 protected:
     UF_MOM_id_t mom = nullptr;
+    std::filesystem::path dir; /* the test's scratch folder */
 
     void SetUp() override
     {
+        dir = fresh_scratch_folder();
         sim_reset();
         ASSERT_EQ(0, UF_MOM_ask_mom(sim_mom_param(), &mom));
     }
@@ -43,20 +41,8 @@ protected:
         return text;
     }
 
-    /* A scratch file path in the tests' temporary directory. */
-    static std::string scratch_path(const char *name)
-    {
-        const char *dir = std::getenv("H33_TEST_TMP");
-        /* Never the working tree: ctest sets the directory, else the system's. */
-        const char *system_tmp = std::getenv("TMPDIR");
-        std::string base = dir ? dir : system_tmp ? system_tmp : "/tmp";
-#ifdef _WIN32
-        _mkdir(base.c_str()); /* an existing directory is fine */
-#else
-        mkdir(base.c_str(), 0777);
-#endif
-        return base + "/" + name;
-    }
+    /* A scratch file path in the test's own folder. */
+    std::string scratch_path(const char *name) const { return (dir / name).string(); }
 
     static std::string file_text(const std::string &path)
     {

@@ -20,6 +20,7 @@
 #include "dialog_callbacks.h"
 #include "kesvan_options.h"
 #include "sim_control.h"
+#include "test_scratch_folder.h"
 #include "uf_ui.h"
 
 namespace options_test {
@@ -121,16 +122,7 @@ protected:
 
     void SetUp() override
     {
-        const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const char *base = std::getenv("H33_TEST_TMP");
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char &c : name) {
-            if (c == '/')
-                c = '_';
-        }
-        dir = fs::path(base && base[0] ? base : "/tmp") / ("options-" + std::to_string(getpid())) /
-              name;
-        fs::remove_all(dir);
+        dir = fresh_scratch_folder();
         fs::create_directories(dir / "home");
         setenv("HOME", (dir / "home").c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "sim_control.h"
+#include "test_scratch_folder.h"
 #include "uf_core.h"
 #include "uf_ui.h"
 
@@ -21,10 +20,7 @@ const int template_refused = 9101; /* the styler's status for a bad template */
 
 int create_from(const std::string &bytes, int *response)
 {
-    const char *base = getenv("H33_TEST_TMP");
-    fs::path dir = (base ? fs::path(base) : fs::temp_directory_path()) /
-                   ("styler-regression-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    fs::path dir = fresh_scratch_folder();
     fs::path path = dir / "nul.dlg";
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
