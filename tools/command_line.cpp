@@ -5,11 +5,13 @@
  * with settings it can use. */
 #include "command_line.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <CLI/CLI.hpp>
 
 #include "option_values.h"
+#include "report_format.h"
 
 namespace {
 
@@ -118,24 +120,39 @@ void add_host_options(CLI::App *app, parse_state *state)
                      path_handler("--transcript", &options->transcript));
 }
 
-/* A convert option that gives one of valtor_param's doubles, with the
- * range of the interactive parameter menu's item for the same value. */
-struct number_option {
-    const char *name;
-    double convert_settings::*field;
-    value_range range;
-};
+/* The accepted range of a row of the conversion settings table. */
+value_range range_of(const conversion_setting &setting)
+{
+    return {setting.low, setting.low_included, setting.high};
+}
 
-const number_option number_options[] = {
-    {"--reverse", &convert_settings::reverse, {1.0, false, 1200.0}},
-    {"--max-feed", &convert_settings::max_feed, {20.0, true, 2400.0}},
-    {"--acc", &convert_settings::acc, {1.0, true, 2400.0}},
-    {"--centripetal", &convert_settings::centripetal, {1.0, false, 1200.0}},
-    {"--arc-dist", &convert_settings::arc_dist, {0.16, true, 9998.0}},
-};
+/* A flag that may be given more than once. */
+void add_flag_option(CLI::App *app, const std::string &name, bool *flag)
+{
+    app->add_flag(name, *flag)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+}
 
-/* The parameter menu's SEQNO item: 0 to 5. */
-const value_range seqno_range = {0.0, true, 5.0};
+/* "json,csv,html": each a report format, none twice; the list in the
+ * order given. */
+bool parse_report_formats(const std::string &text, std::vector<std::string> *formats)
+{
+    formats->clear();
+    size_t start = 0;
+    for (;;) {
+        size_t comma = text.find(',', start);
+        std::string word = text.substr(start, comma == std::string::npos ? comma : comma - start);
+        if (report_format_of("." + word) == format_unknown || word.find('.') != std::string::npos)
+            return false;
+        std::string format = report_extension_of("." + word).substr(1);
+        for (const std::string &earlier : *formats)
+            if (earlier == format)
+                return false;
+        formats->push_back(format);
+        if (comma == std::string::npos)
+            return true;
+        start = comma + 1;
+    }
+}
 
 /* A switch option ON|OFF into *value. */
 value_handler switch_handler(const std::string &option, std::string *setting)
@@ -148,24 +165,31 @@ value_handler switch_handler(const std::string &option, std::string *setting)
 void add_convert_options(CLI::App *convert, parse_state *state)
 {
     convert_settings *settings = &state->options->convert;
-    for (const number_option &number : number_options) {
-        add_value_option(
-            convert, number.name, "V", state,
-            [number, settings](const std::string &value, std::string *error) {
-                double read = 0;
-                if (!parse_plain_decimal(value, &read) || !in_range(read, number.range))
-                    return bad_value(number.name, value,
-                                     "a plain decimal number " + range_text(number.range), error);
-                settings->*number.field = read;
-                return true;
-            });
+    /* The doubles of valtor_param, each in the range of its menu item. */
+    for (const conversion_setting &setting : conversion_settings_table) {
+        if (setting.carrier != CARRIED_IN_PARAM)
+            continue;
+        const std::string name = setting.option;
+        const value_range range = range_of(setting);
+        double *field = convert_param_field(settings, setting.param_index);
+        add_value_option(convert, name, "V", state,
+                         [name, range, field](const std::string &value, std::string *error) {
+                             double read = 0;
+                             if (!parse_plain_decimal(value, &read) || !in_range(read, range))
+                                 return bad_value(name, value,
+                                                  "a plain decimal number " + range_text(range),
+                                                  error);
+                             *field = read;
+                             return true;
+                         });
     }
     add_value_option(convert, "--feed-code", "ON|OFF", state,
                      switch_handler("--feed-code", &settings->feed_code));
     add_value_option(convert, "--messages", "ON|OFF", state,
                      switch_handler("--messages", &settings->messages));
+    const value_range seqno_range = range_of(conversion_settings_table[SETTING_SEQNO]);
     add_value_option(convert, "--seqno", "N", state,
-                     [settings](const std::string &value, std::string *error) {
+                     [settings, seqno_range](const std::string &value, std::string *error) {
                          int seqno = 0;
                          if (!parse_int(value, &seqno) || !in_range(seqno, seqno_range))
                              return bad_value("--seqno", value,
@@ -186,6 +210,28 @@ void add_convert_options(CLI::App *convert, parse_state *state)
                          settings->has_temp_dir = true;
                          settings->temp_dir = value;
                          return true;
+                     });
+    add_flag_option(convert, "--quiet", &settings->quiet);
+    batch_settings *batch = &state->options->batch;
+    add_value_option(convert, "--out-dir", "DIR", state,
+                     [batch](const std::string &value, std::string *error) {
+                         if (value.empty())
+                             return bad_value("--out-dir", value, "a folder", error);
+                         batch->active = true;
+                         batch->out_dir = value;
+                         return true;
+                     });
+    add_value_option(convert, "-j,--jobs", "N", state,
+                     [batch](const std::string &value, std::string *error) {
+                         return (parse_int(value, &batch->jobs) && batch->jobs >= 1) ||
+                                bad_value("-j", value, "a whole number from 1", error);
+                     });
+    add_value_option(convert, "--report-format", "LIST", state,
+                     [batch](const std::string &value, std::string *error) {
+                         return parse_report_formats(value, &batch->report_formats) ||
+                                bad_value("--report-format", value,
+                                          "json, csv or html, or several of them with commas",
+                                          error);
                      });
     /* The paths reach valtor one per line of mom_valtor_report_file. */
     add_value_option(convert, "--report", "FILE", state,
@@ -259,6 +305,81 @@ bool no_leftovers(const std::vector<std::string> &leftovers, const std::string &
     return false;
 }
 
+/* The number of one-character edits (insert, delete, replace) that turn
+ * a into b. */
+size_t edit_distance(const std::string &a, const std::string &b)
+{
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+/* The command word that `word` most likely misspells (at most two edits
+ * away, and not a path); "" when there is none. */
+std::string closest_command(const std::string &word)
+{
+    if (word.find_first_of("/\\.") != std::string::npos)
+        return "";
+    const char *const commands[] = {"convert", "post", "settings"};
+    std::string closest;
+    size_t best = 3;
+    for (const char *command : commands) {
+        size_t distance = edit_distance(word, command);
+        if (distance < best) {
+            best = distance;
+            closest = command;
+        }
+    }
+    return closest;
+}
+
+/* convert's path words: SOURCE DEST, or with --out-dir one SOURCE or
+ * more. */
+bool read_convert_paths(const std::vector<std::string> &paths, host_options *options,
+                        std::string *error)
+{
+    /* A PLUGIN word before "convert" is one word too many. */
+    if (!options->plugin.empty()) {
+        *error = "unexpected argument " + options->plugin + " before convert";
+        return false;
+    }
+    if (options->batch.active) {
+        if (paths.empty()) {
+            *error = "convert --out-dir DIR needs one SOURCE or more";
+            return false;
+        }
+        options->batch.sources = paths;
+        return true;
+    }
+    if (!options->batch.report_formats.empty() || options->batch.jobs != 0) {
+        *error = std::string(options->batch.jobs != 0 ? "-j" : "--report-format") +
+                 " is an option of convert --out-dir DIR SOURCE...";
+        return false;
+    }
+    if (paths.size() < 2) {
+        *error = "convert needs SOURCE and DEST";
+        return false;
+    }
+    if (paths.size() > 2) {
+        *error = "unexpected argument " + paths[2] +
+                 ": convert takes SOURCE and DEST (--out-dir DIR converts several SOURCEs)";
+        return false;
+    }
+    options->source = paths[0];
+    options->dest = paths[1];
+    return true;
+}
+
 /* What the parse left, with the operands after "--": the command, its
  * words and any leftover word checked into *options. */
 bool finish(CLI::App &app, CLI::App *convert, CLI::App *post, std::vector<std::string> paths,
@@ -288,20 +409,22 @@ bool finish(CLI::App &app, CLI::App *convert, CLI::App *post, std::vector<std::s
         if (!no_leftovers(leftovers, "", convert, error))
             return false;
         paths.insert(paths.end(), operands.begin(), operands.end());
-        /* A PLUGIN word before "convert" is one word too many. */
-        if (paths.size() != 2 || !options->plugin.empty()) {
-            *error = "convert needs SOURCE and DEST";
-            return false;
-        }
-        options->source = paths[0];
-        options->dest = paths[1];
-        return true;
+        return read_convert_paths(paths, options, error);
     }
     options->command = COMMAND_PLUGIN;
     std::vector<std::string> rest = operands;
     if (options->plugin.empty() && !rest.empty()) {
         options->plugin = rest[0];
         rest.erase(rest.begin());
+    }
+    /* A misspelt command word reads as PLUGIN with the command's words
+     * after it, which a PLUGIN never takes. */
+    std::string command = closest_command(options->plugin);
+    std::string extra = !leftovers.empty() ? leftovers[0] : !rest.empty() ? rest[0] : "";
+    if (!command.empty() && !extra.empty()) {
+        *error = options->plugin + " is not a command (did you mean " + command +
+                 "?); a PLUGIN takes no argument such as " + extra;
+        return false;
     }
     if (!no_leftovers(leftovers, options->plugin.empty() ? "" : "after PLUGIN: ", convert, error))
         return false;
@@ -335,6 +458,14 @@ bool read_settings(CLI::App &app, CLI::App *settings, const std::vector<std::str
 }
 
 } // namespace
+
+double *convert_param_field(convert_settings *settings, int index)
+{
+    double convert_settings::*const fields[converter_param_count] = {
+        &convert_settings::reverse, &convert_settings::max_feed, &convert_settings::acc,
+        &convert_settings::centripetal, &convert_settings::arc_dist};
+    return &(settings->*fields[index]);
+}
 
 bool parse_command_line(int argc, char **argv, host_options *options, std::string *error)
 {

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "setting_table.h"
+
 /* Exit statuses of h33host. */
 enum exit_status {
     EXIT_OK = 0,
@@ -16,9 +18,15 @@ enum exit_status {
 
 enum command_kind { COMMAND_PLUGIN, COMMAND_CONVERT, COMMAND_POST, COMMAND_SETTINGS };
 
-/* What `convert` puts into the MOM variables, with its defaults. */
+/* What `convert` puts into the MOM variables, with its defaults (those
+ * of the conversion settings table); the feeds in mm/min, the
+ * accelerations in mm/s^2, the distance in mm. */
 struct convert_settings {
-    double reverse = 100, max_feed = 1200, acc = 50, centripetal = 5, arc_dist = 50;
+    double reverse = conversion_settings_table[SETTING_REVERSE].post_default;
+    double max_feed = conversion_settings_table[SETTING_MAX_FEED].post_default;
+    double acc = conversion_settings_table[SETTING_ACCELERATION].post_default;
+    double centripetal = conversion_settings_table[SETTING_CENTRIPETAL].post_default;
+    double arc_dist = conversion_settings_table[SETTING_ARC_DISTANCE].post_default;
     std::string feed_code = "ON";
     std::string seqno = "0";
     std::string messages = "ON";
@@ -27,7 +35,21 @@ struct convert_settings {
     bool has_temp_dir = false;
     std::string temp_dir;
     std::vector<std::string> reports; /* --report FILE, in order: mom_valtor_report_file */
+    bool quiet = false;               /* --quiet: no summary line */
 };
+
+/* convert --out-dir DIR SOURCE...: several programs, each converted as a
+ * run of its own. */
+struct batch_settings {
+    bool active = false;                     /* --out-dir given */
+    std::string out_dir;                     /* DIR: DIR/<name>.h33 and the reports */
+    int jobs = 0;                            /* -j N; 0: the number of processors */
+    std::vector<std::string> report_formats; /* --report-format: "json", "csv", "html" */
+    std::vector<std::string> sources;        /* SOURCE..., in the order given */
+};
+
+/* The field of *settings that holds mom_valtor_param(index), 0 to 4. */
+double *convert_param_field(convert_settings *settings, int index);
 
 struct host_options {
     bool help = false;
@@ -46,6 +68,7 @@ struct host_options {
     std::string dialog, mom_out, listing, transcript;
     bool raw = false;
     convert_settings convert;
+    batch_settings batch;
     std::string plugin;                   /* PLUGIN, or the SCRIPT of post */
     std::string source, dest;             /* convert */
     std::vector<std::string> script_args; /* post */

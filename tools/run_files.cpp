@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+#include "report_format.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -215,6 +217,50 @@ bool check_outputs(const host_options &options, std::string *error)
     return true;
 }
 
+/* SOURCE is read whole, and twice (the conversion and the time
+ * estimate): "-", a pipe or a socket cannot be. */
+bool check_source(const std::string &source, std::string *error)
+{
+    if (source == "-") {
+        *error = "SOURCE '-' is refused: the program is read from a file (standard input is not "
+                 "read); name a file";
+        return false;
+    }
+    /* A folder or a missing file: the conversion says why it cannot be read. */
+    const char *kind = stream_kind(source, false);
+    if (!kind)
+        return true;
+    *error = "SOURCE " + source + " is refused: it is " + kind + "; the program is read from a file";
+    return false;
+}
+
+/* A --report must name its format by its extension and lie in a folder
+ * that exists, or the converted program would be written without it. */
+bool check_reports(const std::vector<std::string> &reports, std::string *error)
+{
+    for (const std::string &report : reports) {
+        if (report_format_of(report) == format_unknown) {
+            *error = "--report " + report + " is refused: its extension names no report format (" +
+                     report_extensions_text + "); nothing was run or written";
+            return false;
+        }
+        std::string folder, name;
+        split_path(report, &folder, &name);
+        struct stat info;
+        std::string problem;
+        if (stat(folder.c_str(), &info) != 0)
+            problem = errno == ENOENT ? " does not exist" : std::string(": ") + std::strerror(errno);
+        else if (!S_ISDIR(info.st_mode))
+            problem = " is not a folder";
+        if (!problem.empty()) {
+            *error = "--report " + report + " is refused: its folder " + folder + problem +
+                     "; nothing was run or written";
+            return false;
+        }
+    }
+    return true;
+}
+
 /* A --temp-dir is the user's own word and must be a folder; a folder from
  * the environment is the host's, and the converter runs without a log
  * when it cannot append one there, as it would under a post. */
@@ -278,7 +324,8 @@ bool check_run_files(const host_options &options, std::string *error)
         return false;
     if (options.command != COMMAND_CONVERT)
         return true;
-    return check_dest(options.dest, error) && check_log_folder(options, error);
+    return check_source(options.source, error) && check_dest(options.dest, error) &&
+           check_reports(options.convert.reports, error) && check_log_folder(options, error);
 }
 
 std::string convert_file_problem(const host_options &options)

@@ -1,7 +1,28 @@
 /* The usage text of h33host. */
 #include <cstdio>
+#include <string>
 
 #include "commands.h"
+#include "option_values.h"
+#include "setting_table.h"
+
+namespace {
+
+/* "  --reverse V              above 1, up to 1200 (100)": one line for each
+ * double of mom_valtor_param, from the conversion settings table. */
+void print_setting_options(FILE *stream)
+{
+    for (const conversion_setting &setting : conversion_settings_table) {
+        if (setting.carrier != CARRIED_IN_PARAM)
+            continue;
+        std::string option = std::string(setting.option) + " V";
+        std::fprintf(stream, "  %-24s %s (%g)\n", option.c_str(),
+                     range_text({setting.low, setting.low_included, setting.high}).c_str(),
+                     setting.post_default);
+    }
+}
+
+} // namespace
 
 void print_usage(FILE *stream)
 {
@@ -45,23 +66,25 @@ void print_usage(FILE *stream)
         "--listing, --transcript, --mom-out, --dialog and SCRIPT may be the same file.\n"
         "\n"
         "Options of convert (after 'convert', before, between or after SOURCE and DEST), each\n"
-        "a plain decimal number in the range of the interactive parameter menu:\n"
-        "  --reverse V              above 1, up to 1200 (100)\n"
-        "  --max-feed V             from 20 to 2400 (1200)\n"
-        "  --acc V                  from 1 to 2400 (50)\n"
-        "  --centripetal V          above 1, up to 1200 (5)\n"
-        "  --arc-dist V             from 0.16 to 9998 (50)\n"
-        "                           these five are the doubles of mom_valtor_param\n"
-        "  --feed-code ON|OFF       mom_valtor_feed_code (ON)\n"
-        "  --seqno N                mom_valtor_seqno, a whole number from 0 to 5 (0)\n"
+        "a plain decimal number in the range of the interactive parameter menu:\n",
+        stream);
+    print_setting_options(stream);
+    std::fputs("                           these five are the doubles of mom_valtor_param\n"
+               "  --feed-code ON|OFF       mom_valtor_feed_code (ON)\n",
+               stream);
+    const conversion_setting &seqno = conversion_settings_table[SETTING_SEQNO];
+    std::fprintf(stream, "  %-24s mom_valtor_seqno, a whole number %s (%g)\n", "--seqno N",
+                 range_text({seqno.low, seqno.low_included, seqno.high}).c_str(),
+                 seqno.post_default);
+    std::fputs(
         "  --messages ON|OFF        mom_valtor_output_mes (ON)\n"
         "  --part NAME              mom_part_name (not set without it)\n"
         "  --temp-dir DIR           host UGII_TEMP_DIR, an existing folder (else --env\n"
         "                           UGII_TEMP_DIR, else $TEMP, else the system's temporary\n"
         "                           directory); the run log is DIR/n33.log\n"
         "  --report FILE            also write the conversion report to FILE, in the format\n"
-        "                           of its extension (.json, .csv); repeatable, each FILE\n"
-        "                           a line of mom_valtor_report_file\n"
+        "                           of its extension (.json, .csv, .html); repeatable, each\n"
+        "                           FILE a line of mom_valtor_report_file\n"
         "DEST is a regular file or a new name ('-', pipes and folders are refused).  convert\n"
         "sets mom_valtor_file_name SOURCE, mom_valtor_ptp_file_name DEST and, with --report,\n"
         "mom_valtor_report_file; --set and --set-array are applied after these and may\n"

@@ -13,6 +13,7 @@
 #include "plugin_session.h"
 #include "run_log.h"
 #include "run_report.h"
+#include "setting_table.h"
 #include "time_estimate.h"
 #include "uf_core.h"
 #include "uf_ui.h"
@@ -31,35 +32,16 @@ constexpr int output_path_size = UF_UI_FILEBOX_PATH_SIZE + (int)sizeof output_su
 /* The final listing is read in pieces of at most 127 characters. */
 constexpr int listing_piece_size = 128;
 
-constexpr int menu_item_count = 7;
+constexpr int menu_item_count = conversion_setting_count;
 /* uc1609 answers 3 or 4 when the user accepted the menu (1 or 2 when not). */
 constexpr int menu_accepted_first = 3;
 constexpr int menu_accepted_last = 4;
 
-/* One item of the parameter menu: its label, its initial value, which
- * doubles as the replacement of a value out of range, and the range. */
-struct menu_item {
-    const char *label;
-    double initial;
-    double low;
-    int low_included; /* 1: the low bound itself is accepted */
-    double high;      /* always included */
-};
-
-static const menu_item menu_items[menu_item_count] = {
-    {"REVERSE(mm/')", 100.0, 1.0, 0, 1200.0},  {"FEED_MAX(mm/')", 1200.0, 20.0, 1, 2400.0},
-    {"ACC(mm/(s^2)", 50.0, 1.0, 1, 2400.0},    {"ARC ACC=", 5.0, 1.0, 0, 1200.0},
-    {"ARC DIST(mm)=", 100.0, 0.16, 1, 9998.0}, {"SEQNO(0,..,5)", 0.0, 0.0, 1, 5.0},
-    {"ARC SLWND(0,1)", 1.0, 0.0, 1, 1.0},
-};
-
-/* The value when it lies in the item's range, else the initial value. */
-static double checked_value(const menu_item *item, double value)
+/* The value when it lies in the item's range, else the item's initial
+ * value. */
+static double checked_value(const conversion_setting *item, double value)
 {
-    int above_low = item->low_included ? value >= item->low : value > item->low;
-    if (above_low && value <= item->high)
-        return value;
-    return item->initial;
+    return setting_accepts(*item, value) ? value : item->menu_initial;
 }
 
 /* Menu item 6: 0 and 3 choose three-digit block numbers, 1, 2, 4 and 5
@@ -78,8 +60,9 @@ static int ask_parameters(void)
     double values[menu_item_count];
     int work_area[menu_item_count];
     for (int i = 0; i < menu_item_count; i++) {
-        std::snprintf(labels[i], UF_UI_MENU_LABEL_SIZE, "%s", menu_items[i].label);
-        values[i] = menu_items[i].initial;
+        std::snprintf(labels[i], UF_UI_MENU_LABEL_SIZE, "%s",
+                      conversion_settings_table[i].menu_label);
+        values[i] = conversion_settings_table[i].menu_initial;
         work_area[i] = 0;
     }
     int result =
@@ -88,14 +71,14 @@ static int ask_parameters(void)
         return -1;
 
     for (int i = 0; i < menu_item_count; i++)
-        values[i] = checked_value(&menu_items[i], values[i]);
+        values[i] = checked_value(&conversion_settings_table[i], values[i]);
     conversion_settings *c = &valtor.settings;
-    c->reverse_feed_limit = (float)values[0];
-    c->max_feed = (float)values[1];
-    c->acceleration = (float)values[2];
-    c->centripetal_acceleration = (float)values[3];
-    c->arc_brake_distance = (float)values[4];
-    c->five_digit_numbering = numbering_of(values[5]);
+    c->reverse_feed_limit = (float)values[SETTING_REVERSE];
+    c->max_feed = (float)values[SETTING_MAX_FEED];
+    c->acceleration = (float)values[SETTING_ACCELERATION];
+    c->centripetal_acceleration = (float)values[SETTING_CENTRIPETAL];
+    c->arc_brake_distance = (float)values[SETTING_ARC_DISTANCE];
+    c->five_digit_numbering = numbering_of(values[SETTING_SEQNO]);
     /* Item 7 (arc slow-down) is offered and checked, but no conversion
      * rule depends on it. */
     return 0;

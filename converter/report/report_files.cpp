@@ -7,35 +7,7 @@
 #include <system_error>
 
 #include "conversion_record.h"
-
-/* The formats by extension. */
-enum report_format { format_unknown, format_json, format_csv, format_html };
-
-/* The extension of a path, in lower case, with its point; "" without. */
-static std::string extension_of(const std::string &path)
-{
-    size_t slash = path.find_last_of("/\\");
-    size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return "";
-    std::string extension = path.substr(dot);
-    for (char &c : extension)
-        if (c >= 'A' && c <= 'Z')
-            c = (char)(c - 'A' + 'a');
-    return extension;
-}
-
-static report_format format_of(const std::string &path)
-{
-    std::string extension = extension_of(path);
-    if (extension == ".json")
-        return format_json;
-    if (extension == ".csv")
-        return format_csv;
-    if (extension == ".html")
-        return format_html;
-    return format_unknown;
-}
+#include "report_format.h"
 
 /* Removes a report that did not come out whole (a regular file only). */
 static void remove_incomplete_report(const std::string &path)
@@ -49,7 +21,7 @@ static void remove_incomplete_report(const std::string &path)
 static int write_report_file(const std::string &path, const conversion_record &record,
                              char *problem, size_t size)
 {
-    report_format format = format_of(path);
+    report_format format = report_format_of(path);
     if (format == format_unknown) {
         snprintf(problem, size,
                  "отчёт %s не записан: формат не задан расширением (.json, .csv или .html)",

@@ -48,8 +48,9 @@ mkfifo a_fifo
 # refusal is a unit test (ConversionFiles.PathsThatAreNotRegularFilesAreRefused).
 convert fifo_output 2 source.ptp a_fifo
 [ -p a_fifo ] || fail "the FIFO was replaced"
-convert fifo_source 3 a_fifo fifo.up
-grep -q 'Ошибка открытия исходной программы' out.txt || fail "not refused"
+# A FIFO as SOURCE is refused before the run, as DEST's is.
+convert fifo_source 2 a_fifo fifo.up
+grep -qF 'h33host: SOURCE a_fifo is refused: it is a pipe' err.txt || fail "not refused"
 [ ! -e fifo.up ] || fail "an output was left"
 # A FIFO where the run log goes: the run goes on without a log.
 mkdir fifo_temp && mkfifo fifo_temp/n33.log

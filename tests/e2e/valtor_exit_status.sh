@@ -48,16 +48,24 @@ grep -q ' Ошибка создания выходной программы - Pt
 
 # A report that cannot be written fails the run with its reason; the
 # program is written all the same, and the other reports too.
-while IFS='|' read -r report reason; do
+# h33host refuses such a --report before the run (exit 2, nothing written,
+# an English reason); a post that names it in mom_valtor_report_file gets
+# valtor's own reason.
+while IFS='|' read -r report reason refusal; do
     rm -f ok.up ok.json
-    run 3 convert --temp-dir . "$H33_DATA/entry_basic.ptp" ok.up --report ok.json --report "$report"
+    run 2 convert --temp-dir . "$H33_DATA/entry_basic.ptp" ok.up --report ok.json --report "$report"
+    grep -qF "h33host: --report $report is refused: $refusal; nothing was run or written" stderr.txt ||
+        { cat stderr.txt; fail "$report: refusal"; }
+    [ ! -e ok.up ] && [ ! -e ok.json ] && [ ! -e "$report" ] || fail "$report: refused, yet written"
+    run 3 convert --temp-dir . "$H33_DATA/entry_basic.ptp" ok.up \
+        --set valtor_report_file="$(printf 'ok.json\n%s' "$report")"
     grep -qF "h33host: отчёт $report не записан: $reason" stderr.txt || { cat stderr.txt; fail "$report: reason"; }
     grep -qF "Внимание: отчёт $report не записан: $reason" stdout.txt || fail "$report: listing"
     [ -s ok.up ] && [ -s ok.json ] || fail "$report: the program or the other report is missing"
     [ ! -e "$report" ] || fail "$report: a file was left"
 done <<'TABLE'
-report.txt|формат не задан расширением (.json, .csv или .html)
-no/such/dir/report.csv|файл не создан (No such file or directory)
+report.txt|формат не задан расширением (.json, .csv или .html)|its extension names no report format (.json, .csv, .html)
+no/such/dir/report.csv|файл не создан (No such file or directory)|its folder no/such/dir/ does not exist
 TABLE
 # A report whose writing fails (a full device behind its name) fails the
 # run too; what the name stands for is left as it is.
