@@ -105,11 +105,10 @@ static void check_feed_codes(int32_t feed, int coding)
         /* The code stands for the feed cut to two significant digits. */
         int32_t scale = feed >= 1000 ? 100 : feed >= 100 ? 10 : 1;
         int32_t expected = feed / scale * scale;
-        valtor.state.rapid_code_seen = 0;
         int32_t back = decode_feed(std::atoi(text));
         FUZZ_CHECK(back == expected, "feed %d -> \"%s\" -> %d, expected %d", feed, text, back,
                    expected);
-        FUZZ_CHECK(valtor.state.rapid_code_seen == 0, "a code below 4000 raised the rapid mark");
+        FUZZ_CHECK(!is_rapid_feed_code(std::atoi(text)), "a code below 4000 marked as rapid");
     }
 }
 

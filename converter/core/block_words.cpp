@@ -270,16 +270,17 @@ int32_t decode_feed(int32_t value)
 {
     if (valtor.settings.feed_coding == 0)
         return value;
-    int32_t k = value;
-    if (k > 4000) {
-        k -= 4000;
-        valtor.state.rapid_code_seen = 1;
-    }
+    int32_t k = is_rapid_feed_code(value) ? value - 4000 : value;
     int32_t e = k / 100;
     if (e != 4)
         return truncate_feed(power_of_ten(e - 5) * (double)(k - 100 * e));
     int32_t feed = (k - 400) / 10;
     return feed == 0 ? 1 : feed;
+}
+
+int is_rapid_feed_code(int32_t value)
+{
+    return valtor.settings.feed_coding != 0 && value > 4000;
 }
 
 void drop_feed_words(char *block)

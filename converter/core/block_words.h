@@ -42,8 +42,12 @@ int put_word(char block[block_text_size], char letter, const char *value);
  * else the plain number; "0000" for a feed of 0 or below. */
 void encode_feed(int32_t feed, int32_t leading_digit, char text[word_value_size]);
 
-/* An F value read back from a converted program, in mm/min. */
+/* An F value read back from a converted program, in mm/min (a rapid code
+ * decoded as the code without its mark).  No other effect. */
 int32_t decode_feed(int32_t value);
+/* 1 when an F value read back is a feed code marked as rapid (feed coding
+ * on, above 4000), else 0. */
+int is_rapid_feed_code(int32_t value);
 
 /* Removes every F word, with its whole value, from the block. */
 void drop_feed_words(char *block);

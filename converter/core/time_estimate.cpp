@@ -50,7 +50,10 @@ static ALWAYS_INLINE void time_record_from(const block_values *values, block_rec
     int has_coordinates = (values->has_value & time_axes) != 0;
 
     if (values->has_value & time_feed) {
-        int32_t feed = decode_feed(values->integer['F' - 'A']);
+        int32_t value = values->integer['F' - 'A'];
+        int32_t feed = decode_feed(value);
+        if (is_rapid_feed_code(value))
+            s->rapid_code_seen = 1;
         s->modal_feed = feed;
         record->feed = feed;
     } else if (s->last_index == 0) {

@@ -442,9 +442,7 @@ static void observe_written(observed_block *block, const char *text, size_t leng
 
     int32_t value;
     if (read_f_value(content, &value)) {
-        int saved_rapid = valtor.state.rapid_code_seen;
         o->feed_in_force = decode_feed(value);
-        valtor.state.rapid_code_seen = saved_rapid;
         o->feed_set_at = line->out_line;
         uint32_t reasons = block->line.reasons;
         /* A feed code keeps two significant digits: the block's feed
@@ -457,7 +455,6 @@ static void observe_written(observed_block *block, const char *text, size_t leng
             else if (value == block->line.block_feed)
                 reasons |= reason_feed_not_coded;
         }
-        valtor.state.rapid_code_seen = saved_rapid;
         line->has_feed_word = 1;
         line->reasons = reasons;
     }

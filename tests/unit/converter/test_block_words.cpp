@@ -148,7 +148,8 @@ TEST_F(BlockWords, DecodeFeedWithCodingOn)
         valtor.settings.feed_coding = 1;
         valtor.state.rapid_code_seen = 0;
         EXPECT_EQ(decode_feed(c.value), c.feed) << c.value;
-        EXPECT_EQ(valtor.state.rapid_code_seen, c.rapid) << c.value;
+        EXPECT_EQ(is_rapid_feed_code(c.value), c.rapid) << c.value;
+        EXPECT_EQ(valtor.state.rapid_code_seen, 0) << c.value; // decoding marks nothing
     }
 }
 
@@ -157,7 +158,7 @@ TEST_F(BlockWords, DecodeFeedWithCodingOffReturnsTheValue)
     valtor.settings.feed_coding = 0;
     for (int32_t v : {0, 715, 4715, -20, 2147483647}) {
         EXPECT_EQ(decode_feed(v), v);
-        EXPECT_EQ(valtor.state.rapid_code_seen, 0);
+        EXPECT_EQ(is_rapid_feed_code(v), 0);
     }
 }
 
