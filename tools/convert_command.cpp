@@ -184,7 +184,8 @@ int convert_program(const host_options &options, convert_outcome *outcome)
         return status;
     outcome->finished = true;
     outcome->blocks = count_program_blocks(options.dest);
-    if (outcome->blocks == 0)
+    /* The converter inserts blocks of its own: SOURCE is judged by itself. */
+    if (count_program_blocks(options.source) == 0)
         std::fprintf(stderr,
                      "h33host: warning: SOURCE %s holds no NC block (no line starts with an "
                      "address word such as N10 or G01): is it an NC program?\n",

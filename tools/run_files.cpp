@@ -249,7 +249,9 @@ bool check_reports(const std::vector<std::string> &reports, std::string *error)
         struct stat info;
         std::string problem;
         if (stat(folder.c_str(), &info) != 0)
-            problem = errno == ENOENT ? " does not exist" : std::string(": ") + std::strerror(errno);
+            problem = errno == ENOENT    ? " does not exist"
+                      : errno == ENOTDIR ? " is not a folder"
+                                         : std::string(": ") + std::strerror(errno);
         else if (!S_ISDIR(info.st_mode))
             problem = " is not a folder";
         if (!problem.empty()) {
