@@ -87,6 +87,28 @@ file_identity identity_of(const std::string &path)
     return identity;
 }
 #else
+/* Links followed before a chain counts as a loop (the system's own bound). */
+constexpr int link_hops_max = 40;
+
+/* The name a chain of symbolic links ends at (the path itself when it is
+ * no link): a dangling link to a new name stands for that name, the file
+ * that writing through the link creates. */
+std::string end_of_links(const std::string &path)
+{
+    std::string at = path;
+    for (int hops = 0; hops < link_hops_max; ++hops) {
+        char target[PATH_MAX];
+        ssize_t length = readlink(at.c_str(), target, sizeof target - 1);
+        if (length < 0)
+            break;
+        std::string link(target, static_cast<size_t>(length));
+        std::string folder, name;
+        split_path(at, &folder, &name);
+        at = link[0] == '/' ? link : folder + "/" + link;
+    }
+    return at;
+}
+
 file_identity identity_of(const std::string &path)
 {
     file_identity identity{file_identity::NOT_COUNTED, 0, 0, ""};
@@ -102,7 +124,7 @@ file_identity identity_of(const std::string &path)
     if (errno != ENOENT)
         return identity;
     std::string folder, name;
-    split_path(path, &folder, &name);
+    split_path(end_of_links(path), &folder, &name);
     char canonical[PATH_MAX];
     if (name.empty() || !realpath(folder.c_str(), canonical))
         return identity; /* no folder to create it in: the run reports that */

@@ -1,4 +1,5 @@
-/* The converted program is written whole or not at all.
+/* The converted program, and each report file, is written whole or not at
+ * all.
  *
  * The program goes into a temporary file of its own, created exclusively in
  * the folder of the file that receives it, and is renamed onto that file
@@ -97,9 +98,9 @@ static FILE *create_exclusively(const char *path)
     return file;
 }
 
-int begin_output(const char *output_path)
+int begin_replacement(output_replacement *r, const char *output_path, FILE **file)
 {
-    output_replacement *r = &valtor.state.replacement;
+    *file = nullptr;
     r->target[0] = '\0';
     r->temporary[0] = '\0';
     fs::path target;
@@ -118,9 +119,8 @@ int begin_output(const char *output_path)
         fs::path temporary = target.parent_path() / ("." + name + unique);
         if (store_path(r->temporary, temporary) != 0)
             break;
-        FILE *file = create_exclusively(r->temporary);
-        if (file != nullptr) {
-            valtor.state.output_file = file;
+        *file = create_exclusively(r->temporary);
+        if (*file != nullptr) {
 #if !defined(_WIN32)
             if (kind == path_regular) {
                 std::error_code error;
@@ -147,34 +147,72 @@ static int rename_onto_target(const output_replacement *r)
 #endif
 }
 
-int commit_output(void)
+int commit_replacement(output_replacement *r, FILE **file)
 {
-    converter_state *state = &valtor.state;
-    FILE *file = state->output_file;
-    int failed = std::fflush(file) != 0 || std::ferror(file);
-    state->output_file = nullptr;
-    if (std::fclose(file) != 0)
+    int failed = std::fflush(*file) != 0 || std::ferror(*file);
+    if (std::fclose(*file) != 0)
         failed = 1;
-    if (failed || rename_onto_target(&state->replacement) != 0) {
-        abandon_output();
+    *file = nullptr;
+    if (failed || rename_onto_target(r) != 0) {
+        abandon_replacement(r, file);
         return -1;
     }
-    state->replacement.temporary[0] = '\0';
+    r->temporary[0] = '\0';
     return 0;
 }
 
-void abandon_output(void)
+void abandon_replacement(output_replacement *r, FILE **file)
 {
-    converter_state *state = &valtor.state;
-    output_replacement *r = &state->replacement;
-    if (state->output_file != nullptr) {
-        std::fclose(state->output_file);
-        state->output_file = nullptr;
+    if (*file != nullptr) {
+        std::fclose(*file);
+        *file = nullptr;
     }
     if (r->temporary[0] != '\0')
         std::remove(r->temporary);
     r->temporary[0] = '\0';
-    /* The old program must not pass for the result of this run. */
+    /* The old file must not pass for the result of this run. */
     if (r->target[0] != '\0' && path_kind(r->target) == path_regular)
         std::remove(r->target);
+}
+
+int names_same_destination(const char *path, const char *other_path)
+{
+    fs::path a, b;
+    if (resolve_target(path, &a) != 0 || resolve_target(other_path, &b) != 0)
+        return 0;
+    int a_kind = path_kind(a.string().c_str()), b_kind = path_kind(b.string().c_str());
+    if (a_kind != path_missing && b_kind != path_missing)
+        return names_same_file(a.string().c_str(), b.string().c_str());
+    if (a_kind != b_kind)
+        return 0;
+    /* Two new names: one name in one folder. */
+    fs::path a_folder = a.has_parent_path() ? a.parent_path() : fs::path(".");
+    fs::path b_folder = b.has_parent_path() ? b.parent_path() : fs::path(".");
+    std::string a_name = a.filename().string(), b_name = b.filename().string();
+#if defined(_WIN32)
+    /* Names on Windows compare without regard to case. */
+    if (a_name.size() != b_name.size() ||
+        CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a_name.c_str(), (int)a_name.size(),
+                       b_name.c_str(), (int)b_name.size()) != CSTR_EQUAL)
+        return 0;
+#else
+    if (a_name != b_name)
+        return 0;
+#endif
+    return names_same_file(a_folder.string().c_str(), b_folder.string().c_str());
+}
+
+int begin_output(const char *output_path)
+{
+    return begin_replacement(&valtor.state.replacement, output_path, &valtor.state.output_file);
+}
+
+int commit_output(void)
+{
+    return commit_replacement(&valtor.state.replacement, &valtor.state.output_file);
+}
+
+void abandon_output(void)
+{
+    abandon_replacement(&valtor.state.replacement, &valtor.state.output_file);
 }

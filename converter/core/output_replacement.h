@@ -1,8 +1,32 @@
-/* The converted program written whole or not at all. */
+/* Files written whole or not at all: the converted program, and the
+ * report files. */
 #ifndef H33_OUTPUT_REPLACEMENT_H
 #define H33_OUTPUT_REPLACEMENT_H
 
-/* begin_output: the output path (or the end of its chain of links) must be
+#include <cstdio>
+
+#include "valtor.h"
+
+/* begin_replacement: the path (or the end of its chain of links) must be a
+ * regular file or a new name; *file becomes a temporary file created
+ * exclusively beside it, and r records both names.  0, or -1 when the path
+ * is refused or no temporary file can be created (*file NULL, nothing
+ * written, nothing removed).  commit_replacement closes *file and renames
+ * the temporary file onto the target: 0, or -1 when the close or the
+ * rename failed (then as abandon_replacement).  abandon_replacement closes
+ * *file, removes the temporary file and the target's old file (a regular
+ * file only), so that nothing is left that could pass for this run's.
+ * *file is NULL after either. */
+int begin_replacement(output_replacement *r, const char *path, FILE **file);
+int commit_replacement(output_replacement *r, FILE **file);
+void abandon_replacement(output_replacement *r, FILE **file);
+
+/* 1 when both paths, each through its chain of symbolic links, end at one
+ * existing file, or at one new name in one folder; else 0. */
+int names_same_destination(const char *path, const char *other_path);
+
+/* The converted program through valtor.state's replacement and
+ * output_file.  begin_output: the output path (or the end of its chain of links) must be
  * a regular file or a new name; a temporary file beside it becomes
  * valtor.state.output_file.  0, or -1 when the output is refused or cannot
  * be created (nothing is written then, nothing removed).  commit_output

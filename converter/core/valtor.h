@@ -158,6 +158,7 @@ constexpr int log_line_size = log_prefix_size + log_text_size;
 
 struct conversion_observer; /* conversion_observer.cpp */
 struct conversion_record;   /* conversion_record.h */
+struct report_file_set;     /* report_files.h */
 
 struct valtor_module {
     conversion_settings settings;
@@ -169,7 +170,7 @@ struct valtor_module {
     int64_t run_time;                 /* seconds, start and end stamps of the run log */
     conversion_observer *observer;    /* records the run for a report; NULL: none asked for */
     conversion_record *report_record; /* the requested report's record, NULL: none */
-    char *report_paths;               /* host text of "valtor_report_file" while it is recorded */
+    report_file_set *report_files;    /* the requested report's open files, NULL: none */
 };
 
 extern valtor_module valtor;

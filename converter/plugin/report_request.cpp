@@ -1,14 +1,24 @@
-/* The requested report of a post run: "valtor_report_file" read, the run
- * recorded, the files written. */
+/* The requested report of a post run: "valtor_report_file" read, its
+ * files checked and opened, the run recorded, the files written. */
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "conversion_observer.h"
+#include "report_files.h"
 #include "report_request.h"
 
-int begin_requested_report(UF_MOM_id_t mom, const char *source, const char *dest, char *problem,
-                           size_t size)
+/* Frees what begin_requested_report took; the files must be closed. */
+static void release_report(void)
+{
+    delete valtor.report_record;
+    delete valtor.report_files;
+    valtor.report_record = nullptr;
+    valtor.report_files = nullptr;
+}
+
+int begin_requested_report(UF_MOM_id_t mom, const char *source, const char *dest,
+                           const char *log_path, char *problem, size_t size)
 {
     char *paths = nullptr;
     if (UF_MOM_ask_string(mom, "valtor_report_file", &paths) != 0 || paths == nullptr ||
@@ -16,15 +26,27 @@ int begin_requested_report(UF_MOM_id_t mom, const char *source, const char *dest
         UF_free(paths);
         return 0;
     }
-    conversion_record *record = new (std::nothrow) conversion_record();
-    if (record == nullptr || !start_observing(record, source, dest)) {
-        delete record;
+    valtor.report_record = new (std::nothrow) conversion_record();
+    valtor.report_files = new (std::nothrow) report_file_set();
+    if (valtor.report_record == nullptr || valtor.report_files == nullptr) {
+        release_report();
         UF_free(paths);
         snprintf(problem, size, "отчёт не записан: не хватило памяти для записи преобразования");
         return -1;
     }
-    valtor.report_record = record;
-    valtor.report_paths = paths;
+    const char *const taken[] = {source, dest, log_path};
+    begin_report_files(valtor.report_files, paths, taken, 3, problem, size);
+    UF_free(paths);
+    if (valtor.report_files->count == 0) {
+        release_report();
+        return -1;
+    }
+    if (!start_observing(valtor.report_record, source, dest)) {
+        abandon_report_files(valtor.report_files);
+        release_report();
+        snprintf(problem, size, "отчёт не записан: не хватило памяти для записи преобразования");
+        return -1;
+    }
     return 1;
 }
 
@@ -32,21 +54,24 @@ int end_requested_report(int result, char *problem, size_t size)
 {
     conversion_record *record = valtor.report_record;
     if (record == nullptr)
-        return 0;
+        return problem[0] != '\0' ? -1 : 0;
     stop_observing();
     const converter_state *s = &valtor.state;
     record->result = {result,   valtor.error_count, s->sum_x,        s->sum_y,
                       s->sum_z, s->program_time,    s->program_time2};
+    /* A path refused when the run began keeps its reason first. */
+    char written[2048];
+    written[0] = '\0';
     int status;
     try {
-        status = write_report_files(valtor.report_paths, *record, problem, size);
+        status = finish_report_files(valtor.report_files, *record, written, sizeof written);
     } catch (const std::bad_alloc &) {
-        snprintf(problem, size, "отчёт не записан: не хватило памяти");
+        abandon_report_files(valtor.report_files);
+        snprintf(written, sizeof written, "отчёт не записан: не хватило памяти");
         status = -1;
     }
-    delete record;
-    UF_free(valtor.report_paths);
-    valtor.report_record = nullptr;
-    valtor.report_paths = nullptr;
-    return status;
+    if (status != 0 && problem[0] == '\0')
+        snprintf(problem, size, "%s", written);
+    release_report();
+    return problem[0] != '\0' ? -1 : 0;
 }

@@ -10,15 +10,21 @@
 #include "uf_core.h"
 
 /* Reads "valtor_report_file"; when it holds a path (or several, one per
- * line), starts recording the conversion of source into dest.  Returns 1
- * when a report is being recorded, 0 when none was asked for, and -1 when
- * one was asked for but there was no memory to record it (the reason in
- * problem[size]; the run goes on without). */
-int begin_requested_report(UF_MOM_id_t mom, const char *source, const char *dest, char *problem,
-                           size_t size);
+ * line), opens the report files (report_files.h: a path that is the
+ * source, dest, the run log at log_path or another report, a FIFO, device
+ * or folder, or of no known format is refused before anything is
+ * written) and starts recording the conversion of source into dest.
+ * Returns 1 when a report is being recorded (problem[size] may already
+ * hold the reason a path was refused), 0 when none was asked for, and -1
+ * when none can be written (the reason in problem; the run goes on
+ * without).  problem must hold "" on the call. */
+int begin_requested_report(UF_MOM_id_t mom, const char *source, const char *dest,
+                           const char *log_path, char *problem, size_t size);
 /* Ends the recording begun by begin_requested_report and writes the
  * report files with the run's results (result: "valtor_error").  0 when
- * all were written, else -1 with the reason in problem[size]. */
+ * every report asked for was written, else -1 with the reason for the
+ * first that was not in problem[size] (a reason begin_requested_report
+ * left there stays). */
 int end_requested_report(int result, char *problem, size_t size);
 
 #endif

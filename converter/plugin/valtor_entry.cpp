@@ -188,7 +188,7 @@ static int read_path(UF_MOM_id_t mom, const char *name, const char *message, cha
 /* Finds the temporary directory, opens the run log for appending and
  * writes the run's opening lines.  The run goes on without a log when it
  * cannot be opened or would be the source or the output. */
-static void open_run_log(const char *source, const char *dest)
+static void open_run_log(const char *source, const char *dest, char log_path[log_path_size])
 {
     char *host_dir = nullptr;
     const char *dir = nullptr;
@@ -215,6 +215,7 @@ static void open_run_log(const char *source, const char *dest)
     }
     if (valtor.log_file == nullptr)
         log_message(log_note, " Can't append log file ");
+    std::snprintf(log_path, log_path_size, "%s", path);
 
     char text[message_size];
     char time_text[time_text_size];
@@ -446,7 +447,8 @@ static void run_post(char *param)
     UF_UI_write_listing_window("Преобразование управляющей программы в формат Н33 .........");
     valtor.error_count = 0;
 
-    open_run_log(source, dest);
+    char log_path[log_path_size];
+    open_run_log(source, dest, log_path);
     write_settings_lines(list_and_log);
     for (int i = 0; i < notes.count; i++)
         list_and_log(notes.text[i]);
@@ -466,7 +468,7 @@ static void run_post(char *param)
     char report_problem[report_problem_size];
     report_problem[0] = '\0';
     int reporting =
-        begin_requested_report(mom, source, dest, report_problem, sizeof report_problem);
+        begin_requested_report(mom, source, dest, log_path, report_problem, sizeof report_problem);
     int result = convert_and_report(source, dest);
     if (reporting > 0 && end_requested_report(result, report_problem, sizeof report_problem) != 0)
         reporting = -1;

@@ -174,12 +174,4 @@ int write_json_report(FILE *file, const conversion_record &record);
 int write_csv_report(FILE *file, const conversion_record &record);
 int write_html_report(FILE *file, const conversion_record &record);
 
-/* Writes the record to each of `paths`: one path, or several, each on a
- * line of its own, in the format its extension names (.json, .csv, .html;
- * letters of any case).  Returns 0 when all were written; otherwise -1
- * with the reason for the first that was not, in problem[size]
- * (Windows-1251); a file that could not be written whole is removed. */
-int write_report_files(const char *paths, const conversion_record &record, char *problem,
-                       size_t size);
-
 #endif

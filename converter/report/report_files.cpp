@@ -1,69 +1,109 @@
 /* The report files of a post run: each path named by "valtor_report_file"
- * gets the record in the format of its extension. */
+ * is checked and opened as a temporary file when the run begins, and gets
+ * the record in the format of its extension when the run ends. */
+#include "report_files.h"
+
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
-#include "conversion_record.h"
+#include "file_identity.h"
+#include "output_replacement.h"
 #include "report_format.h"
 
-/* Removes a report that did not come out whole (a regular file only). */
-static void remove_incomplete_report(const std::string &path)
-{
-    std::error_code error;
-    if (std::filesystem::is_regular_file(path, error))
-        std::remove(path.c_str());
-}
+namespace {
 
-/* Writes one report file; 0, or -1 with the reason in problem. */
-static int write_report_file(const std::string &path, const conversion_record &record,
-                             char *problem, size_t size)
+/* What a refused path is the same file as, for its message. */
+const char *const taken_roles[] = {"исходная программа", "выходная программа",
+                                   "протокол преобразования"};
+
+/* Why `path` cannot be a report of this run: 0 when it can, else -1 with
+ * the reason in problem. */
+int check_report_path(const char *path, const char *const taken[], int taken_count,
+                      const report_file_set *set, char *problem, size_t size)
 {
-    report_format format = report_format_of(path);
-    if (format == format_unknown) {
+    if (report_format_of(path) == format_unknown) {
         snprintf(problem, size,
-                 "отчёт %s не записан: формат не задан расширением (.json, .csv или .html)",
-                 path.c_str());
+                 "отчёт %s не записан: формат не задан расширением (.json, .csv или .html)", path);
         return -1;
     }
-    if (record.incomplete) {
-        snprintf(problem, size, "отчёт %s не записан: не хватило памяти для записи преобразования",
-                 path.c_str());
+    for (int k = 0; k < taken_count; k++) {
+        if (taken[k] == nullptr || taken[k][0] == '\0' || !names_same_destination(path, taken[k]))
+            continue;
+        const char *role = k < (int)(sizeof taken_roles / sizeof taken_roles[0])
+                               ? taken_roles[k]
+                               : "файл преобразования";
+        snprintf(problem, size, "отчёт %s не записан: это тот же файл, что и %s (%s)", path,
+                 role, taken[k]);
         return -1;
     }
-    FILE *file = fopen(path.c_str(), "w");
-    if (file == nullptr) {
-        snprintf(problem, size, "отчёт %s не записан: файл не создан (%s)", path.c_str(),
-                 strerror(errno));
+    for (int k = 0; k < set->count; k++) {
+        const char *earlier = set->files[k].path;
+        if (names_same_destination(path, earlier)) {
+            snprintf(problem, size, "отчёт %s не записан: это тот же файл, что и отчёт %s", path,
+                     earlier);
+            return -1;
+        }
+    }
+    if (std::strlen(path) >= (size_t)path_capacity) {
+        snprintf(problem, size, "отчёт не записан: путь длиннее %d символов", path_capacity - 1);
         return -1;
     }
-    int status = format == format_json  ? write_json_report(file, record)
-                 : format == format_csv ? write_csv_report(file, record)
-                                        : write_html_report(file, record);
-    if (fclose(file) != 0)
-        status = -1;
-    if (status != 0) {
-        remove_incomplete_report(path);
-        snprintf(problem, size, "отчёт %s не записан: ошибка записи", path.c_str());
+    if (set->count == report_files_max) {
+        snprintf(problem, size, "отчёт %s не записан: отчётов больше %d", path,
+                 report_files_max);
         return -1;
     }
     return 0;
 }
 
-int write_report_files(const char *paths, const conversion_record &record, char *problem,
-                       size_t size)
+/* Opens the report at `path` as the set's next file; 0, or -1 with the
+ * reason in problem. */
+int open_report_file(report_file_set *set, const char *path, char *problem, size_t size)
 {
+    report_file *report = &set->files[set->count];
+    int kind = path_kind(path);
+    if (begin_replacement(&report->replacement, path, &report->file) != 0) {
+        if (kind == path_other)
+            snprintf(problem, size,
+                     "отчёт %s не записан: это не обычный файл (папка, канал или устройство)",
+                     path);
+        else
+            snprintf(problem, size, "отчёт %s не записан: файл не создан (%s)", path,
+                     strerror(errno));
+        return -1;
+    }
+    report->format = report_format_of(path);
+    snprintf(report->path, sizeof report->path, "%s", path);
+    set->count++;
+    return 0;
+}
+
+int write_report(report_file *report, const conversion_record &record)
+{
+    switch (report->format) {
+    case format_json: return write_json_report(report->file, record);
+    case format_csv: return write_csv_report(report->file, record);
+    default: return write_html_report(report->file, record);
+    }
+}
+
+} // namespace
+
+int begin_report_files(report_file_set *set, const char *paths, const char *const taken[],
+                       int taken_count, char *problem, size_t size)
+{
+    set->count = 0;
     int status = 0;
-    problem[0] = '\0';
-    const char *start = paths;
-    for (;;) {
-        const char *end = strchr(start, '\n');
-        size_t length = end != nullptr ? (size_t)(end - start) : strlen(start);
+    char reason[2048];
+    for (const char *start = paths;;) {
+        const char *end = std::strchr(start, '\n');
+        size_t length = end != nullptr ? (size_t)(end - start) : std::strlen(start);
         if (length > 0) {
-            char reason[1024];
-            if (write_report_file(std::string(start, length), record, reason, sizeof reason) != 0 &&
+            std::string path(start, length);
+            if ((check_report_path(path.c_str(), taken, taken_count, set, reason,
+                                   sizeof reason) != 0 ||
+                 open_report_file(set, path.c_str(), reason, sizeof reason) != 0) &&
                 status == 0) {
                 snprintf(problem, size, "%s", reason);
                 status = -1;
@@ -74,4 +114,35 @@ int write_report_files(const char *paths, const conversion_record &record, char 
         start = end + 1;
     }
     return status;
+}
+
+int finish_report_files(report_file_set *set, const conversion_record &record, char *problem,
+                        size_t size)
+{
+    int status = 0;
+    for (int k = 0; k < set->count; k++) {
+        report_file *report = &set->files[k];
+        const char *failure = nullptr;
+        if (record.incomplete)
+            failure = "не хватило памяти для записи преобразования";
+        else if (write_report(report, record) != 0)
+            failure = "ошибка записи";
+        if (failure == nullptr && commit_replacement(&report->replacement, &report->file) != 0)
+            failure = "файл не закрыт или не переименован на своё место";
+        if (failure != nullptr) {
+            abandon_replacement(&report->replacement, &report->file);
+            if (status == 0)
+                snprintf(problem, size, "отчёт %s не записан: %s", report->path, failure);
+            status = -1;
+        }
+    }
+    set->count = 0;
+    return status;
+}
+
+void abandon_report_files(report_file_set *set)
+{
+    for (int k = 0; k < set->count; k++)
+        abandon_replacement(&set->files[k].replacement, &set->files[k].file);
+    set->count = 0;
 }

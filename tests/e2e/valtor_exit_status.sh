@@ -67,12 +67,13 @@ done <<'TABLE'
 report.txt|формат не задан расширением (.json, .csv или .html)|its extension names no report format (.json, .csv, .html)
 no/such/dir/report.csv|файл не создан (No such file or directory)|its folder no/such/dir/ does not exist
 TABLE
-# A report whose writing fails (a full device behind its name) fails the
-# run too; what the name stands for is left as it is.
+# A device behind a report's name is refused before anything is written
+# to it; the link is left as it is.
 if [ -w /dev/full ]; then
     ln -sf /dev/full full.csv
     run 3 convert --temp-dir . "$H33_DATA/entry_basic.ptp" ok.up --report full.csv
-    grep -qF "h33host: отчёт full.csv не записан: ошибка записи" stderr.txt || { cat stderr.txt; fail "full.csv: reason"; }
+    grep -qF "h33host: отчёт full.csv не записан: это не обычный файл (папка, канал или устройство)" stderr.txt ||
+        { cat stderr.txt; fail "full.csv: reason"; }
     [ -L full.csv ] || fail "full.csv: the link was removed"
 fi
 

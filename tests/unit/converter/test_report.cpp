@@ -302,8 +302,8 @@ TEST_F(ConversionRecord, LineTimesAddUpToTheEstimate)
     EXPECT_EQ(0.0, record.lines[0].time_s); // the first line only starts the estimate
 }
 
-/* The record's texts are UTF-8: a path that already is stays as it is, a
- * Windows-1251 one is converted. */
+/* The record's paths are UTF-8: a name in the system's UTF-8 stays as it
+ * is, a byte that is no UTF-8 becomes U+FFFD. */
 TEST_F(ConversionRecord, PathsBecomeUtf8)
 {
     struct path_case {
@@ -312,7 +312,9 @@ TEST_F(ConversionRecord, PathsBecomeUtf8)
     };
     const path_case cases[] = {
         {u8"программа.ptp", u8"программа.ptp"},
-        {"\xEF\xF0\xEE\xE3.ptp", u8"прог.ptp"}, // Windows-1251
+        // A name's bytes are the system's (UTF-8 here), never guessed to be
+        // Windows-1251: bytes that are no UTF-8 become U+FFFD.
+        {"\xEF\xF0\xEE\xE3.ptp", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.ptp"},
         {"plain.ptp", "plain.ptp"},
     };
     for (const path_case &c : cases) {

@@ -1,0 +1,57 @@
+/* The report files of a post run (report_files.cpp), written whole like
+ * the converted program: each goes into a temporary file of its own,
+ * created exclusively beside its target when the run begins, and is
+ * renamed onto the target only after it was written and closed without a
+ * fault.  A report that is not written whole leaves nothing at its name:
+ * the temporary file is removed, and so is an old report there.  Through
+ * a symbolic link the file at the end of the link gets the report and the
+ * link stays. */
+#ifndef H33_REPORT_FILES_H
+#define H33_REPORT_FILES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "conversion_record.h"
+#include "valtor.h"
+
+/* Capacity: the report files one run writes; a longer list is refused
+ * from its report_files_max + 1st path on. */
+constexpr int report_files_max = 16;
+
+struct report_file {
+    char path[path_capacity];       /* the path as the list names it */
+    output_replacement replacement; /* the target and the temporary file */
+    FILE *file;                     /* the temporary file, NULL once closed */
+    int32_t format;                 /* report_format (report_format.h) */
+};
+struct report_file_set {
+    int32_t count; /* files[0, count) are open */
+    report_file files[report_files_max];
+};
+
+/* Opens a temporary file for each path of `paths` (one per line; empty
+ * lines are skipped) into *set.  A path is refused, before anything is
+ * written to it, when its extension names no format, when it names
+ * (through links) one of the `taken_count` files of `taken` (the run's
+ * source, program and run log) or a path earlier in the list, when it (or
+ * its link's target) is a FIFO, a device or a folder, or when no temporary
+ * file can be created beside it.  0 when every path was opened; -1 when
+ * one was refused, the reason for the first in problem[size]
+ * (Windows-1251), the others open. */
+int begin_report_files(report_file_set *set, const char *paths, const char *const taken[],
+                       int taken_count, char *problem, size_t size);
+
+/* Writes `record` to every open file in its format and puts each in its
+ * target's place.  0 when all were written; otherwise -1, the reason for
+ * the first that was not in problem[size], and that file left as
+ * abandon_report_files leaves it.  The set is empty afterwards. */
+int finish_report_files(report_file_set *set, const conversion_record &record, char *problem,
+                        size_t size);
+
+/* Closes and removes every open temporary file (and the old report at
+ * its target); the set is empty afterwards. */
+void abandon_report_files(report_file_set *set);
+
+#endif
