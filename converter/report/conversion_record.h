@@ -169,7 +169,9 @@ const char *report_folded_kind_name(int32_t kind);
 const char *report_need_kind_name(int32_t kind);
 
 /* The writers of the three formats.  Each writes the whole record to an
- * open stream and returns 0, or -1 when a write failed. */
+ * open stream and returns 0, -1 when a write failed, or (the page)
+ * report_out_of_memory when memory ran out composing it. */
+constexpr int report_out_of_memory = -3;
 int write_json_report(FILE *file, const conversion_record &record);
 int write_csv_report(FILE *file, const conversion_record &record);
 int write_html_report(FILE *file, const conversion_record &record);

@@ -123,9 +123,12 @@ int finish_report_files(report_file_set *set, const conversion_record &record, c
     for (int k = 0; k < set->count; k++) {
         report_file *report = &set->files[k];
         const char *failure = nullptr;
+        int written = record.incomplete ? 0 : write_report(report, record);
         if (record.incomplete)
             failure = "не хватило памяти для записи преобразования";
-        else if (write_report(report, record) != 0)
+        else if (written == report_out_of_memory)
+            failure = "не хватило памяти для страницы отчёта";
+        else if (written != 0)
             failure = "ошибка записи";
         if (failure == nullptr && commit_replacement(&report->replacement, &report->file) != 0)
             failure = "файл не закрыт или не переименован на своё место";

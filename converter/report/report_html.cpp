@@ -1,29 +1,36 @@
-/* The HTML report: one self-contained UTF-8 page of a conversion record.
+/* The HTML report: one self-contained UTF-8 page of a conversion, made from
+ * its bounded summaries (page_summary.h), so that the page is at most a few
+ * megabytes whatever the program's length.
  *
  * The page holds a summary (settings, check sums, times, errors, the lines
  * each reason changed), the tool path seen from above (and from the side
  * for a program that moves in space) coloured by the written feed, the
- * programmed and written feed along the path, and the list of error places.
- * The plots are inline SVG reduced to screen resolution (report_plot.cpp);
- * every inserted block keeps a mark of its own on the top view
- * (data-inserted, its output line) and every error place one mark on each
- * plot (data-error-place, its number).  Style and script are inline and the
- * page forbids itself every request (Content-Security-Policy).
+ * programmed and written feed along the path, and the list of error places,
+ * which the page's script renders from the data the page carries (filtered
+ * and a page at a time).  The lines the plots draw are in the data too, so
+ * that pointing at the path or the feed line tells which line it is.  Style
+ * and script are inline; the page forbids itself every request and admits
+ * only its own script, by its hash (Content-Security-Policy).
  *
- * Every text from the record (paths, messages, block texts) is escaped, and
- * bytes that are not UTF-8 are replaced, so that no input can change the
- * page's markup.  The page's own labels are UTF-8 literals (u8"..."): the
- * page is UTF-8, whatever charset the plug-in's listing texts use. */
+ * Every text from the conversion (paths, messages, block texts) is escaped,
+ * in the markup as HTML text and in the data as JSON strings with < > &
+ * escaped, and bytes that are not UTF-8 are replaced, so that no input can
+ * change the page's markup.  The page's own labels are UTF-8 literals
+ * (u8"..."): the page is UTF-8, whatever charset the plug-in's listing
+ * texts use. */
 #include <algorithm>
-#include <cstdarg>
+#include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "conversion_record.h"
+#include "page_summary.h"
 #include "report_html.h"
 #include "report_text.h"
 #include "report_html_assets.h"
@@ -33,26 +40,14 @@
 
 namespace {
 
-/* Points of each path view and vertices of each feed line at most. */
-constexpr size_t view_point_budget = 12000;
-constexpr size_t feed_point_budget = 40000;
-/* A reduced feed line is drawn exactly around each error place, over at
- * most this many lines a place and this many vertices in all. */
-constexpr size_t detail_lines_per_place = 400;
-constexpr size_t detail_point_budget = 100000;
-/* Marks of more inserted blocks than this hide the path: they are drawn
- * hidden, and the page's switch shows them. */
-constexpr size_t inserted_shown_at_most = 5000;
-/* Error places listed with their messages and needs; the later ones are
- * listed on one line each (number, links, lines), so that a program with ten
- * thousand places gives a page of 13 MB rather than 34 MB. */
-constexpr size_t places_in_full = 1000;
-
 /* Plot sizes in viewBox units (pixels at 100 %): the whole picture and the
  * margins that hold the axes. */
 constexpr double margin_left = 66, margin_right = 14, margin_top = 12, margin_bottom = 44;
 constexpr double plan_width = 900, flat_plan_width = 1400, side_width = 600, feed_width = 1400,
                  feed_height = 360;
+/* The strip of place marks under the feed line, in shares of the feed
+ * axis: from strip_low to strip_high below 0. */
+constexpr double strip_low = 0.075, strip_high = 0.02;
 
 /* The page grows by appending; the writes happen once, at the end. */
 void append(std::string *page, const char *text)
@@ -60,10 +55,10 @@ void append(std::string *page, const char *text)
     page->append(text);
 }
 
-/* A number in the shortest of "%.*f" with at most `decimals` decimals.
- * Numbers are kept within +-1e30 and a NaN is 0: a word value beyond a
- * float's range makes an infinite length, and SVG (which reads its numbers
- * as floats) and the page's script take only finite ones. */
+/* A number in the shortest of "%.*f" with at most `decimals` decimals,
+ * never "-0".  Numbers are kept within +-1e30 and a NaN is 0: a word value
+ * beyond a float's range makes an infinite length, and SVG (which reads its
+ * numbers as floats) and the page's script take only finite ones. */
 void append_number(std::string *page, double value, int decimals)
 {
     constexpr double largest = 1e30;
@@ -157,10 +152,49 @@ void append_html_text(std::string *page, const char *text, size_t size)
 
 namespace {
 
-/* A text of the record, escaped (see append_html_text). */
+/* A text of the conversion, escaped (see append_html_text). */
 void append_text(std::string *page, const std::string &text)
 {
     append_html_text(page, text.data(), text.size());
+}
+
+/* A text of the conversion as a JSON string with its quotes, for the data
+ * the page carries in a <script type="application/json">: '"', '\\' and
+ * control characters escaped, and < > & as \u escapes so that no text can
+ * end the element; bytes that are not UTF-8 as U+FFFD. */
+void append_json_text(std::string *page, const char *text, size_t size)
+{
+    static const char hex[] = "0123456789abcdef";
+    const unsigned char *p = (const unsigned char *)text;
+    page->push_back('"');
+    for (size_t i = 0; i < size;) {
+        unsigned char c = p[i];
+        if (c == '"' || c == '\\') {
+            page->push_back('\\');
+            page->push_back((char)c);
+            i++;
+            continue;
+        }
+        if (c < 0x20 || c == 0x7F || c == '<' || c == '>' || c == '&') {
+            const char escape[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+            page->append(escape, sizeof escape);
+            i++;
+            continue;
+        }
+        size_t length = utf8_sequence_length(p + i, size - i);
+        if (length == 0) {
+            page->append("\\ufffd");
+            i++;
+            continue;
+        }
+        page->append(text + i, length);
+        i += length;
+    }
+    page->push_back('"');
+}
+void append_json_text(std::string *page, const std::string &text)
+{
+    append_json_text(page, text.data(), text.size());
 }
 
 /* The file name part of a path (after the last '/' or '\'). */
@@ -170,113 +204,63 @@ std::string file_name_of(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-/* ---- the record read for the page ------------------------------------- */
+/* ---- readable numbers ------------------------------------------------- */
 
-/* What the page derives from the record once. */
-struct page_facts {
-    path_trace trace;
-    feed_scale scale;
-    int32_t highest_feed; /* mm/min, written or programmed: the feed plot's top */
-    size_t inserted;      /* lines the conversion inserted */
-    size_t lines_of_kind[report_line_kind_count];
-    size_t lines_with_reason[report_reason_count];
-    /* Per place: the output line (index) its marks stand at, the path
-     * stretch its band covers (mm), and its title text. */
-    std::vector<long> place_line;
-    std::vector<double> place_from, place_to;
-};
-
-/* A block the conversion added: it has no source line and no move. */
-bool is_inserted(const report_line &line)
+/* A count with its digits in groups of three ("1 037 522", no-break
+ * spaces). */
+std::string grouped(long long count)
 {
-    return line.kind == line_corner_braking || line.kind == line_stop;
-}
-
-/* Index of output line `out_line` in the record, -1 when it has none. */
-long line_index(const conversion_record &record, int32_t out_line)
-{
-    long index = (long)out_line - 1;
-    if (index < 0 || index >= (long)record.lines.size())
-        return -1;
-    return index;
-}
-
-/* The path length (mm) where line `index` starts. */
-double start_of_line(const path_trace &trace, long index)
-{
-    return index > 0 ? trace.s[(size_t)index - 1] : 0.0;
-}
-
-/* Everything the sections share, computed once: the traced path, the
- * counts of the summary, the feed scale and where each place is marked. */
-void gather_facts(const conversion_record &record, page_facts *facts)
-{
-    trace_tool_path(record.lines, &facts->trace);
-    int32_t highest_written = 0; /* mm/min, of the moves: the colour scale's top */
-    facts->highest_feed = 0;
-    facts->inserted = 0;
-    std::fill(std::begin(facts->lines_of_kind), std::end(facts->lines_of_kind), 0);
-    std::fill(std::begin(facts->lines_with_reason), std::end(facts->lines_with_reason), 0);
-    for (const report_line &line : record.lines) {
-        if (line.kind >= 0 && line.kind < report_line_kind_count)
-            facts->lines_of_kind[line.kind]++;
-        if (is_inserted(line))
-            facts->inserted++;
-        for (int bit = 0; bit < report_reason_count; bit++)
-            if (line.reasons & (1u << bit))
-                facts->lines_with_reason[bit]++;
-        if (line.kind != line_header) {
-            facts->highest_feed =
-                std::max(facts->highest_feed, std::max(line.feed, line.programmed_feed));
-            if (line.has_move)
-                highest_written = std::max(highest_written, line.feed);
-        }
+    std::string digits = std::to_string(count < 0 ? -count : count), text;
+    for (size_t k = 0; k < digits.size(); k++) {
+        if (k > 0 && (digits.size() - k) % 3 == 0)
+            text += u8"\u00A0";
+        text += digits[k];
     }
-    facts->scale = make_feed_scale(highest_written);
+    return count < 0 ? "-" + text : text;
+}
 
-    /* A place stands at the newest block it quotes; a place that quotes
-     * none (a failed run) at the end of the path. */
-    const path_trace &trace = facts->trace;
-    long last = (long)record.lines.size() - 1;
-    for (const report_place &place : record.places) {
-        long newest = -1, oldest = -1;
-        for (int32_t out_line : place.out_lines) {
-            long index = line_index(record, out_line);
-            if (index < 0)
-                continue;
-            newest = std::max(newest, index);
-            oldest = oldest < 0 ? index : std::min(oldest, index);
-        }
-        double window = 0.0;
-        for (int32_t e : place.errors)
-            if (e >= 0 && e < (long)record.errors.size() &&
-                record.errors[(size_t)e].need.kind == need_window_braking)
-                window = std::max(window, record.errors[(size_t)e].need.window_mm);
-        if (newest < 0)
-            newest = oldest = last;
-        facts->place_line.push_back(newest);
-        double from = newest >= 0 ? start_of_line(trace, oldest) : 0.0;
-        double to = newest >= 0 ? trace.s[(size_t)newest] : 0.0;
-        if (newest >= 0 && window > 0.0)
-            from = std::min(from, start_of_line(trace, newest) - window);
-        facts->place_from.push_back(std::max(0.0, from));
-        facts->place_to.push_back(to);
-    }
+/* A number as "%.*f" writes it, without the sign of a zero ("-0.00" is
+ * "0.00"). */
+std::string decimal(double value, int decimals)
+{
+    char text[400];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    if (text[0] == '-' && std::strspn(text + 1, "0.") == std::strlen(text + 1))
+        return text + 1;
+    return text;
+}
+
+/* A time in seconds, and from a minute on also as h:mm:ss. */
+std::string time_text(double seconds)
+{
+    std::string text = decimal(seconds, seconds < 10.0 ? 1 : 0) + u8"\u00A0с";
+    if (!(seconds >= 60.0) || !std::isfinite(seconds))
+        return text;
+    long long whole = (long long)std::llround(std::min(seconds, 3.6e15));
+    char clock[64];
+    std::snprintf(clock, sizeof clock, " (%lld:%02lld:%02lld)", whole / 3600, whole / 60 % 60,
+                  whole % 60);
+    return text + clock;
 }
 
 /* ---- head and summary -------------------------------------------------- */
 
-/* The head: charset, the policy that forbids every request, the title
- * (the source file's name) and the style sheet. */
-void write_head(std::string *page, const conversion_record &record)
+/* The head: charset, the policy that forbids every request and admits
+ * only the page's own style sheet and script, by their hashes (no style
+ * attribute, no other script), the title (the source file's name) and the
+ * style sheet. */
+void write_head(std::string *page, const page_summary &summary)
 {
     append(page, "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
                  "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-                 "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
-                 "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+                 "style-src '");
+    append(page, report_page_style_hash);
+    append(page, "'; script-src '");
+    append(page, report_page_script_hash);
+    append(page, "'\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
                  "<title>");
     append(page, u8"Отчёт о преобразовании: ");
-    append_text(page, file_name_of(record.source_path));
+    append_text(page, file_name_of(summary.source_path));
     append(page, "</title>\n<style>");
     append(page, report_page_style);
     append(page, "</style>\n</head>\n");
@@ -294,18 +278,6 @@ void write_card(std::string *page, const char *css_class, const char *caption,
     append(page, "</b></div>\n");
 }
 
-/* A time as the listing shows it: seconds, minutes, hours and minutes. */
-std::string time_text(double seconds)
-{
-    float minutes, rest;
-    int32_t hours;
-    post_time_figures((float)seconds, &minutes, &hours, &rest);
-    char text[128];
-    std::snprintf(text, sizeof text, u8"%.0f с = %.1f мин = %d ч %.1f мин", seconds,
-                  (double)minutes, (int)hours, (double)rest);
-    return text;
-}
-
 /* A row of name and value (already markup-safe) of a summary table. */
 void write_row(std::string *page, const char *name, const std::string &value)
 {
@@ -314,14 +286,6 @@ void write_row(std::string *page, const char *name, const std::string &value)
     append(page, "</th><td class=\"n\">");
     append(page, value.c_str());
     append(page, "</td></tr>\n");
-}
-
-/* One number as printf formats it (a format of the page's own). */
-std::string formatted(const char *format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
 }
 
 /* Russian names of the line kinds and reasons, in the order of their
@@ -343,48 +307,106 @@ const char *const reason_titles[report_reason_count] = {
     u8"останов перед кадром без перемещения",
     u8"слово F с подачей без кодирования (читается как код подачи)"};
 
-/* The page's header and its summary section. */
-void write_summary(std::string *page, const conversion_record &record, const page_facts &facts)
+/* Why a file could not be opened, in Russian, from errno. */
+const char *open_failure_text(int error)
 {
-    const report_result &result = record.result;
-    const report_settings &settings = record.settings;
+    switch (error) {
+    case ENOENT: return u8"файла нет";
+    case EACCES: return u8"нет доступа";
+    case EISDIR: return u8"это папка";
+    case ENOTDIR: return u8"часть пути — не папка";
+    case ENAMETOOLONG: return u8"имя слишком длинное";
+    case EMFILE:
+    case ENFILE: return u8"открыто слишком много файлов";
+    default: return nullptr;
+    }
+}
+
+/* What failed in a run that did not convert, with the reason where it can
+ * be told. */
+void write_failure(std::string *page, const page_summary &summary)
+{
+    const report_result &result = summary.result;
+    append(page, "<div class=\"failure\"><p class=\"bad-text\"><b>");
+    if (result.valtor_error == convert_source_failed) {
+        append(page, u8"Преобразование не выполнено: исходная программа <code>");
+        append_text(page, summary.source_path);
+        append(page, u8"</code> не прочитана");
+        /* The run does not keep errno: the file is asked again. */
+        errno = 0;
+        FILE *file = std::fopen(summary.source_path.c_str(), "rb");
+        const char *why = file == nullptr ? open_failure_text(errno) : nullptr;
+        if (file != nullptr) {
+            /* A folder opens on some systems and fails at the first read. */
+            if (std::fgetc(file) == EOF && std::ferror(file))
+                why = open_failure_text(errno);
+            std::fclose(file);
+        }
+        if (why != nullptr) {
+            append(page, " (");
+            append(page, why);
+            append(page, ")");
+        }
+        append(page, ".");
+    } else if (result.valtor_error == convert_output_failed) {
+        append(page, u8"Преобразование не выполнено: выходная программа <code>");
+        append_text(page, summary.output_path);
+        append(page, u8"</code> не создана или не записана.");
+    } else {
+        append_format(page, u8"Преобразование не выполнено (код %d).", (int)result.valtor_error);
+    }
+    append(page, "</b></p>\n");
+    for (const page_place &place : summary.places)
+        for (const page_error &error : place.errors) {
+            append_format(page, u8"<p>Сообщение протокола (код %d):</p><pre>", (int)error.code);
+            append_text(page, error.message);
+            append(page, "</pre>\n");
+        }
+    append(page, "</div>\n");
+}
+
+/* The page's header and its summary section. */
+void write_summary(std::string *page, const page_summary &summary)
+{
+    const report_result &result = summary.result;
+    const report_settings &settings = summary.settings;
+    bool failed = result.valtor_error != 0;
     append(page, "<header>\n<h1>");
     append(page, u8"Отчёт о преобразовании программы");
     append(page, "</h1>\n<p class=\"files\">");
     append(page, u8"Исходная программа: <code>");
-    append_text(page, record.source_path);
+    append_text(page, summary.source_path);
     append(page, u8"</code><br>Выходная программа: <code>");
-    append_text(page, record.output_path);
+    append_text(page, summary.output_path);
     append(page, "</code></p>\n</header>\n<section id=\"summary\">\n<h2>");
     append(page, u8"Итог");
-    append(page, "</h2>\n<div class=\"cards\">\n");
+    append(page, "</h2>\n");
+    if (failed)
+        write_failure(page, summary);
+    append(page, "<div class=\"cards\">\n");
+    if (failed)
+        write_card(page, "bad", u8"Преобразование", u8"не выполнено");
     write_card(page, result.error_count > 0 ? "bad" : "ok", u8"Ошибок при преобразовании",
-               std::to_string(result.error_count));
-    if (result.valtor_error != 0)
-        write_card(page, "bad", u8"Преобразование не выполнено, код",
-                   std::to_string(result.valtor_error));
-    write_card(page, "", u8"Время выполнения", formatted(u8"%.0f с", result.time_s));
-    write_card(page, "", u8"Строк в выходной программе", std::to_string(record.lines.size()));
-    write_card(page, "", u8"Вставлено кадров", std::to_string(facts.inserted));
-    double path_length = facts.trace.s.empty() ? 0.0 : facts.trace.s.back();
-    write_card(page, "", u8"Длина пути", formatted(u8"%.1f мм", path_length));
+               grouped(result.error_count));
+    write_card(page, "", u8"Время выполнения", time_text(result.time_s));
+    write_card(page, "", u8"Строк в выходной программе", grouped((long long)summary.line_count));
+    write_card(page, "", u8"Вставлено кадров", grouped((long long)summary.inserted));
+    write_card(page, "", u8"Длина пути", decimal(summary.path_s, 1) + u8"\u00A0мм");
     append(page, "</div>\n");
-    if (result.error_count > 0)
+    if (result.error_count > 0 && !failed)
         append(page, u8"<p class=\"bad-text\">Программу использовать нельзя: исправьте исходную "
                      u8"программу в местах ошибок (список внизу страницы) или настройки.</p>\n");
 
     append(page, "<div class=\"tables\">\n<table>\n<caption>");
     append(page, u8"Настройки");
     append(page, "</caption>\n");
-    write_row(page, u8"Подача при полном реверсе, мм/мин",
-              formatted("%.0f", settings.reverse_feed_limit));
-    write_row(page, u8"Наибольшая подача (холостого хода), мм/мин",
-              formatted("%.0f", settings.max_feed));
-    write_row(page, u8"Ускорение, мм/с²", formatted("%.0f", settings.acceleration));
+    write_row(page, u8"Подача при полном реверсе, мм/мин", decimal(settings.reverse_feed_limit, 0));
+    write_row(page, u8"Наибольшая подача (холостого хода), мм/мин", decimal(settings.max_feed, 0));
+    write_row(page, u8"Ускорение, мм/с²", decimal(settings.acceleration, 0));
     write_row(page, u8"Центростремительное ускорение, мм/с²",
-              formatted("%.0f", settings.centripetal_acceleration));
+              decimal(settings.centripetal_acceleration, 0));
     write_row(page, u8"Дистанция торможения на окружности, мм",
-              formatted("%.2f", settings.arc_brake_distance));
+              decimal(settings.arc_brake_distance, 2));
     write_row(page, u8"Номера кадров",
               settings.five_digit_numbering != 0 ? u8"пятизначные" : u8"трёхзначные");
     write_row(page, u8"Подачи записаны",
@@ -392,28 +414,20 @@ void write_summary(std::string *page, const conversion_record &record, const pag
     append(page, "</table>\n<table>\n<caption>");
     append(page, u8"Результаты");
     append(page, "</caption>\n");
-    write_row(page,
-              "SUMX, "
-              u8"мм",
-              formatted("%.2f", result.sum_x));
-    write_row(page,
-              "SUMY, "
-              u8"мм",
-              formatted("%.2f", result.sum_y));
-    write_row(page,
-              "SUMZ, "
-              u8"мм",
-              formatted("%.2f", result.sum_z));
+    write_row(page, u8"SUMX, мм", decimal(result.sum_x, 2));
+    write_row(page, u8"SUMY, мм", decimal(result.sum_y, 2));
+    write_row(page, u8"SUMZ, мм", decimal(result.sum_z, 2));
     write_row(page, u8"Время выполнения", time_text(result.time_s));
     write_row(page, u8"Время с 0,33 с на кадр", time_text(result.time2_s));
-    write_row(page, u8"Ошибок", std::to_string(result.error_count));
-    write_row(page, u8"Мест ошибок", std::to_string(record.places.size()));
+    write_row(page, u8"Ошибок", grouped(result.error_count));
+    if (!failed)
+        write_row(page, u8"Мест ошибок", grouped((long long)summary.places.size()));
     append(page, "</table>\n<table>\n<caption>");
     append(page, u8"Строки выходной программы");
     append(page, "</caption>\n");
     for (int kind = 0; kind < report_line_kind_count; kind++)
-        write_row(page, kind_titles[kind], std::to_string(facts.lines_of_kind[kind]));
-    write_row(page, u8"исходные строки, вошедшие в другие", std::to_string(record.folded.size()));
+        write_row(page, kind_titles[kind], grouped((long long)summary.lines_of_kind[kind]));
+    write_row(page, u8"исходные строки, вошедшие в другие", grouped(summary.folded_lines));
     append(page, "</table>\n<table>\n<caption>");
     append(page, u8"Подачи, изменённые по причине");
     append(page, "</caption>\n<tr><th>");
@@ -422,7 +436,7 @@ void write_summary(std::string *page, const conversion_record &record, const pag
     append(page, u8"строк");
     append(page, "</th></tr>\n");
     for (int bit = 0; bit < report_reason_count; bit++)
-        write_row(page, reason_titles[bit], std::to_string(facts.lines_with_reason[bit]));
+        write_row(page, reason_titles[bit], grouped((long long)summary.lines_with_reason[bit]));
     append(page, "</table>\n</div>\n</section>\n");
 }
 
@@ -431,10 +445,10 @@ void write_summary(std::string *page, const conversion_record &record, const pag
 /* Decimals that show a step of `resolution` (mm or mm/min). */
 int decimals_for(double resolution)
 {
-    if (!(resolution > 0.0))
+    if (!(resolution > 0.0) || !std::isfinite(resolution))
         return 3;
-    int d = (int)std::ceil(-std::log10(resolution)) + 1;
-    return std::min(std::max(d, 0), 5);
+    double d = std::ceil(-std::log10(resolution)) + 1.0;
+    return (int)std::min(std::max(d, 0.0), 5.0);
 }
 
 /* "h v", the two coordinates of an SVG point. */
@@ -447,24 +461,40 @@ void append_point(std::string *page, double h, double v, int decimals)
 
 /* "M h v h0": a dot that keeps its size at every zoom (round caps, a
  * stroke that does not scale). */
-void append_dot(std::string *page, const char *css_class, double h, double v, int decimals)
+void append_dot(std::string *page, double h, double v, int decimals)
 {
-    append(page, "<path");
-    if (css_class != nullptr)
-        append_format(page, " class=\"%s\"", css_class);
-    append(page, " d=\"M");
+    append(page, "<path d=\"M");
     append_point(page, h, v, decimals);
     append(page, "h0\"/>");
 }
 
-/* The opening of an svg.plot of `width` by `height` with its data bounds. */
-void open_plot(std::string *page, const char *id, const char *kind, double width, double height,
-               const double bounds[4], int decimals, const char *x_label, const char *y_label)
+/* The lines the plots draw, each once, for the data the script reads when
+ * the pointer is on a line. */
+struct line_table {
+    std::vector<page_line> lines;
+    std::unordered_map<int32_t, uint32_t> index; /* out line: its place in lines */
+};
+uint32_t line_ref(line_table *table, const page_line &line)
+{
+    auto found = table->index.find(line.out_line);
+    if (found != table->index.end())
+        return found->second;
+    uint32_t ref = (uint32_t)table->lines.size();
+    table->index.emplace(line.out_line, ref);
+    table->lines.push_back(line);
+    return ref;
+}
+
+/* The opening of an svg.plot of `width` by `height` with its data bounds;
+ * `view` names it for scripts (data-view). */
+void open_plot(std::string *page, const char *id, const char *view, const char *kind, double width,
+               double height, const double bounds[4], int decimals, const char *x_label,
+               const char *y_label)
 {
     append_format(page,
-                  "<svg class=\"plot\" id=\"%s\" data-kind=\"%s\" viewBox=\"0 0 %.0f %.0f\" "
-                  "data-area=\"%.0f %.0f %.0f %.0f\" data-bounds=\"",
-                  id, kind, width, height, margin_left, margin_top,
+                  "<svg class=\"plot\" id=\"%s\" data-view=\"%s\" data-kind=\"%s\" "
+                  "viewBox=\"0 0 %.0f %.0f\" data-area=\"%.0f %.0f %.0f %.0f\" data-bounds=\"",
+                  id, view, kind, width, height, margin_left, margin_top,
                   width - margin_left - margin_right, height - margin_top - margin_bottom);
     for (int k = 0; k < 4; k++) {
         if (k > 0)
@@ -475,10 +505,6 @@ void open_plot(std::string *page, const char *id, const char *kind, double width
     append(page, x_label);
     append(page, "\" data-y-label=\"");
     append(page, y_label);
-    append(page, "\" data-inserted-label=\"");
-    append(page, u8"вставленный кадр, строка");
-    append(page, "\" data-place-label=\"");
-    append(page, u8"место ошибки");
     append_format(page,
                   "\">\n<defs><clipPath id=\"%s-clip\"><rect x=\"%.0f\" y=\"%.0f\" "
                   "width=\"%.0f\" height=\"%.0f\"/></clipPath></defs>\n"
@@ -489,136 +515,153 @@ void open_plot(std::string *page, const char *id, const char *kind, double width
                   width - margin_left - margin_right, height - margin_top - margin_bottom, id);
 }
 
-/* Closes what open_plot opened. */
+/* Closes what open_plot opened, with the group the script draws the
+ * selected line's marks into. */
 void close_plot(std::string *page)
 {
-    append(page, "</g></g>\n</svg>\n");
+    append(page, "<g class=\"cursor\"></g>\n</g></g>\n</svg>\n");
 }
 
-/* The mark of place p at (h, v): a dark dot under a coloured one; feed
- * plots add the band of its stretch first.  The page's script reads the
- * coordinates back from the dots and the band.  The top view's marks carry
- * data-error-place, so that the page has one such mark per place; the
- * same place's marks on the other plots carry data-place. */
-void append_place_mark(std::string *page, const conversion_record &record, const page_facts &facts,
-                       size_t p, double h, double v, int decimals, bool with_band, bool counted)
+/* The mark of a place at (h, v): a dark dot under a coloured one; the
+ * feed plot adds the strip of its stretch under the feed line first.  The
+ * page's script reads the coordinates back from the dots and the strip.
+ * The top view's marks carry data-error-place, so that the page has one
+ * such mark per place; the same place's marks on the other plots carry
+ * data-place. */
+void append_place_mark(std::string *page, const page_place &place, double h, double v,
+                       int decimals, double strip_top, bool counted)
 {
     append_format(page, "<g %s=\"%d\">", counted ? "data-error-place" : "data-place",
-                  (int)record.places[p].number);
-    if (with_band) {
+                  (int)place.number);
+    if (strip_top > 0.0) {
         append(page, "<path class=\"band\" d=\"M");
-        append_point(page, facts.place_from[p], 0.0, decimals);
+        append_point(page, place.from_s, -strip_low * strip_top, decimals);
         append(page, "H");
-        append_number(page, facts.place_to[p], decimals);
+        append_number(page, std::max(place.to_s, place.from_s), decimals);
         append(page, "V");
-        append_number(page, facts.highest_feed > 0 ? facts.highest_feed : 1, decimals);
+        append_number(page, -strip_high * strip_top, decimals);
         append(page, "H");
-        append_number(page, facts.place_from[p], decimals);
+        append_number(page, place.from_s, decimals);
         append(page, "Z\"/>");
     }
-    append_dot(page, nullptr, h, v, decimals);
-    append_dot(page, nullptr, h, v, decimals);
+    append_dot(page, h, v, decimals);
+    append_dot(page, h, v, decimals);
     append(page, "</g>\n");
 }
 
-/* A path view: axes h and v (0, 1, 2 = X, Y, Z). */
-void write_path_view(std::string *page, const conversion_record &record, const page_facts &facts,
-                     const char *id, int h, int v, double width, double min_height,
-                     double max_height, bool with_inserted)
+/* A path view of summary.views[which] (axes h, v). */
+void write_path_view(std::string *page, const page_summary &summary, int which, const char *id,
+                     const char *view_name, double width, double min_height, double max_height,
+                     line_table *table)
 {
     static const char *const axis_labels[3] = {u8"X, мм", u8"Y, мм", u8"Z, мм"};
-    const path_trace &trace = facts.trace;
-    view_drawing drawing;
-    draw_path_view(record.lines, &trace, &facts.scale, h, v, view_point_budget, &drawing);
-    int decimals = decimals_for(drawing.tolerance / 4.0);
+    const path_view_summary &view = summary.views[which];
+    int h = view.h, v = view.v;
+    feed_scale scale = make_feed_scale(summary.highest_written);
+    int decimals = decimals_for(view.cell / 2.0);
 
-    double span_h = std::max((double)trace.high[h] - trace.low[h], 1e-3);
-    double span_v = std::max((double)trace.high[v] - trace.low[v], 1e-3);
+    double span_h = std::max((double)summary.high[h] - summary.low[h], 1e-3);
+    double span_v = std::max((double)summary.high[v] - summary.low[v], 1e-3);
     double area_width = width - margin_left - margin_right;
     double area_height = std::min(std::max(area_width * span_v / span_h, min_height), max_height);
-    double bounds[4] = {trace.low[h], trace.low[v], trace.high[h], trace.high[v]};
-    open_plot(page, id, "plan", width, area_height + margin_top + margin_bottom, bounds, decimals,
-              axis_labels[h], axis_labels[v]);
+    double bounds[4] = {summary.low[h], summary.low[v], summary.high[h], summary.high[v]};
+    open_plot(page, id, view_name, "plan", width, area_height + margin_top + margin_bottom, bounds,
+              decimals, axis_labels[h], axis_labels[v]);
 
-    /* Phase 1: the path, one path element per feed class. */
+    /* Phase 1: the path, one path element per feed class; each segment's
+     * line in data-lines, in the order of the segments. */
+    auto centre = [&](int64_t cell) { return ((double)cell + 0.5) * view.cell; };
     append(page, "<g class=\"trail\">\n");
+    std::string refs;
     for (int feed_class = 0; feed_class < feed_class_count; feed_class++) {
         bool open = false;
-        for (const view_polyline &polyline : drawing.polylines) {
-            if (polyline.feed_class != feed_class)
+        const int64_t *pen = nullptr;
+        refs.clear();
+        for (const view_segment &segment : view.segments) {
+            if (feed_class_of(&scale, segment.line.feed) != feed_class)
                 continue;
             if (!open)
                 append_format(page, "<path class=\"f%d\" d=\"", feed_class);
             open = true;
-            for (size_t k = 0; k + 1 < polyline.points.size(); k += 2) {
-                append(page, k == 0 ? "M" : "L");
-                append_point(page, polyline.points[k], polyline.points[k + 1], decimals);
+            if (pen == nullptr || pen[0] != segment.a[0] || pen[1] != segment.a[1]) {
+                append(page, "M");
+                append_point(page, centre(segment.a[0]), centre(segment.a[1]), decimals);
             }
+            append(page, "L");
+            append_point(page, centre(segment.b[0]), centre(segment.b[1]), decimals);
+            pen = segment.b;
+            if (!refs.empty())
+                refs += ' ';
+            refs += std::to_string(line_ref(table, segment.line));
         }
-        if (open)
+        if (open) {
+            append(page, "\" data-lines=\"");
+            append(page, refs.c_str());
             append(page, "\"/>\n");
+        }
     }
     append(page, "</g>\n");
 
-    /* Phase 2: every inserted block, then every error place, as marks of
-     * their own. */
-    const float *axis[3] = {trace.x.data(), trace.y.data(), trace.z.data()};
-    if (with_inserted) {
+    /* Phase 2: on the top view the inserted blocks, counted by cell, then
+     * every error place, as marks of their own. */
+    bool top = which == 0;
+    if (top) {
         append(page, "<g class=\"inserted\">\n");
-        for (size_t i = 0; i < record.lines.size(); i++) {
-            if (!is_inserted(record.lines[i]))
-                continue;
-            append_format(page, "<path data-inserted=\"%d\" d=\"M", (int)record.lines[i].out_line);
-            append_point(page, axis[h][i], axis[v][i], decimals);
+        for (const inserted_mark &mark : summary.inserted_marks) {
+            append_format(page, "<path data-inserted=\"%d\" data-count=\"%d\" d=\"M",
+                          (int)mark.first_out_line, (int)mark.count);
+            append_point(page, mark.at[0], mark.at[1], decimals);
             append(page, "h0\"/>\n");
         }
         append(page, "</g>\n");
     }
     append(page, "<g class=\"errors\">\n");
-    for (size_t p = 0; p < record.places.size(); p++) {
-        long i = facts.place_line[p];
-        double ph = i >= 0 ? axis[h][i] : 0.0, pv = i >= 0 ? axis[v][i] : 0.0;
-        append_place_mark(page, record, facts, p, ph, pv, decimals, false, with_inserted);
-    }
+    for (const page_place &place : summary.places)
+        append_place_mark(page, place, place.at.end[h], place.at.end[v], decimals, 0.0, top);
     append(page, "</g>\n");
     close_plot(page);
 }
 
 /* The zoom buttons of `plots`; with inserted >= 0 also the switch of the
  * inserted blocks' marks. */
-void write_toolbar(std::string *page, const char *plots, long inserted)
+void write_toolbar(std::string *page, const char *plots, long long inserted)
 {
     append_format(page, "<div class=\"tools\" data-for=\"%s\">", plots);
     append(page, u8"<button type=\"button\" data-zoom=\"1.5\" title=\"Увеличить\">+</button>"
                  u8"<button type=\"button\" data-zoom=\"0.6667\" title=\"Уменьшить\">−</button>"
                  u8"<button type=\"button\" data-zoom=\"reset\">Сбросить</button>");
-    if (inserted >= 0)
-        append_format(page,
-                      u8"<label><input type=\"checkbox\" id=\"show-inserted\"%s> "
-                      u8"вставленные кадры (%ld)</label>",
-                      (size_t)inserted <= inserted_shown_at_most ? " checked" : "", inserted);
+    if (inserted >= 0) {
+        append(page, u8"<label><input type=\"checkbox\" id=\"show-inserted\" checked> "
+                     u8"вставленные кадры (");
+        append(page, grouped(inserted).c_str());
+        append(page, ")</label>");
+    }
     append(page, u8"<span class=\"hint\">колесо — масштаб, перетаскивание — сдвиг, двойной щелчок "
-                 u8"— сброс</span><span class=\"readout\"></span></div>\n");
+                 u8"— сброс, щелчок по линии — строка</span></div>\n"
+                 u8"<div class=\"readout\" data-for=\"");
+    append(page, plots);
+    append(page, "\"></div>\n");
 }
 
 /* The colour classes of the written feed (mm/min) and the marks' keys. */
-void write_legend(std::string *page, const page_facts &facts)
+void write_legend(std::string *page, const page_summary &summary)
 {
+    feed_scale scale = make_feed_scale(summary.highest_written);
     append(page, "<div class=\"legend\"><span>");
     append(page, u8"Записанная подача, мм/мин:");
     append(page, "</span><div><div class=\"scale\">");
     for (int k = 0; k < feed_class_count; k++)
-        append_format(page, "<i style=\"background:var(--c%d)\"></i>", k);
+        append_format(page, "<i class=\"c%d\"></i>", k);
     append(page, "</div><div class=\"ticks\">");
     for (int k = 0; k <= feed_class_count; k++) {
         append(page, "<span>");
         if (k == feed_class_count)
             append(page, "&ge;");
-        append_number(page, facts.scale.step * k, 1);
+        append_number(page, scale.step * k, 1);
         append(page, "</span>");
     }
     append(page, "</div></div><div class=\"keys\"><span><i class=\"key ins\"></i>");
-    append(page, u8"вставленный кадр");
+    append(page, u8"вставленные кадры (точка на клетку экрана, наведите — их число)");
     append(page, "</span><span><i class=\"key err\"></i>");
     append(page, u8"место ошибки");
     append(page, "</span></div></div>\n");
@@ -626,137 +669,167 @@ void write_legend(std::string *page, const page_facts &facts)
 
 /* The tool path: the top view, the side views of a program that moves in
  * space, the legend. */
-void write_path_section(std::string *page, const conversion_record &record, const page_facts &facts)
+void write_path_section(std::string *page, const page_summary &summary, line_table *table)
 {
-    bool sides = facts.trace.moves_in_space != 0;
+    bool sides = summary.moves_in_space != 0;
     append(page, "<section id=\"path\">\n<h2>");
     append(page, u8"Траектория инструмента");
     append(page, "</h2>\n");
-    write_toolbar(page, sides ? "plan side-xz side-yz" : "plan", (long)facts.inserted);
+    write_toolbar(page, sides ? "plan side-xz side-yz" : "plan", (long long)summary.inserted);
     append_format(page, "<div class=\"views%s\">\n<figure><figcaption>", sides ? "" : " flat");
     append(page, u8"Вид сверху (XY), от начальной точки программы");
     append(page, "</figcaption>\n");
-    write_path_view(page, record, facts, "plan", 0, 1, sides ? plan_width : flat_plan_width, 240,
-                    sides ? 760 : 640, true);
+    write_path_view(page, summary, 0, "plan", "top", sides ? plan_width : flat_plan_width, 240,
+                    sides ? 760 : 640, table);
     append(page, "</figure>\n");
     if (sides) {
         append(page, "<div class=\"side\">\n<figure><figcaption>");
         append(page, u8"Вид спереди (XZ)");
         append(page, "</figcaption>\n");
-        write_path_view(page, record, facts, "side-xz", 0, 2, side_width, 140, 360, false);
+        write_path_view(page, summary, 1, "side-xz", "xz", side_width, 140, 360, table);
         append(page, "</figure>\n<figure><figcaption>");
         append(page, u8"Вид сбоку (YZ)");
         append(page, "</figcaption>\n");
-        write_path_view(page, record, facts, "side-yz", 1, 2, side_width, 140, 360, false);
+        write_path_view(page, summary, 2, "side-yz", "yz", side_width, 140, 360, table);
         append(page, "</figure>\n</div>\n");
     }
     append(page, "</div>\n");
-    write_legend(page, facts);
+    write_legend(page, summary);
     append(page, "</section>\n");
 }
 
-/* The exact step lines of a reduced feed line around each error place:
- * from the start of the place's stretch to a few lines after its block. */
-void append_place_details(std::string *page, const char *css_class, const conversion_record &record,
-                          const page_facts &facts, profiled_feed which, int decimals)
-{
-    const std::vector<float> &ends = facts.trace.s;
+/* A step line through (s, feed) vertices: a vertex where the feed changes;
+ * feeds above `top` are drawn at it. */
+struct step_line {
     std::vector<float> s, feed;
-    size_t drawn = 0;
-    append_format(page, "<path class=\"%s detail\" d=\"", css_class);
-    for (size_t p = 0; p < record.places.size() && drawn < detail_point_budget; p++) {
-        long newest = facts.place_line[p];
-        if (newest < 0)
-            continue;
-        size_t last = std::min((size_t)newest + 3, ends.size() - 1);
-        size_t first =
-            (size_t)(std::lower_bound(ends.begin(), ends.end(), (float)facts.place_from[p]) -
-                     ends.begin());
-        first = std::max(std::min(first, (size_t)newest),
-                         last >= detail_lines_per_place ? last - detail_lines_per_place : 0);
-        feed_steps(record.lines, &facts.trace, which, first, last, &s, &feed);
-        for (size_t k = 0; k < s.size(); k++) {
-            append(page, k == 0 ? "M" : "L");
-            append_point(page, s[k], feed[k], decimals);
-        }
-        drawn += s.size();
-    }
-    append(page, "\"/>\n");
-}
-
-/* A feed line: the step line itself, or for a reduced profile the band
- * from the lowest to the highest feed of each stretch and the line of the
- * stretches' means. */
-void append_profile(std::string *page, const char *css_class, const feed_profile &profile,
-                    int decimals)
+};
+void add_step(step_line *line, double from, double to, double feed, double top)
 {
-    if (profile.exact) {
-        if (profile.s.empty())
-            return;
-        append_format(page, "<path class=\"%s\" d=\"", css_class);
-        for (size_t k = 0; k < profile.s.size(); k++) {
-            append(page, k == 0 ? "M" : "L");
-            append_point(page, profile.s[k], profile.feed[k], decimals);
-        }
-        append(page, "\"/>\n");
+    feed = std::min(feed, top);
+    if (!line->s.empty() && line->feed.back() == (float)feed && line->s.back() == (float)from) {
+        line->s.back() = (float)to;
         return;
     }
-    size_t n = profile.mean.size();
-    append_format(page, "<path class=\"%s-band\" d=\"M", css_class);
-    for (size_t k = 0; k < n; k++) {
-        append(page, k == 0 ? "" : "L");
-        append_point(page, profile.stretch * k, profile.high[k], 0);
-        append(page, "H");
-        append_number(page, profile.stretch * (k + 1), decimals);
+    line->s.push_back((float)from);
+    line->feed.push_back((float)feed);
+    line->s.push_back((float)to);
+    line->feed.push_back((float)feed);
+}
+void append_steps(std::string *page, const step_line &line, int decimals, bool new_path)
+{
+    for (size_t k = 0; k < line.s.size(); k++) {
+        append(page, k == 0 && new_path ? "M" : "L");
+        append_point(page, line.s[k], line.feed[k], decimals);
     }
-    for (size_t k = n; k-- > 0;) {
-        append(page, "L");
-        append_point(page, profile.stretch * (k + 1), profile.low[k], 0);
-        append(page, "H");
-        append_number(page, profile.stretch * k, decimals);
-    }
-    append_format(page, "Z\"/>\n<path class=\"%s reduced\" d=\"", css_class);
-    for (size_t k = 0; k < n; k++) {
-        append(page, k == 0 ? "M" : "L");
-        append_number(page, profile.stretch * (k + 0.5), decimals);
-        append(page, " ");
-        append_number(page, profile.mean[k], 0);
-    }
-    append(page, "\"/>\n");
 }
 
-/* The programmed and written feed over the path length, with the marks
- * and bands of the error places. */
-void write_feed_section(std::string *page, const conversion_record &record, const page_facts &facts)
+/* The programmed and written feed over the path length: exact pieces, or
+ * bins (a band from the lowest to the highest feed, a line at the mean)
+ * with the exact feeds about each place; the places' strip under the feed
+ * line; programmed feeds above the axis marked at its top. */
+void write_feed_section(std::string *page, const page_summary &summary)
 {
-    const path_trace &trace = facts.trace;
-    double length = trace.s.empty() ? 0.0 : trace.s.back();
-    feed_profile written, programmed;
-    profile_feed(record.lines, &trace, profiled_feed::written, feed_point_budget, &written);
-    profile_feed(record.lines, &trace, profiled_feed::programmed, feed_point_budget, &programmed);
+    double length = summary.path_s;
+    double top = summary.highest_feed > 0 ? summary.highest_feed
+                                          : std::max(summary.highest_programmed, 1);
     int decimals = decimals_for(length / 40000.0);
+    bool clipped = summary.highest_programmed > top;
 
     append(page, "<section id=\"feed\">\n<h2>");
     append(page, u8"Подача вдоль пути");
     append(page, "</h2>\n");
     write_toolbar(page, "feed-plot", -1);
-    double bounds[4] = {0.0, 0.0, length, (double)std::max(facts.highest_feed, 1)};
-    open_plot(page, "feed-plot", "feed", feed_width, feed_height, bounds, decimals, u8"путь, мм",
-              u8"подача, мм/мин");
-    append_profile(page, "programmed", programmed, decimals);
-    append_profile(page, "written", written, decimals);
-    if (!programmed.exact)
-        append_place_details(page, "programmed", record, facts, profiled_feed::programmed,
+    double bounds[4] = {0.0, -strip_low * top * 1.1, length, top};
+    open_plot(page, "feed-plot", "feed", "feed", feed_width, feed_height, bounds, decimals,
+              u8"путь, мм", u8"подача, мм/мин");
+
+    /* Phase 1: the lines, and where the programmed feed is above the axis. */
+    step_line written, programmed, over;
+    if (summary.feed_exact) {
+        for (const feed_piece &piece : summary.pieces) {
+            add_step(&written, piece.start_s, piece.end_s, piece.written, top);
+            add_step(&programmed, piece.start_s, piece.end_s, piece.programmed, top);
+            if (piece.programmed > top)
+                add_step(&over, piece.start_s, piece.end_s, top, top);
+        }
+        append(page, "<path class=\"programmed\" d=\"");
+        append_steps(page, programmed, decimals, true);
+        append(page, "\"/>\n<path class=\"written\" d=\"");
+        append_steps(page, written, decimals, true);
+        append(page, "\"/>\n");
+    } else {
+        const std::vector<feed_bin> &bins = summary.bins;
+        double width = summary.bin_width;
+        feed_bin last{};
+        std::vector<feed_bin> shown(bins.size());
+        for (size_t k = 0; k < bins.size(); k++) {
+            if (bins[k].reached)
+                last = bins[k];
+            shown[k] = bins[k].reached ? bins[k] : last;
+        }
+        for (int band = 0; band < 2; band++) {
+            append_format(page, "<path class=\"%s-band\" d=\"M", band ? "written" : "programmed");
+            for (size_t k = 0; k < shown.size(); k++) {
+                double high = band ? shown[k].high : shown[k].programmed_high;
+                append(page, k == 0 ? "" : "L");
+                append_point(page, width * k, std::min(high, top), decimals);
+                append(page, "H");
+                append_number(page, std::min(width * (k + 1), length), decimals);
+            }
+            for (size_t k = shown.size(); k-- > 0;) {
+                double low = band ? shown[k].low : shown[k].programmed_low;
+                append(page, "L");
+                append_point(page, std::min(width * (k + 1), length), std::min(low, top),
                              decimals);
-    if (!written.exact)
-        append_place_details(page, "written", record, facts, profiled_feed::written, decimals);
-    append(page, "<g class=\"errors\">\n");
-    for (size_t p = 0; p < record.places.size(); p++) {
-        long i = facts.place_line[p];
-        double s = i >= 0 ? trace.s[(size_t)i] : 0.0;
-        double feed = i >= 0 ? record.lines[(size_t)i].feed : 0.0;
-        append_place_mark(page, record, facts, p, s, feed, decimals, true, false);
+                append(page, "H");
+                append_number(page, width * k, decimals);
+            }
+            append(page, "Z\"/>\n");
+            append_format(page, "<path class=\"%s reduced\" d=\"", band ? "written" : "programmed");
+            for (size_t k = 0; k < shown.size(); k++) {
+                const feed_bin &bin = shown[k];
+                double sum = band ? bin.written_sum : bin.programmed_sum;
+                double mean = bin.covered > 0.0 ? sum / bin.covered
+                              : band        ? (bin.low + bin.high) / 2.0
+                                            : (bin.programmed_low + bin.programmed_high) / 2.0;
+                append(page, k == 0 ? "M" : "L");
+                append_point(page, std::min(width * (k + 0.5), length), std::min(mean, top),
+                             decimals);
+            }
+            append(page, "\"/>\n");
+        }
+        for (size_t k = 0; k < shown.size(); k++)
+            if (shown[k].programmed_high > top)
+                add_step(&over, width * k, std::min(width * (k + 1), length), top, top);
+        /* The exact feeds about each place, over the bins. */
+        for (int detail = 0; detail < 2; detail++) {
+            append_format(page, "<path class=\"%s detail\" d=\"", detail ? "written" : "programmed");
+            for (const page_place &place : summary.places) {
+                step_line steps;
+                for (const page_line &line : place.detail)
+                    add_step(&steps, line.start_s, line.end_s,
+                             detail ? line.feed : line.programmed_feed, top);
+                append_steps(page, steps, decimals, true);
+            }
+            append(page, "\"/>\n");
+        }
     }
+    if (clipped) {
+        append(page, "<path class=\"clipped\" d=\"");
+        for (size_t k = 0; k + 1 < over.s.size(); k += 2) {
+            append(page, "M");
+            append_point(page, over.s[k], top, decimals);
+            append(page, "H");
+            append_number(page, over.s[k + 1], decimals);
+        }
+        append(page, "\"/>\n");
+    }
+
+    /* Phase 2: the places, a dot at the written feed and a strip. */
+    append(page, "<g class=\"errors\">\n");
+    for (const page_place &place : summary.places)
+        append_place_mark(page, place, place.at.end_s, std::min((double)place.at.feed, top),
+                          decimals, top, false);
     append(page, "</g>\n");
     close_plot(page);
     append(page, "<div class=\"legend\"><div class=\"keys\"><span><i class=\"key prog\"></i>");
@@ -764,211 +837,358 @@ void write_feed_section(std::string *page, const conversion_record &record, cons
     append(page, "</span><span><i class=\"key writ\"></i>");
     append(page, u8"записанная подача");
     append(page, "</span><span><i class=\"key err\"></i>");
-    append(page, u8"место ошибки (полоса — его участок пути)");
-    append(page, "</span></div>");
-    if (!written.exact || !programmed.exact)
-        append(page, u8"<span>Длинная программа: путь разбит на участки шириной в точку экрана; "
-                     u8"полоса — от наименьшей до наибольшей подачи участка, линия — средняя "
-                     u8"подача участка; у мест ошибок — точные подачи; линии сплошные "
-                     u8"(штрих на таком числе точек замедлил бы масштабирование).</span>");
+    append(page, u8"место ошибки (полоска под графиком — его участок пути)");
+    append(page, "</span>");
+    if (clipped) {
+        append(page, "<span><i class=\"key clip\"></i>");
+        append_format(page,
+                      u8"запрограммированная подача выше оси (до %s мм/мин): ось — по "
+                      u8"записанной подаче",
+                      grouped(summary.highest_programmed).c_str());
+        append(page, "</span>");
+    }
+    append(page, "</div>");
+    if (!summary.feed_exact)
+        append(page, u8"<span>Длинная программа: путь разбит на участки; полоса — от наименьшей "
+                     u8"до наибольшей подачи участка, линия — средняя подача участка; у мест "
+                     u8"ошибок — точные подачи.</span>");
     append(page, "</div>\n</section>\n");
+}
+
+/* ---- the page's data ------------------------------------------------------ */
+
+/* The names of the needs a place's errors have, for the list's filter. */
+enum place_kind { kind_window = 1, kind_arc = 2, kind_other = 4 };
+unsigned kinds_of(const page_place &place)
+{
+    unsigned kinds = 0;
+    for (const page_error &error : place.errors)
+        kinds |= error.need.kind == need_window_braking ? (unsigned)kind_window
+                 : error.need.kind == need_arc_braking  ? (unsigned)kind_arc
+                                                        : 0u;
+    return kinds == 0 ? (unsigned)kind_other : kinds;
+}
+
+void append_json_number(std::string *page, double value, int decimals)
+{
+    if (!std::isfinite(value))
+        append(page, "null");
+    else
+        append_number(page, value, decimals);
+}
+
+/* One line of the table: [out, src, kind, programmed, feed, reasons, time,
+ * start s, end s, x, y, z]. */
+void append_line_data(std::string *page, const page_line &line)
+{
+    append_format(page, "[%d,%d,%d,%d,%d,%u,", (int)line.out_line, (int)line.src_line,
+                  (int)line.kind, (int)line.programmed_feed, (int)line.feed,
+                  (unsigned)line.reasons);
+    append_json_number(page, line.time_s, 4);
+    for (double value : {(double)line.start_s, (double)line.end_s, (double)line.end[0],
+                         (double)line.end[1], (double)line.end[2]}) {
+        append(page, ",");
+        append_json_number(page, value, 4);
+    }
+    append(page, "]");
+}
+
+/* The lines of the places' messages, each once: the messages of ten
+ * thousand places repeat the same texts around the blocks they quote. */
+struct string_table {
+    std::vector<const std::string *> texts;
+    std::unordered_map<std::string, uint32_t> index;
+};
+/* A message as the indices of its lines ("\n" between them) in the table. */
+void append_message_data(std::string *page, const std::string &message, string_table *strings)
+{
+    append(page, "[");
+    size_t at = 0;
+    for (bool first = true;; first = false) {
+        size_t end = message.find('\n', at);
+        std::string line = message.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        auto found = strings->index.find(line);
+        if (found == strings->index.end()) {
+            found = strings->index.emplace(line, (uint32_t)strings->texts.size()).first;
+            strings->texts.push_back(&found->first);
+        }
+        append_format(page, "%s%u", first ? "" : ",", (unsigned)found->second);
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    append(page, "]");
+}
+
+/* One place: {"n", "lines", "src": [[line, text]], "err": [[number, code,
+ * message's lines, need kind, target, start, window, needed, enough, chord,
+ * chord rounded down, arc distance]], "r": reasons, "k": kinds, "at":
+ * line}. */
+void append_place_data(std::string *page, const page_place &place, line_table *table,
+                       string_table *strings)
+{
+    append_format(page, "{\"n\":%d,\"lines\":[", (int)place.number);
+    for (size_t k = 0; k < place.out_lines.size(); k++)
+        append_format(page, "%s%d", k ? "," : "", (int)place.out_lines[k]);
+    append(page, "],\"src\":[");
+    for (size_t k = 0; k < place.src_lines.size(); k++) {
+        append_format(page, "%s[%d,", k ? "," : "", (int)place.src_lines[k]);
+        append_json_text(page, k < place.src_texts.size() ? place.src_texts[k] : std::string());
+        append(page, "]");
+    }
+    append(page, "],\"err\":[");
+    for (size_t k = 0; k < place.errors.size(); k++) {
+        const page_error &error = place.errors[k];
+        const report_need &need = error.need;
+        append_format(page, "%s[%d,%d,", k ? "," : "", (int)error.number, (int)error.code);
+        append_message_data(page, error.message, strings);
+        append_format(page, ",%d,%d,%d,", (int)need.kind, (int)need.target_feed,
+                      (int)need.start_feed);
+        append_json_number(page, need.window_mm, 6);
+        append(page, ",");
+        append_json_number(page, need.needed_mm, 6);
+        append(page, ",");
+        append_json_number(page, need.enough_acceleration, 6);
+        append(page, ",");
+        append_json_number(page, need.arc_chord_mm, 6);
+        append(page, ",");
+        /* "at most" the chord: rounded down to the shown 0.001 mm */
+        append_json_number(page, std::floor(need.arc_chord_mm * 1000.0) / 1000.0, 3);
+        append(page, ",");
+        append_json_number(page, need.arc_brake_distance_mm, 6);
+        append(page, "]");
+    }
+    append_format(page, "],\"r\":%u,\"k\":%u,\"at\":", (unsigned)place.reasons, kinds_of(place));
+    if (place.at.out_line > 0)
+        append_format(page, "%u}", (unsigned)line_ref(table, place.at));
+    else
+        append(page, "null}");
+}
+
+/* The texts the script puts into the list of places and the line readout,
+ * "{0}", "{1}" standing for its numbers. */
+const char *const script_texts[][2] = {
+    {"place", u8"Место {0}"},
+    {"onPath", u8"на траектории"},
+    {"onFeed", u8"на графике подачи"},
+    {"outLines", u8"строки выхода:"},
+    {"error", u8"Ошибка {0} (код {1})"},
+    {"srcLine", u8"строка исходной программы"},
+    {"srcText", u8"текст"},
+    {"reasons", u8"причины подачи в его строках:"},
+    {"shown", u8"показаны {0} из {1}"},
+    {"more", u8"показать ещё"},
+    {"none", u8"нет мест с такими признаками"},
+    {"wNeed", u8"Нужно было затормозить"},
+    {"wFromTo", u8"с {0} до {1} мм/мин"},
+    {"wWindow", u8"Путь кадров окна"},
+    {"wNeeded", u8"Нужный путь торможения"},
+    {"wEnough", u8"Хватило бы ускорения"},
+    {"mm", u8"{0} мм"},
+    {"acc", u8"{0} мм/с²"},
+    {"accNone", u8"никакого: кадры окна не дают пути"},
+    {"wMore", u8"Что изменить: ускорение не ниже {0} мм/с² (задано {1}), если станок его "
+              u8"допускает, или меньшая подача в исходной программе перед этим местом."},
+    {"wSteps", u8"Что изменить: пути окна почти хватает при заданном ускорении ({0} мм/с²), но "
+               u8"подачи снижаются по кадрам, каждая с округлением вниз; немного большее "
+               u8"ускорение или меньшая подача в исходной программе перед этим местом."},
+    {"wNone", u8"Что изменить: если в окне короткие дуги (хорда меньше дистанции торможения на "
+              u8"окружности, {0} мм), они идут целиком с подачей следующего кадра и пути "
+              u8"торможения не дают — уменьшите эту дистанцию; иначе уменьшите подачу в исходной "
+              u8"программе перед этим местом."},
+    {"arcChord", u8"Хорда дуги"},
+    {"arcDistance", u8"Дистанция торможения на окружности"},
+    {"arcText", u8"Короткая дуга (хорда меньше дистанции торможения на окружности) не тормозится "
+                u8"внутри, до 0 её не затормозить. Что изменить: дистанция торможения на "
+                u8"окружности не больше {0} мм — тогда дуга тормозится по своей длине."},
+    {"line", u8"строка {0}"},
+    {"lines", u8"строки {0}–{1}"},
+    {"source", u8"исходная {0}"},
+    {"inserted", u8"вставленная"},
+    {"header", u8"заголовок"},
+    {"feed", u8"подача {0} мм/мин"},
+    {"programmed", u8"запрограммирована {0}"},
+    {"time", u8"время {0}"},
+    {"noReason", u8"подача как запрограммирована"},
+    {"insertedHere", u8"вставленных кадров здесь: {0} (первый — строка {1})"},
+    {"placeHere", u8"место ошибки {0}"},
+    {"at", u8"{0}: {1}"},
+    {"sec", u8"{0} с"},
+};
+
+/* The data the script reads: texts, reasons, the lines the plots draw,
+ * the feed plot's pieces or bins, the places and the lines of their
+ * messages, the settings the advice quotes. */
+void write_page_data(std::string *page, const page_summary &summary, line_table *table)
+{
+    /* The places and the feed refer to lines: written first into their own
+     * texts, the table last. */
+    std::string places, feed;
+    string_table strings;
+    for (size_t p = 0; p < summary.places.size(); p++) {
+        if (p > 0)
+            places += ",\n";
+        append_place_data(&places, summary.places[p], table, &strings);
+    }
+    if (summary.feed_exact) {
+        feed = "{\"exact\":1,\"pieces\":[";
+        for (size_t k = 0; k < summary.pieces.size(); k++) {
+            const feed_piece &piece = summary.pieces[k];
+            feed += k ? ",[" : "[";
+            append_number(&feed, piece.start_s, 4);
+            feed += ",";
+            append_number(&feed, piece.end_s, 4);
+            append_format(&feed, ",%u,%d]", (unsigned)line_ref(table, piece.first),
+                          (int)piece.last_out_line);
+        }
+        feed += "]}";
+    } else {
+        feed = "{\"exact\":0,\"width\":";
+        append_number(&feed, summary.bin_width, 9);
+        feed += ",\"bins\":[";
+        for (size_t k = 0; k < summary.bins.size(); k++) {
+            const feed_bin &bin = summary.bins[k];
+            if (k > 0)
+                feed += ",";
+            if (bin.reached)
+                feed += std::to_string(line_ref(table, bin.lowest));
+            else
+                feed += "-1";
+        }
+        feed += "]}";
+    }
+
+    append(page, "<script type=\"application/json\" id=\"page-data\">{\"texts\":{");
+    for (size_t k = 0; k < sizeof script_texts / sizeof script_texts[0]; k++) {
+        append_format(page, "%s\"%s\":", k ? "," : "", script_texts[k][0]);
+        append_json_text(page, script_texts[k][1], std::strlen(script_texts[k][1]));
+    }
+    append(page, "},\n\"reasons\":[");
+    for (int bit = 0; bit < report_reason_count; bit++) {
+        append_format(page, "%s[\"%s\",", bit ? "," : "", report_reason_name(1u << bit));
+        append_json_text(page, reason_titles[bit], std::strlen(reason_titles[bit]));
+        append(page, "]");
+    }
+    append(page, "],\n\"settings\":{\"acceleration\":");
+    append_json_number(page, summary.settings.acceleration, 6);
+    append(page, ",\"arcDistance\":");
+    append_json_number(page, summary.settings.arc_brake_distance, 6);
+    append(page, "},\n\"feed\":");
+    page->append(feed);
+    append(page, ",\n\"strings\":[");
+    for (size_t k = 0; k < strings.texts.size(); k++) {
+        if (k > 0)
+            append(page, ",");
+        append_json_text(page, *strings.texts[k]);
+    }
+    append(page, "],\n\"places\":[\n");
+    page->append(places);
+    append(page, "],\n\"lines\":[\n");
+    for (size_t k = 0; k < table->lines.size(); k++) {
+        if (k > 0)
+            append(page, k % 8 == 0 ? ",\n" : ",");
+        append_line_data(page, table->lines[k]);
+    }
+    append(page, "]}</script>\n");
 }
 
 /* ---- error places -------------------------------------------------------- */
 
-/* What would have been needed where an error stopped the braking, and
- * what change of the settings or the program would give it. */
-void write_need(std::string *page, const report_need &need, const report_settings &settings)
-{
-    if (need.kind == need_window_braking) {
-        append(page, "<table class=\"needed\"><tr><th>");
-        append(page, u8"Нужно было затормозить");
-        append_format(page, u8"</th><td>с %d до %d мм/мин</td></tr>\n<tr><th>",
-                      (int)need.start_feed, (int)need.target_feed);
-        append(page, u8"Путь кадров окна");
-        append_format(page, u8"</th><td>%.3f мм</td></tr>\n<tr><th>", need.window_mm);
-        append(page, u8"Нужный путь торможения");
-        append_format(page, u8"</th><td>%.3f мм</td></tr>\n<tr><th>", need.needed_mm);
-        append(page, u8"Хватило бы ускорения");
-        bool finite = std::isfinite(need.enough_acceleration);
-        if (finite)
-            append_format(page, u8"</th><td>%.1f мм/с²</td></tr></table>\n",
-                          need.enough_acceleration);
-        else
-            append(page, u8"</th><td>никакого: кадры окна не дают пути</td></tr></table>\n");
-        if (finite && need.enough_acceleration > settings.acceleration)
-            append_format(page,
-                          u8"<p>Что изменить: ускорение не ниже %.1f мм/с² (задано %.0f), если "
-                          u8"станок его допускает, или меньшая подача в исходной программе перед "
-                          u8"этим местом.</p>\n",
-                          need.enough_acceleration, settings.acceleration);
-        else if (finite) /* the estimate over the whole window fits; the steps do not */
-            append_format(page,
-                          u8"<p>Что изменить: пути окна почти хватает при заданном ускорении "
-                          u8"(%.0f мм/с²), но подачи снижаются по кадрам, каждая с округлением "
-                          u8"вниз; немного большее ускорение или меньшая подача в исходной "
-                          u8"программе перед этим местом.</p>\n",
-                          settings.acceleration);
-        else
-            append_format(page,
-                          u8"<p>Что изменить: если в окне короткие дуги (хорда меньше дистанции "
-                          u8"торможения на окружности, %.2f мм), они идут целиком с подачей "
-                          u8"следующего кадра и пути торможения не дают — уменьшите эту "
-                          u8"дистанцию; иначе уменьшите подачу в исходной программе перед этим "
-                          u8"местом.</p>\n",
-                          settings.arc_brake_distance);
-    } else if (need.kind == need_arc_braking) {
-        append(page, "<table class=\"needed\"><tr><th>");
-        append(page, u8"Хорда дуги");
-        append_format(page, u8"</th><td>%.3f мм</td></tr>\n<tr><th>", need.arc_chord_mm);
-        append(page, u8"Дистанция торможения на окружности");
-        append_format(page, u8"</th><td>%.3f мм</td></tr></table>\n", need.arc_brake_distance_mm);
-        append_format(page,
-                      u8"<p>Короткая дуга (хорда меньше дистанции торможения на окружности) "
-                      u8"не тормозится внутри, до 0 её не затормозить. Что изменить: дистанция "
-                      u8"торможения на окружности не больше %.3f мм — тогда дуга тормозится по "
-                      u8"своей длине.</p>\n",
-                      std::floor(need.arc_chord_mm * 1000.0) / 1000.0); /* not above the chord */
-    }
-}
-
-/* The head of a place's entry: its number, its links to both plots and its
- * output lines. */
-void write_place_head(std::string *page, const report_place &place)
-{
-    int number = (int)place.number;
-    append_format(page, u8"<b>Место %d</b> ", number);
-    append_format(page, u8"<a href=\"#path\" data-goto=\"%d\">на траектории</a> ", number);
-    append_format(page, u8"<a href=\"#feed\" data-goto=\"%d\">на графике подачи</a> ", number);
-    if (!place.out_lines.empty()) {
-        append(page, u8"<span>строки выхода:");
-        for (int32_t out_line : place.out_lines)
-            append_format(page, " %d", (int)out_line);
-        append(page, "</span>");
-    }
-}
-
-/* The list entry of place p: its errors, needs, source lines and links. */
-void write_place(std::string *page, const conversion_record &record, size_t p)
-{
-    const report_place &place = record.places[p];
-    append_format(page, "<li id=\"place-%d\">\n<div class=\"head\">", (int)place.number);
-    write_place_head(page, place);
-    append(page, "</div>\n");
-    for (int32_t e : place.errors) {
-        if (e < 0 || e >= (long)record.errors.size())
-            continue;
-        const report_error &error = record.errors[(size_t)e];
-        append_format(page, u8"<h3>Ошибка %d (код %d)</h3>\n<pre>", (int)error.number,
-                      (int)error.code);
-        append_text(page, error.message);
-        append(page, "</pre>\n");
-        write_need(page, error.need, record.settings);
-    }
-    if (!place.src_lines.empty()) {
-        append(page, "<table class=\"lines\"><tr><th>");
-        append(page, u8"строка исходной программы");
-        append(page, "</th><th>");
-        append(page, u8"текст");
-        append(page, "</th></tr>\n");
-        for (size_t k = 0; k < place.src_lines.size(); k++) {
-            append_format(page, "<tr><td class=\"n\">%d</td><td>", (int)place.src_lines[k]);
-            if (k < place.src_texts.size())
-                append_text(page, place.src_texts[k]);
-            append(page, "</td></tr>\n");
-        }
-        append(page, "</table>\n");
-    }
-    append(page, "</li>\n");
-}
-
-/* The one-line entry of place p: its number as the link that
- * selects and centres its marks on every plot, its output lines, its errors
- * by number and code, its source lines with their texts. */
-void write_short_place(std::string *page, const conversion_record &record, size_t p)
-{
-    const report_place &place = record.places[p];
-    int number = (int)place.number;
-    append_format(page,
-                  u8"<li id=\"place-%d\" class=\"short\"><a href=\"#path\" "
-                  u8"data-goto=\"%d\">%d</a>",
-                  number, number, number);
-    for (int32_t out_line : place.out_lines)
-        append_format(page, " %d", (int)out_line);
-    append(page, " |");
-    for (int32_t e : place.errors)
-        if (e >= 0 && e < (long)record.errors.size())
-            append_format(page, " %d:%d", (int)record.errors[(size_t)e].number,
-                          (int)record.errors[(size_t)e].code);
-    append(page, " |");
-    for (size_t k = 0; k < place.src_lines.size(); k++) {
-        append_format(page, " %d <code>", (int)place.src_lines[k]);
-        if (k < place.src_texts.size())
-            append_text(page, place.src_texts[k]);
-        append(page, "</code>");
-    }
-    append(page, "</li>\n");
-}
-
-/* The list of error places, or the word that there are none. */
-void write_places(std::string *page, const conversion_record &record)
+/* The list of error places: its filters, the list the script fills from
+ * the page's data, a page at a time. */
+void write_places(std::string *page, const page_summary &summary)
 {
     append(page, "<section id=\"places\">\n<h2>");
-    append_format(page, u8"Места ошибок: %d", (int)record.places.size());
+    append_format(page, u8"Места ошибок: %s", grouped((long long)summary.places.size()).c_str());
     append(page, "</h2>\n");
-    if (record.places.empty()) {
+    if (summary.places.empty()) {
         append(page, u8"<p>Ошибок нет.</p>\n</section>\n");
         return;
     }
-    append(page, "<ol class=\"places\">\n");
-    for (size_t p = 0; p < record.places.size(); p++) {
-        if (p == places_in_full)
-            append_format(page,
-                          u8"<li class=\"short-note\">Места после %zu-го — кратко: номер "
-                          u8"места (ссылка на его отметки на графиках) | строки выхода | ошибки "
-                          u8"(номер:код) | строки исходной программы с текстом. Их сообщения и "
-                          u8"расчёт торможения — в протоколе и в отчёте JSON.</li>\n",
-                          places_in_full);
-        if (p < places_in_full)
-            write_place(page, record, p);
-        else
-            write_short_place(page, record, p);
+    unsigned kinds = 0;
+    uint32_t reasons = 0;
+    for (const page_place &place : summary.places) {
+        kinds |= kinds_of(place);
+        reasons |= place.reasons;
     }
-    append(page, "</ol>\n</section>\n");
+    append(page, u8"<div class=\"filters\"><label>Вид <select id=\"place-kind\">"
+                 u8"<option value=\"0\">все</option>");
+    if (kinds & kind_window)
+        append_format(page, u8"<option value=\"%d\">торможение в окне</option>", kind_window);
+    if (kinds & kind_arc)
+        append_format(page, u8"<option value=\"%d\">короткая дуга</option>", kind_arc);
+    if (kinds & kind_other)
+        append_format(page, u8"<option value=\"%d\">другие ошибки</option>", kind_other);
+    append(page, u8"</select></label> <label>Причина подачи <select id=\"place-reason\">"
+                 u8"<option value=\"0\">любая</option>");
+    for (int bit = 0; bit < report_reason_count; bit++)
+        if (reasons & (1u << bit)) {
+            append_format(page, "<option value=\"%u\">", 1u << bit);
+            append(page, reason_titles[bit]);
+            append(page, "</option>");
+        }
+    append(page, u8"</select></label> <label>Строка или текст <input id=\"place-text\" "
+                 u8"type=\"search\" size=\"18\"></label> <span id=\"place-count\" "
+                 u8"class=\"hint\"></span></div>\n"
+                 u8"<ol class=\"places\" id=\"place-list\"></ol>\n"
+                 u8"<button type=\"button\" id=\"place-more\" hidden>показать ещё</button>\n"
+                 u8"</section>\n");
 }
 
 } // namespace
 
-void compose_html_report(const conversion_record &record, std::string *page)
+void compose_html_page(const page_summary &summary, std::string *page)
 {
-    page_facts facts;
-    gather_facts(record, &facts);
+    bool failed = summary.result.valtor_error != 0;
+    line_table table;
     page->clear();
-    write_head(page, record);
-    append(page, facts.inserted > inserted_shown_at_most
-                     ? "<body class=\"hide-inserted\">\n<main>\n"
-                     : "<body>\n<main>\n");
-    write_summary(page, record, facts);
-    write_path_section(page, record, facts);
-    write_feed_section(page, record, facts);
-    write_places(page, record);
-    append(page, "</main>\n<script>");
+    write_head(page, summary);
+    append(page, "<body>\n<main>\n");
+    write_summary(page, summary);
+    /* The advice on the settings, when the report has it, goes here. */
+    if (summary.line_count > 0 || !failed) {
+        write_path_section(page, summary, &table);
+        write_feed_section(page, summary);
+    }
+    if (!failed)
+        write_places(page, summary);
+    append(page, "</main>\n");
+    write_page_data(page, summary, &table);
+    append(page, "<script>");
     append(page, report_page_script);
     append(page, "</script>\n</body>\n</html>\n");
 }
 
-int write_html_report(FILE *file, const conversion_record &record)
+void compose_html_report(const conversion_record &record, std::string *page)
 {
-    /* The page and the traced path are held in memory (about 30 bytes a
-     * line and the page itself): memory running out fails the report, it
-     * does not leave the plug-in as an exception. */
+    page_summary summary;
+    summarise_record(record, &summary);
+    compose_html_page(summary, page);
+}
+
+int write_html_page(FILE *file, const page_summary &summary)
+{
+    /* The page is composed in memory (a few megabytes at most): memory
+     * running out fails the report, it does not leave the plug-in as an
+     * exception. */
     std::string page;
     try {
-        compose_html_report(record, &page);
+        compose_html_page(summary, &page);
     } catch (const std::bad_alloc &) {
-        return -1;
+        return report_out_of_memory;
     }
     if (std::fwrite(page.data(), 1, page.size(), file) != page.size())
         return -1;
     return 0;
+}
+
+int write_html_report(FILE *file, const conversion_record &record)
+{
+    page_summary summary;
+    try {
+        summarise_record(record, &summary);
+    } catch (const std::bad_alloc &) {
+        return report_out_of_memory;
+    }
+    return write_html_page(file, summary);
 }

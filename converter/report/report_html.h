@@ -4,12 +4,19 @@
 #define H33_REPORT_HTML_H
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 #include "conversion_record.h"
+#include "page_summary.h"
 
-/* The whole page of the record, in UTF-8, into *page. */
+/* The whole page of a run's summary, in UTF-8, into *page. */
+void compose_html_page(const page_summary &summary, std::string *page);
+/* The page of a whole record (summarise_record, then compose_html_page). */
 void compose_html_report(const conversion_record &record, std::string *page);
+/* The page of a summary written to an open stream: 0, -1 when the write
+ * failed, report_out_of_memory when memory ran out composing it. */
+int write_html_page(FILE *file, const page_summary &summary);
 
 /* text[0, size) as HTML text, safe in an element and in a quoted
  * attribute: & < > " ' as entities, control characters but the tab and

@@ -59,10 +59,12 @@ done
 sed -e '/Content-Security-Policy/d' \
     -e 's|<body>|<body><img src="http://127.0.0.1:9/mark.png" alt="">|' brake_errors.html > spoilt_request.html
 sed -e 's|</body>|<script>no_such_function();</script></body>|' brake_errors.html > spoilt_script.html
+sed -e 's|"texts":{|"texts":{,|' brake_errors.html > spoilt_data.html
 sed -e '0,/data-error-place="1"/s//data-other-place="1"/' brake_errors.html > spoilt_marks.html
 sed -e 's/ d="M[^"]*"//g' brake_errors.html > spoilt_blank.html
 pages+=(spoilt_request.html,brake_errors.json,"external request"
-        spoilt_script.html,brake_errors.json,exception
+        spoilt_script.html,brake_errors.json,"Content Security Policy"
+        spoilt_data.html,brake_errors.json,exception
         spoilt_marks.html,brake_errors.json,data-error-place
         spoilt_blank.html,brake_errors.json,blank)
 

@@ -163,12 +163,12 @@ const pageFacts = `(() => {
     id: svg.id,
     places: [...svg.querySelectorAll('[data-error-place],[data-place]')]
       .map(m => Number(m.getAttribute('data-error-place') || m.getAttribute('data-place'))),
-    inserted: svg.querySelectorAll('[data-inserted]').length,
+    inserted: [...svg.querySelectorAll('[data-inserted]')].reduce((n, m) => n + Number(m.getAttribute('data-count')), 0),
   }));
   return JSON.stringify({
     ready: document.documentElement.getAttribute('data-ready') === '1',
     plots,
-    inserted: document.querySelectorAll('[data-inserted]').length,
+    inserted: [...document.querySelectorAll('[data-inserted]')].reduce((n, m) => n + Number(m.getAttribute('data-count')), 0),
     errorPlaces: [...document.querySelectorAll('[data-error-place]')].map(m => Number(m.getAttribute('data-error-place'))),
     charset: document.characterSet,
   });
@@ -245,7 +245,7 @@ async function checkPage(b, pageFile, reportFile) {
       failures.push(plot.id + ': place marks ' + plot.places.length + ' ' + got + ', places ' + expected.places.length + ' ' + want);
   }
   if (facts.inserted !== expected.inserted)
-    failures.push('data-inserted marks ' + facts.inserted + ', inserted lines ' + expected.inserted);
+    failures.push('data-inserted marks count ' + facts.inserted + ', inserted lines ' + expected.inserted);
 
   // The top view's plotting area (inside its axes), cut out of the page.
   const box = JSON.parse((await b.send('Runtime.evaluate', { expression:

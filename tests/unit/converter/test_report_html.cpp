@@ -1,6 +1,7 @@
 // The HTML report's page: escaping of outside texts, marks of every inserted
-// block and error place on each plot, the reduction of long programs to
-// screen resolution, and the tracing of the tool path.
+// block and error place on each plot, the bounded summaries that keep a long
+// program's page small and its drawing true, and the tracing of the tool
+// path.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "conversion_record.h"
 #include "report_html.h"
+#include "page_summary.h"
 #include "report_plot.h"
 
 namespace {
@@ -93,10 +95,10 @@ conversion_record raster_record(int blocks, int every, int place_every, int per_
         error.code = -11;
         error.message = "error";
         error.place = (int32_t)record.places.size() + 1;
-        error.out_lines = {line - 1, line};
+        error.out_lines = std::vector<int32_t>{line - 1, line};
         report_place place{};
         place.number = error.place;
-        place.errors = {(int32_t)record.errors.size()};
+        place.errors.assign(1, (int32_t)record.errors.size());
         place.out_lines = error.out_lines;
         record.errors.push_back(error);
         record.places.push_back(place);
@@ -136,32 +138,81 @@ TEST(ReportHtmlText, OutsideTextsCannotMakeMarkup)
         EXPECT_EQ(c.expected, escaped(c.text)) << c.name;
 }
 
+// The part of the page between `from` and the next `to` after it.
+std::string between(const std::string &page, const std::string &from, const std::string &to)
+{
+    size_t start = page.find(from);
+    if (start == std::string::npos)
+        return std::string();
+    start += from.size();
+    return page.substr(start, page.find(to, start) - start);
+}
+
+// The page's data block (script#page-data), without its tags.
+std::string page_data(const std::string &page)
+{
+    return between(page, "<script type=\"application/json\" id=\"page-data\">", "</script>");
+}
+
+// The sum of the data-count of the inserted blocks' marks.
+size_t inserted_counted(const std::string &plot)
+{
+    size_t sum = 0;
+    const std::string key = "data-count=\"";
+    for (size_t at = plot.find(key); at != std::string::npos; at = plot.find(key, at + 1))
+        sum += std::stoul(plot.substr(at + key.size()));
+    return sum;
+}
+
+// The d attributes of a plot's path trail, joined.
+std::string trail_of(const std::string &plot)
+{
+    return between(plot, "<g class=\"trail\">", "</g>");
+}
+
 TEST(ReportHtmlPage, RecordTextsAreEscapedEverywhere)
 {
-    conversion_record record = raster_record(40, 10, 20);
+    // 1500 places: texts that try to end the data block or add markup in
+    // every field a place entry shows, for the first places and the last.
+    conversion_record record = raster_record(30000, 10, 20);
+    ASSERT_GT(record.places.size(), 1000u);
     record.source_path = "/tmp/a\"><script>alert(1)</script>.ptp";
     record.output_path = "/tmp/<img src=x onerror=alert(2)>.up";
-    record.errors[0].message = "\n </pre><script>alert(3)</script>\n";
-    record.places[0].src_lines = {7};
-    record.places[0].src_texts = {"N007X1<iframe src=//x>"};
+    for (size_t p = 0; p < record.places.size(); p++) {
+        record.places[p].src_lines.assign(1, 7);
+        record.places[p].src_texts = {"N007X1</script><iframe src=//x>&amp;\"'"};
+        record.errors[p].message = "\n </pre><script>alert(3)</script><!--\n";
+    }
     std::string page;
     compose_html_report(record, &page);
-    EXPECT_EQ(1u, count_of(page, "<script")) << "only the page's own script";
+    EXPECT_EQ(2u, count_of(page, "<script")) << "the page's data and its own script only";
     EXPECT_EQ(0u, count_of(page, "<img"));
     EXPECT_EQ(0u, count_of(page, "<iframe"));
-    EXPECT_NE(std::string::npos, page.find("&lt;iframe src=//x&gt;"));
-    EXPECT_NE(std::string::npos, page.find("&lt;/pre&gt;&lt;script&gt;alert(3)"));
+    EXPECT_EQ(0u, count_of(page, "<!--"));
+    EXPECT_NE(std::string::npos, page.find("/tmp/&lt;img src=x onerror=alert(2)&gt;.up"));
+    std::string data = page_data(page);
+    ASSERT_FALSE(data.empty());
+    EXPECT_EQ(std::string::npos, data.find_first_of("<>&")) << "no markup character in the data";
+    // Every place's text is in the data, escaped, the last one's too.
+    const std::string text = "\"N007X1\\u003c/script\\u003e\\u003ciframe src=//x\\u003e"
+                             "\\u0026amp;\\\"'\"";
+    EXPECT_EQ(record.places.size(), count_of(data, text));
+    // The messages' lines are kept once, in the data's strings.
+    EXPECT_EQ(1u, count_of(data, "\" \\u003c/pre\\u003e\\u003cscript\\u003ealert(3)"
+                                 "\\u003c/script\\u003e\\u003c!--\""));
     // The page asks for nothing: no address and no reference outside itself.
     EXPECT_EQ(std::string::npos, page.find("http:"));
     EXPECT_EQ(std::string::npos, page.find("https:"));
     EXPECT_EQ(std::string::npos, page.find("src=\""));
     EXPECT_NE(std::string::npos, page.find("default-src 'none'"));
+    EXPECT_EQ(std::string::npos, page.find("unsafe-inline"));
+    EXPECT_NE(std::string::npos, page.find("script-src 'sha256-"));
     EXPECT_NE(std::string::npos, page.find("<meta charset=\"utf-8\">"));
 }
 
-// Each path view and the feed plot carry one mark per error place, and the
-// top view one mark per inserted block, for a short program and for one
-// long enough to be reduced.
+// Each path view and the feed plot carry one mark per error place, the top
+// view the inserted blocks counted by cell, and the data one entry per
+// place, for a short program and for one long enough to be reduced.
 TEST(ReportHtmlPage, EveryInsertedBlockAndErrorPlaceHasItsMarks)
 {
     struct marks_case {
@@ -172,7 +223,7 @@ TEST(ReportHtmlPage, EveryInsertedBlockAndErrorPlaceHasItsMarks)
         {"short program", 60, 7, 25},
         {"no errors, no inserted blocks", 30, 0, 0},
         {"long program reduced to screen resolution", 100000, 3, 997},
-        {"places beyond the first 1000 listed one line each", 30000, 3, 30},
+        {"thousands of places", 30000, 3, 30},
     };
     for (const marks_case &c : cases) {
         conversion_record record = raster_record(c.blocks, c.every, c.place_every);
@@ -184,8 +235,9 @@ TEST(ReportHtmlPage, EveryInsertedBlockAndErrorPlaceHasItsMarks)
         std::string plan = plot_of(page, "plan"), feed = plot_of(page, "feed-plot");
         ASSERT_FALSE(plan.empty()) << c.name;
         ASSERT_FALSE(feed.empty()) << c.name;
-        EXPECT_EQ(inserted, count_of(page, "data-inserted=\"")) << c.name;
-        EXPECT_EQ(inserted, count_of(plan, "data-inserted=\"")) << c.name;
+        EXPECT_EQ(inserted, inserted_counted(page)) << c.name;
+        EXPECT_EQ(inserted, inserted_counted(plan)) << c.name;
+        EXPECT_LE(count_of(plan, "data-inserted=\""), page_inserted_cells) << c.name;
         // The page holds one data-error-place mark per place, on the top
         // view; every other plot marks each place with data-place.
         EXPECT_EQ(record.places.size(), count_of(page, "data-error-place=\"")) << c.name;
@@ -200,27 +252,96 @@ TEST(ReportHtmlPage, EveryInsertedBlockAndErrorPlaceHasItsMarks)
                           plot.find(attribute + std::to_string(place.number) + "\""))
                     << c.name << " " << id << " place " << place.number;
         }
-        // Every place has its entry and its links in the list: two for the
-        // first 1000, one (to both plots) for a short entry after them.
-        size_t places = record.places.size(), full = std::min<size_t>(places, 1000);
-        EXPECT_EQ(places, count_of(page, "<li id=\"place-")) << c.name;
-        EXPECT_EQ(places - full, count_of(page, "class=\"short\"")) << c.name;
-        EXPECT_EQ(2 * full + (places - full), count_of(page, "data-goto=\"")) << c.name;
+        // Every place is in the data the list is made from.
+        std::string data = page_data(page);
+        EXPECT_EQ(record.places.size(), count_of(data, "{\"n\":")) << c.name;
+        for (const report_place &place : record.places)
+            EXPECT_NE(std::string::npos,
+                      data.find("{\"n\":" + std::to_string(place.number) + ",\"lines\":["))
+                << c.name << " place " << place.number;
     }
 }
 
-TEST(ReportHtmlPage, LongProgramStaysSmall)
+// Each plot says which view it is (data-view).
+TEST(ReportHtmlPage, PlotsNameTheirViews)
 {
-    conversion_record record = raster_record(100000, 3, 0);
+    conversion_record record = raster_record(60, 7, 25);
     std::string page;
     compose_html_report(record, &page);
-    // The marks of 33 333 inserted blocks take about 1.3 MB, the reduced
-    // views and feed lines about as much; drawn line by line, the 133 333
-    // lines would take more than 10 MB.
-    EXPECT_LT(page.size(), 4u * 1024 * 1024);
+    const std::vector<std::pair<std::string, std::string>> views = {
+        {"plan", "top"}, {"side-xz", "xz"}, {"side-yz", "yz"}, {"feed-plot", "feed"}};
+    for (const auto &view : views)
+        EXPECT_NE(std::string::npos, plot_of(page, view.first)
+                                         .find("data-view=\"" + view.second + "\""))
+            << view.first;
+    EXPECT_EQ(4u, count_of(page, "data-view=\""));
 }
 
-// A feed line reduced to stretches is still exact around each error place:
+// A random walk of a million moves: every budget is reached, and the page
+// is no larger than that of a walk an eighth as long.
+TEST(ReportHtmlPage, PageSizeIsBoundedAtAnyLength)
+{
+    auto walk = [](int blocks) {
+        conversion_record record{};
+        uint32_t seed = 12345;
+        for (int b = 0; b < blocks; b++) {
+            seed = seed * 1103515245u + 12345u;
+            float x = (float)((int)(seed >> 16 & 1023) - 511) / 64.0f;
+            seed = seed * 1103515245u + 12345u;
+            float y = (float)((int)(seed >> 16 & 1023) - 511) / 64.0f;
+            record.lines.push_back(move_line(b + 1, x, y, b % 3 == 0 ? 0.5f : -0.25f,
+                                             100 + (int)(seed >> 20 & 1023)));
+            if (b % 4 == 0)
+                record.lines.push_back(inserted_line(b + 1, line_corner_braking, 50));
+        }
+        for (size_t i = 0; i < record.lines.size(); i++)
+            record.lines[i].out_line = (int32_t)i + 1;
+        return record;
+    };
+    std::string small_page, large_page;
+    compose_html_report(walk(125000), &small_page);
+    compose_html_report(walk(1000000), &large_page);
+    EXPECT_LT(large_page.size(), 8u * 1024 * 1024);
+    EXPECT_LT(large_page.size(), small_page.size() * 11 / 10);
+}
+
+// A closed path repeated many times draws exactly like the path once: the
+// same segments on every view, the same bounds.
+TEST(ReportHtmlPage, RepeatedProgramDrawsLikeTheProgramOnce)
+{
+    auto repeated = [](int times) {
+        conversion_record record{};
+        int32_t out = 0;
+        for (int t = 0; t < times; t++) {
+            // A star of 200 moves that ends where it started, in whole
+            // quarter millimetres (exact in float).
+            float sum[3] = {0, 0, 0};
+            for (int k = 0; k < 199; k++) {
+                float x = (float)(((k * 37) % 81) - 40) / 4.0f, y = (float)(((k * 53) % 61) - 30) / 4.0f;
+                float z = k % 10 == 0 ? -1.0f : k % 10 == 5 ? 1.0f : 0.0f;
+                record.lines.push_back(move_line(++out, x, y, z, 200 + 100 * (k % 9)));
+                sum[0] += x, sum[1] += y, sum[2] += z;
+            }
+            record.lines.push_back(move_line(++out, -sum[0], -sum[1], -sum[2], 500));
+        }
+        return record;
+    };
+    std::string once, many;
+    compose_html_report(repeated(1), &once);
+    compose_html_report(repeated(66), &many);
+    for (const char *id : {"plan", "side-xz", "side-yz"}) {
+        std::string a = plot_of(once, id), b = plot_of(many, id);
+        ASSERT_FALSE(a.empty()) << id;
+        EXPECT_EQ(between(a, "data-bounds=\"", "\""), between(b, "data-bounds=\"", "\"")) << id;
+        // The segments are the same; the lines they name are the first
+        // pass's, as are the lines of the program once.
+        std::string ta = trail_of(a), tb = trail_of(b);
+        EXPECT_GT(ta.size(), 1000u) << id;
+        EXPECT_EQ(ta, tb) << id;
+    }
+}
+
+// A feed line reduced to bins is still exact around each error place:
 // one sub-path a place, of the lines' own feeds.
 TEST(ReportHtmlPage, ReducedFeedLineIsExactAroundEachPlace)
 {
@@ -230,10 +351,8 @@ TEST(ReportHtmlPage, ReducedFeedLineIsExactAroundEachPlace)
     compose_html_report(record, &page);
     std::string plot = plot_of(page, "feed-plot");
     ASSERT_NE(std::string::npos, plot.find("class=\"written-band\"")) << "reduced";
-    size_t start = plot.find("<path class=\"written detail\" d=\"");
-    ASSERT_NE(std::string::npos, start);
-    start = plot.find("d=\"", start) + 3;
-    std::string d = plot.substr(start, plot.find('"', start) - start);
+    std::string d = between(plot, "<path class=\"written detail\" d=\"", "\"");
+    ASSERT_FALSE(d.empty());
     EXPECT_EQ(record.places.size(), count_of(d, "M"));
     // Vertices "s feed": every feed is one the lines have (600 to 1000).
     size_t vertices = 0;
@@ -246,31 +365,51 @@ TEST(ReportHtmlPage, ReducedFeedLineIsExactAroundEachPlace)
         vertices++;
         at = next == std::string::npos ? d.size() : next;
     }
-    EXPECT_GE(vertices, record.places.size() * 2 * 3);
+    // Each place: its two lines and the three after it, a step each.
+    EXPECT_GE(vertices, record.places.size() * 2 * 4) << d;
 }
 
-// A run that failed before any line was written still gets its page, with
-// the marks of its error place at the start.
-TEST(ReportHtmlPage, FailedRunWithoutLinesHasItsPlaceMarks)
+// A run that failed says what failed and nothing about error places.
+TEST(ReportHtmlPage, FailedRunSaysWhatFailed)
 {
-    conversion_record record{};
-    record.result.valtor_error = -1;
-    report_error error{};
-    error.number = 1;
-    error.code = -1;
-    error.message = "source not readable";
-    error.place = 1;
-    report_place place{};
-    place.number = 1;
-    place.errors = {0};
-    record.errors = {error};
-    record.places = {place};
-    std::string page;
-    compose_html_report(record, &page);
-    EXPECT_EQ(1u, count_of(plot_of(page, "plan"), "data-error-place=\"1\""));
-    EXPECT_EQ(1u, count_of(plot_of(page, "feed-plot"), "data-place=\"1\""));
-    EXPECT_NE(std::string::npos, page.find("source not readable"));
-    EXPECT_NE(std::string::npos, page.find("</html>"));
+    struct failure_case {
+        const char *name;
+        int32_t valtor_error;
+        std::string source, expected;
+    };
+    const std::vector<failure_case> cases = {
+        {"source missing", -1, "/nonexistent/nosuch.ptp",
+         u8"исходная программа <code>/nonexistent/nosuch.ptp</code> не прочитана (файла нет)"},
+        {"source is a folder", -1, "/", u8"не прочитана (это папка)"},
+        {"output", -2, "a.ptp", u8"выходная программа <code>b.up</code> не создана"},
+    };
+    for (const failure_case &c : cases) {
+        conversion_record record{};
+        record.source_path = c.source;
+        record.output_path = "b.up";
+        record.result.valtor_error = c.valtor_error;
+        record.result.error_count = 1;
+        report_error error{};
+        error.number = 1;
+        error.code = c.valtor_error;
+        error.message = " \n source not readable <b>";
+        error.place = 1;
+        report_place place{};
+        place.number = 1;
+        place.errors.assign(1, 0);
+        record.errors = {error};
+        record.places = {place};
+        std::string page;
+        compose_html_report(record, &page);
+        EXPECT_NE(std::string::npos, page.find(c.expected)) << c.name;
+        EXPECT_NE(std::string::npos, page.find("source not readable &lt;b&gt;")) << c.name;
+        std::string shown = between(page, "<main>", "</main>");
+        EXPECT_EQ(std::string::npos, shown.find(u8"мест")) << c.name << ": nothing of places";
+        EXPECT_EQ(std::string::npos, shown.find(u8"Мест")) << c.name;
+        EXPECT_EQ(std::string::npos, shown.find("data-error-place")) << c.name;
+        EXPECT_EQ(std::string::npos, shown.find("id=\"places\"")) << c.name;
+        EXPECT_NE(std::string::npos, page.find("</html>")) << c.name;
+    }
 }
 
 // Well-formed UTF-8: every lead byte followed by its continuation bytes.
@@ -293,9 +432,9 @@ bool is_utf8(const std::string &text)
     return true;
 }
 
-// Each kind of need is shown with its figures and what to change, in whole
-// UTF-8 texts however long.
-TEST(ReportHtmlPage, NeedsAreShownWithWhatToChange)
+// Each kind of need is in the data with its figures (the script shows them
+// with what to change; the browser test reads the texts), in whole UTF-8.
+TEST(ReportHtmlPage, NeedsAreInThePageData)
 {
     conversion_record record = raster_record(60, 0, 20);
     ASSERT_EQ(3u, record.places.size());
@@ -306,24 +445,64 @@ TEST(ReportHtmlPage, NeedsAreShownWithWhatToChange)
     std::string page;
     compose_html_report(record, &page);
     EXPECT_TRUE(is_utf8(page));
-    EXPECT_EQ(3u, count_of(page, u8"Что изменить"));
-    EXPECT_EQ(0u, count_of(page, u8"пути окна почти хватает"));
-    // An estimate below the set acceleration (the window's length would do
-    // for a continuous braking) does not advise the acceleration already set.
-    record.errors[0].need.enough_acceleration = 48.7;
-    compose_html_report(record, &page);
-    EXPECT_EQ(0u, count_of(page, u8"ускорение не ниже 48.7"));
-    EXPECT_EQ(1u, count_of(page, u8"пути окна почти хватает"));
-    record.errors[0].need.enough_acceleration = 185.0;
-    compose_html_report(record, &page);
+    std::string data = page_data(page);
+    // [number, code, message's lines, kind, target, start, window, needed,
+    // enough, chord, chord rounded down, arc distance]; the message "error"
+    // is the data's first string.
+    EXPECT_NE(std::string::npos, data.find("\"strings\":[\"error\"]"));
+    EXPECT_NE(std::string::npos, data.find("[1,-11,[0],1,200,610,2.5,9.25,185,0,0,0]"));
+    EXPECT_NE(std::string::npos, data.find("[2,-11,[0],1,200,610,0,0.922,null,0,0,0]"));
+    // Not above the chord: 1.246, not the rounded 1.247.
+    EXPECT_NE(std::string::npos, data.find("[3,-11,[0],2,0,0,0,0,0,1.2468,1.246,50]"));
+    EXPECT_NE(std::string::npos, data.find("\"settings\":{\"acceleration\":50,"));
     // (A text with "²" stays out of the macro: its stringized argument is
     // Windows-1251, which has no "²".)
-    const std::string enough = u8"ускорение не ниже 185.0 мм/с² (задано 50)";
-    EXPECT_NE(std::string::npos, page.find(enough));
-    EXPECT_NE(std::string::npos, page.find(u8"никакого: кадры окна не дают пути"));
-    // Not above the chord: 1.246, not the rounded 1.247.
-    EXPECT_NE(std::string::npos, page.find(u8"не больше 1.246 мм"));
-    EXPECT_NE(std::string::npos, page.find(u8"с 610 до 200 мм/мин"));
+    const std::string advice = u8"ускорение не ниже {0} мм/с² (задано {1})";
+    EXPECT_NE(std::string::npos, data.find(advice));
+}
+
+// Counts in groups of three, times over a minute also as h:mm:ss, no
+// negative zero.
+TEST(ReportHtmlPage, NumbersAreReadable)
+{
+    conversion_record record = raster_record(60, 7, 0);
+    record.result.error_count = 1037522;
+    record.result.time_s = 4321.4;
+    record.result.time2_s = 59.4;
+    record.result.sum_x = -0.001;
+    record.result.sum_y = -12.5;
+    std::string page;
+    compose_html_report(record, &page);
+    EXPECT_NE(std::string::npos, page.find(u8"1\u00A0037\u00A0522"));
+    EXPECT_NE(std::string::npos, page.find(u8"4321\u00A0с (1:12:01)"));
+    EXPECT_NE(std::string::npos, page.find(u8"59\u00A0с</td>"));
+    EXPECT_EQ(std::string::npos, page.find("-0.00"));
+    EXPECT_NE(std::string::npos, page.find(">-12.50<"));
+}
+
+// The feed axis is the written feeds': programmed feeds above it are
+// marked clipped at its top.
+TEST(ReportHtmlPage, FeedAxisFitsTheWrittenFeeds)
+{
+    conversion_record record = raster_record(60, 0, 0);
+    for (report_line &line : record.lines) {
+        line.programmed_feed = 6000;
+        line.feed = 1200;
+    }
+    record.lines[10].feed = 300;
+    std::string page;
+    compose_html_report(record, &page);
+    std::string plot = plot_of(page, "feed-plot");
+    std::string bounds = between(plot, "data-bounds=\"", "\"");
+    EXPECT_EQ("1200", bounds.substr(bounds.rfind(' ') + 1)) << bounds;
+    EXPECT_NE(std::string::npos, plot.find("class=\"clipped\""));
+    EXPECT_EQ(std::string::npos, plot.find(" 6000")) << "no vertex above the axis";
+    EXPECT_NE(std::string::npos, page.find(u8"до 6\u00A0000 мм/мин"));
+    // Feeds within the axis: nothing clipped.
+    for (report_line &line : record.lines)
+        line.programmed_feed = 1000;
+    compose_html_report(record, &page);
+    EXPECT_EQ(std::string::npos, plot_of(page, "feed-plot").find("class=\"clipped\""));
 }
 
 // A word value beyond a float's range makes an infinite move and length:
@@ -342,6 +521,9 @@ TEST(ReportHtmlPage, InfiniteMovesGiveFiniteNumbers)
         EXPECT_EQ(std::string::npos, plot.find("inf")) << id;
         EXPECT_EQ(std::string::npos, plot.find("nan")) << id;
     }
+    std::string data = page_data(page);
+    EXPECT_EQ(std::string::npos, data.find("inf"));
+    EXPECT_EQ(std::string::npos, data.find("nan"));
 }
 
 // A flat program gets no side views.
@@ -360,47 +542,60 @@ TEST(ReportHtmlPage, SideViewsOnlyForMovesInSpace)
     EXPECT_FALSE(plot_of(page, "side-yz").empty());
 }
 
-// ---- the plot data ------------------------------------------------------
+// ---- the summaries --------------------------------------------------------
 
-TEST(ReportPlot, ReducedViewKeepsItsBudgetAndEndsWhereThePathEnds)
+page_summary summary_of(const conversion_record &record)
 {
-    conversion_record record = raster_record(300000, 0, 0, 5000, 0.01f);
-    path_trace trace;
-    trace_tool_path(record.lines, &trace);
-    feed_scale scale = make_feed_scale(1200);
-    const size_t budget = 5000;
-    view_drawing drawing;
-    draw_path_view(record.lines, &trace, &scale, 0, 1, budget, &drawing);
-    EXPECT_LE(drawing.point_count, budget);
-    EXPECT_GT(drawing.point_count, budget / 8) << "reduced no further than needed";
-    size_t points = 0;
-    for (const view_polyline &polyline : drawing.polylines)
-        points += polyline.points.size() / 2;
-    EXPECT_EQ(drawing.point_count, points);
-    ASSERT_FALSE(drawing.polylines.empty());
-    EXPECT_EQ(0.0f, drawing.polylines.front().points[0]);
-    EXPECT_EQ(0.0f, drawing.polylines.front().points[1]);
-    const std::vector<float> &last = drawing.polylines.back().points;
-    EXPECT_EQ(trace.x.back(), last[last.size() - 2]);
-    EXPECT_EQ(trace.y.back(), last[last.size() - 1]);
+    page_summary summary;
+    summarise_record(record, &summary);
+    return summary;
 }
 
-TEST(ReportPlot, ShortProgramIsDrawnWhole)
+TEST(PageSummary, ShortProgramIsDrawnWhole)
 {
     conversion_record record{};
     record.lines = {move_line(1, 10, 0, 0, 1200), move_line(2, 0, 10, 0, 150),
                     move_line(3, -10, 0, 0, 150), move_line(4, 0, -5, 0, 900)};
-    path_trace trace;
-    trace_tool_path(record.lines, &trace);
-    feed_scale scale = make_feed_scale(1200);
-    view_drawing drawing;
-    draw_path_view(record.lines, &trace, &scale, 0, 1, 100, &drawing);
-    // Three feed classes in three polylines: 1200, 150 twice, 900.
-    ASSERT_EQ(3u, drawing.polylines.size());
-    EXPECT_EQ(feed_class_count - 1, drawing.polylines[0].feed_class);
-    EXPECT_EQ(1, drawing.polylines[1].feed_class);
-    EXPECT_EQ((std::vector<float>{10, 0, 10, 10, 0, 10}), drawing.polylines[1].points);
-    EXPECT_EQ(6, drawing.polylines[2].feed_class);
+    page_summary summary = summary_of(record);
+    const path_view_summary &top = summary.views[0];
+    EXPECT_EQ(1.0 / 1024.0, top.cell) << "nowhere near a budget: the first cells";
+    ASSERT_EQ(4u, top.segments.size());
+    // Cells of 1/1024 mm: (0,0) (10,0) (10,10) (0,10) (0,5).
+    const int64_t corners[5][2] = {{0, 0}, {10240, 0}, {10240, 10240}, {0, 10240}, {0, 5120}};
+    for (size_t k = 0; k < 4; k++) {
+        EXPECT_EQ(corners[k][0], top.segments[k].a[0]) << k;
+        EXPECT_EQ(corners[k][1], top.segments[k].a[1]) << k;
+        EXPECT_EQ(corners[k + 1][0], top.segments[k].b[0]) << k;
+        EXPECT_EQ(corners[k + 1][1], top.segments[k].b[1]) << k;
+        EXPECT_EQ((int32_t)k + 1, top.segments[k].line.out_line) << k;
+    }
+    EXPECT_EQ(900, top.segments[3].line.feed);
+    // The feed: three pieces, the two lines at 150 in one.
+    ASSERT_TRUE(summary.feed_exact);
+    ASSERT_EQ(3u, summary.pieces.size());
+    EXPECT_EQ(10.0f, summary.pieces[1].start_s);
+    EXPECT_EQ(30.0f, summary.pieces[1].end_s);
+    EXPECT_EQ(3, summary.pieces[1].last_out_line);
+}
+
+// Many moves: each view within its budget, and not reduced further than
+// needed; the inserted blocks within theirs, every one counted.
+TEST(PageSummary, ViewsKeepTheirBudgets)
+{
+    conversion_record record = raster_record(300000, 4, 0, 5000, 0.01f);
+    page_summary summary = summary_of(record);
+    EXPECT_LE(summary.views[0].segments.size(), page_plan_segments);
+    EXPECT_GT(summary.views[0].segments.size(), page_plan_segments / 4);
+    EXPECT_LE(summary.views[1].segments.size(), page_side_segments);
+    EXPECT_LE(summary.inserted_marks.size(), page_inserted_cells);
+    size_t counted = 0;
+    for (const inserted_mark &mark : summary.inserted_marks)
+        counted += (size_t)mark.count;
+    EXPECT_EQ(75000u, counted);
+    // The pen ends in the cell of the path's end.
+    const path_view_summary &top = summary.views[0];
+    EXPECT_EQ((int64_t)std::floor(summary.at[0] / top.cell), top.pen[0]);
+    EXPECT_EQ((int64_t)std::floor(summary.at[1] / top.cell), top.pen[1]);
 }
 
 struct scale_case {
@@ -423,39 +618,72 @@ TEST(ReportPlot, FeedClassesCoverTheHighestFeedInRoundSteps)
     }
 }
 
-TEST(ReportPlot, ReducedFeedProfileKeepsEveryDipAndPeak)
+TEST(PageSummary, FeedBinsKeepEveryDipAndPeak)
 {
     conversion_record record{};
     for (int i = 0; i < 100000; i++)
         record.lines.push_back(move_line(i + 1, 1, 0, 0, 800 + (i % 2) * 10));
     record.lines[31234].feed = 30;   // one braking dip
     record.lines[77777].feed = 2400; // one peak
-    path_trace trace;
-    trace_tool_path(record.lines, &trace);
-    feed_profile profile;
-    profile_feed(record.lines, &trace, profiled_feed::written, 4000, &profile);
-    EXPECT_FALSE(profile.exact);
-    EXPECT_EQ(1000u, profile.mean.size());
-    EXPECT_EQ(30.0f, *std::min_element(profile.low.begin(), profile.low.end()));
-    EXPECT_EQ(2400.0f, *std::max_element(profile.high.begin(), profile.high.end()));
-    for (size_t k = 0; k < profile.mean.size(); k++) {
-        ASSERT_LE(profile.low[k], profile.mean[k]) << k;
-        ASSERT_GE(profile.high[k], profile.mean[k]) << k;
+    page_summary summary = summary_of(record);
+    ASSERT_FALSE(summary.feed_exact);
+    // 100 000 mm in at most 4000 bins of a power of two: 32 mm.
+    EXPECT_EQ(32.0, summary.bin_width);
+    ASSERT_EQ(3125u, summary.bins.size());
+    float low = INFINITY, high = -INFINITY;
+    for (const feed_bin &bin : summary.bins) {
+        ASSERT_TRUE(bin.reached);
+        low = std::min(low, bin.low);
+        high = std::max(high, bin.high);
+        double mean = bin.written_sum / bin.covered;
+        ASSERT_LE(bin.low, mean);
+        ASSERT_GE(bin.high, mean);
     }
-    // 100 lines a stretch: 50 at 800 and 50 at 810, one of them at 30 in
-    // the dip's stretch (line 31234 lies in stretch 312).
-    EXPECT_FLOAT_EQ(805.0f, profile.mean[5]);
-    EXPECT_FLOAT_EQ((49 * 800.0f + 30.0f + 50 * 810.0f) / 100.0f, profile.mean[312]);
-    EXPECT_EQ(30.0f, profile.low[312]);
+    EXPECT_EQ(30.0f, low);
+    EXPECT_EQ(2400.0f, high);
+    // 32 lines a bin, 16 at 800 and 16 at 810; line 31234 lies in bin 976,
+    // and is the bin's lowest line.
+    EXPECT_DOUBLE_EQ(805.0, summary.bins[5].written_sum / summary.bins[5].covered);
+    const feed_bin &dip = summary.bins[976];
+    EXPECT_DOUBLE_EQ((15 * 800.0 + 30.0 + 16 * 810.0) / 32.0, dip.written_sum / dip.covered);
+    EXPECT_EQ(30.0f, dip.low);
+    EXPECT_EQ(31235, dip.lowest.out_line);
+    EXPECT_EQ(810.0f, summary.bins[0].programmed_high);
+}
 
-    // Few steps are drawn exactly: a vertical step where the feed changes.
-    record.lines.resize(3);
-    record.lines[1].feed = 30;
-    trace_tool_path(record.lines, &trace);
-    profile_feed(record.lines, &trace, profiled_feed::written, 4000, &profile);
-    EXPECT_TRUE(profile.exact);
-    EXPECT_EQ((std::vector<float>{0, 1, 1, 2, 2, 3}), profile.s);
-    EXPECT_EQ((std::vector<float>{800, 800, 30, 30, 800, 800}), profile.feed);
+// A place finds its lines whether it comes before them or after them.
+TEST(PageSummary, PlacesAreFoundInEitherOrder)
+{
+    conversion_record record = raster_record(2000, 7, 300);
+    page_summary before = summary_of(record); // places first
+    page_summary after;
+    start_page_summary(&after);
+    size_t next = 0;
+    for (const report_line &line : record.lines) {
+        page_summary_add_line(&after, line);
+        // each place right after the lines after its newest one
+        while (next < record.places.size() &&
+               line.out_line >= record.places[next].out_lines.back() + 5)
+            page_summary_add_place(&after, record.places[next++], record.errors);
+    }
+    while (next < record.places.size())
+        page_summary_add_place(&after, record.places[next++], record.errors);
+    finish_page_summary(&after, record);
+    ASSERT_EQ(before.places.size(), after.places.size());
+    ASSERT_GT(before.places.size(), 5u);
+    for (size_t p = 0; p < before.places.size(); p++) {
+        const page_place &a = before.places[p], &b = after.places[p];
+        EXPECT_EQ(a.newest_line, a.at.out_line) << p;
+        EXPECT_EQ(a.at.out_line, b.at.out_line) << p;
+        EXPECT_EQ(a.from_s, b.from_s) << p;
+        EXPECT_EQ(a.to_s, b.to_s) << p;
+        EXPECT_EQ(a.detail.size(), b.detail.size()) << p;
+        // From its older line's start to its newer line's end: the lengths
+        // of its two lines.
+        const report_line &older = record.lines[(size_t)a.newest_line - 2];
+        const report_line &newer = record.lines[(size_t)a.newest_line - 1];
+        EXPECT_NEAR(older.length_mm + newer.length_mm, a.to_s - a.from_s, 0.01) << p;
+    }
 }
 
 struct arc_case {
@@ -479,20 +707,15 @@ TEST(ReportPlot, QuadrantArcsAreTracedRoundTheirCentre)
         {"offsets that fit no circle", 17, 2, {10, -10, 0}, {0, 30, 0}, {0, 0, 0}},
     };
     for (const arc_case &c : cases) {
-        conversion_record record{};
-        report_line line = move_line(1, c.move[0], c.move[1], c.move[2], 500);
+        report_line line = move_line(2, c.move[0], c.move[1], c.move[2], 500);
         line.is_arc = 1;
         line.motion = c.motion;
         line.plane = c.plane;
         std::copy(c.offsets, c.offsets + 3, line.offsets_mm);
-        record.lines = {move_line(1, 2, 3, 4, 500), line};
-        record.lines[1].out_line = 2;
-        path_trace trace;
-        trace_tool_path(record.lines, &trace);
         std::vector<float> points;
-        line_path_points(record.lines, &trace, 1, &points);
-        ASSERT_EQ(0u, points.size() % 3) << c.name;
         const float start[3] = {2, 3, 4};
+        line_path_points(line, start, &points);
+        ASSERT_EQ(0u, points.size() % 3) << c.name;
         for (int k = 0; k < 3; k++)
             EXPECT_EQ(start[k] + c.move[k], points[points.size() - 3 + k]) << c.name;
         bool chord = c.centre[0] == 0 && c.centre[1] == 0 && c.centre[2] == 0;

@@ -1,0 +1,172 @@
+/* The HTML page's summaries of a conversion, kept as the lines arrive
+ * (page_summary.cpp): bounded whatever the program's length, so that the
+ * page (report_html.cpp) is made from them at the end without the lines.
+ *
+ * The summary is fed one output line, one error place at a time, in any
+ * order of places and lines: a place waits for the lines it quotes, and
+ * finds the lines it quotes among the last page_recent_lines if they came
+ * first.
+ *
+ *  - each path view (XY, XZ, YZ) is a set of segments between cells of a
+ *    square grid; a segment drawn again (a program repeated) is kept once,
+ *    so a program repeated many times draws like the program once.  When a
+ *    view holds more than its budget of segments or spans more than
+ *    page_view_cells cells, its cells double in size (exactly: the grid's
+ *    cells are powers of two of mm from 0; the path starts at 0, so every
+ *    cell index lies within +-page_view_cells);
+ *  - the inserted blocks are counted by cell of the top view's own grid of
+ *    at most page_inserted_cells marks;
+ *  - the feeds along the path are kept as pieces of equal feeds while there
+ *    are at most page_feed_pieces, then in bins of path length (doubling in
+ *    width) that keep the lowest, the highest and the mean feed;
+ *  - every error place is kept with its errors, and the exact feeds of the
+ *    lines about it.
+ *
+ * Units: mm, mm/min, s. */
+#ifndef H33_PAGE_SUMMARY_H
+#define H33_PAGE_SUMMARY_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "conversion_record.h"
+
+/* Budgets of the summaries. */
+constexpr size_t page_plan_segments = 16000; /* the top view's segments at most */
+constexpr size_t page_side_segments = 6000;  /* each side view's */
+constexpr int64_t page_view_cells = 16384;   /* a view's extent in cells at most */
+constexpr size_t page_inserted_cells = 4000; /* marks of inserted blocks at most */
+constexpr int64_t page_inserted_span = 1024; /* their grid's extent in cells at most */
+constexpr size_t page_feed_pieces = 8000;    /* exact feed pieces at most */
+constexpr size_t page_feed_bins = 4000;      /* bins of a reduced feed profile at most */
+constexpr size_t page_recent_lines = 512;    /* lines a late place can still find */
+constexpr size_t page_detail_lines = 400;    /* exact feed lines before a place at most */
+constexpr size_t page_detail_after = 3;      /* and after its newest line */
+constexpr size_t page_detail_budget = 12000; /* exact feed lines about places in all */
+
+/* What the page tells of one output line. */
+struct page_line {
+    int32_t out_line, src_line, kind;
+    int32_t programmed_feed, feed; /* mm/min */
+    uint32_t reasons;              /* report_reason bits */
+    float time_s;
+    float start_s, end_s; /* path length at its start and end */
+    float end[3];         /* its end point */
+};
+
+/* A segment of a path view between two cells, drawn by `line`. */
+struct view_segment {
+    int64_t a[2], b[2]; /* cells (horizontal, vertical) */
+    page_line line;
+};
+
+struct path_view_summary {
+    int h, v;              /* axes: 0, 1, 2 = X, Y, Z */
+    size_t budget;         /* segments at most */
+    double cell;           /* mm, a power of two */
+    int64_t pen[2];        /* the cell of the last point */
+    std::vector<view_segment> segments; /* first drawn first, no two alike */
+    std::unordered_map<uint64_t, size_t> index; /* a segment's key: its place in segments */
+};
+
+struct inserted_mark {
+    int64_t cell[2];
+    int32_t first_out_line; /* the first inserted line in the cell */
+    int32_t count;
+    float at[2]; /* mm, that line's point */
+};
+
+struct feed_piece {
+    float start_s, end_s;
+    int32_t written, programmed; /* mm/min */
+    page_line first;             /* the first line of the piece */
+    int32_t last_out_line;
+};
+struct feed_bin {
+    float low, high;                     /* written feed, mm/min */
+    float programmed_low, programmed_high;
+    double written_sum, programmed_sum; /* feed times length */
+    double covered;                     /* mm */
+    int reached;                        /* 1: some line falls in it */
+    page_line lowest;                   /* the line of the lowest written feed */
+};
+
+/* One error of a place, as the page lists it. */
+struct page_error {
+    int32_t number, code;
+    std::string message;
+    report_need need;
+};
+
+/* One error place. */
+struct page_place {
+    int32_t number;
+    std::vector<int32_t> out_lines, src_lines;
+    std::vector<std::string> src_texts;
+    std::vector<page_error> errors;
+    int32_t oldest_line, newest_line; /* out lines, 0: quotes none */
+    double window_mm;                 /* a braking window's length, 0: none */
+    int state;                        /* place_waiting, place_found, place_complete */
+    page_line at;                     /* its newest line */
+    double from_s, to_s;              /* the stretch of path it concerns */
+    uint32_t reasons;                 /* of the lines it quotes */
+    std::vector<page_line> detail;    /* the lines about it, for their exact feeds */
+};
+enum page_place_state { place_waiting = 0, place_found = 1, place_complete = 2 };
+
+struct page_summary {
+    /* the run */
+    std::string source_path, output_path;
+    report_settings settings;
+    report_result result;
+    int32_t source_lines, folded_lines;
+
+    /* the lines */
+    size_t line_count;
+    size_t lines_of_kind[report_line_kind_count];
+    size_t lines_with_reason[report_reason_count];
+    size_t inserted;
+    int32_t highest_written;    /* of the moves: the colour scale's top */
+    int32_t highest_feed;       /* written, of every line but the header */
+    int32_t highest_programmed; /* of every line but the header */
+    float at[3];                /* the end of the path so far */
+    double path_s;              /* path length so far */
+    float low[3], high[3];      /* mm, the box of every point */
+    int moves_in_space;
+
+    path_view_summary views[3]; /* XY, XZ, YZ */
+    double inserted_cell;       /* mm, a power of two */
+    std::vector<inserted_mark> inserted_marks;
+    std::unordered_map<uint64_t, size_t> inserted_index; /* a cell's key: its mark */
+
+    int feed_exact; /* 1: pieces, 0: bins */
+    std::vector<feed_piece> pieces;
+    double bin_width; /* mm, a power of two */
+    std::vector<feed_bin> bins;
+
+    std::vector<page_place> places;
+    std::unordered_map<int32_t, std::vector<size_t>> waiting; /* out line: places */
+    std::vector<page_line> recent; /* a ring of the last page_recent_lines lines */
+    int32_t last_out_line;         /* of the lines so far */
+    size_t detail_lines;           /* exact feed lines kept about places */
+    std::vector<float> points;     /* scratch: the points of one move */
+};
+
+/* An empty summary of a run. */
+void start_page_summary(page_summary *summary);
+/* The next output line (out_line in order). */
+void page_summary_add_line(page_summary *summary, const report_line &line);
+/* An error place with its errors (indices of place.errors into errors). */
+void page_summary_add_place(page_summary *summary, const report_place &place,
+                            const std::vector<report_error> &errors);
+/* The run's paths, settings and results; places that found no line are put
+ * at the end of the path. */
+void finish_page_summary(page_summary *summary, const conversion_record &run);
+
+/* The whole record fed to a summary. */
+void summarise_record(const conversion_record &record, page_summary *summary);
+
+#endif
