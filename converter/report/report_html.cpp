@@ -29,14 +29,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "conversion_driver.h"
 #include "conversion_record.h"
 #include "page_summary.h"
 #include "report_html.h"
-#include "report_text.h"
 #include "report_html_assets.h"
 #include "report_plot.h"
-#include "run_report.h"
-#include "valtor.h"
+#include "report_text.h"
 
 namespace {
 
