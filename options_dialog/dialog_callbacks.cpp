@@ -3,6 +3,8 @@
  * nothing (keeping the dialog open) when the host cannot be initialised. */
 #include "dialog_callbacks.h"
 
+#include <cstdio>
+
 #include "machine_presets.h"
 #include "kesvan_options.h"
 #include "plugin_session.h"
@@ -57,6 +59,27 @@ static stored_settings settings_of_options(void)
     return s;
 }
 
+/* Capacity of the message about settings not saved, terminator included. */
+constexpr int unsaved_message_size = 320;
+
+/* Tells the user when the accepted values could not be remembered: the
+ * post gets them all the same, but the next dialog shows what was stored
+ * before (or the defaults). */
+static void report_unsaved_settings(int result)
+{
+    if (result == settings_ok)
+        return;
+    char message[unsaved_message_size];
+    snprintf(message, sizeof message,
+             "Настройки диалога не сохранены в HKEY_CURRENT_USER\\%s: %s.\n"
+             "Следующий запуск диалога покажет ранее сохранённые значения или значения "
+             "по умолчанию.",
+             settings_key,
+             result == settings_no_key ? "раздел не открывается и не создаётся"
+                                       : "значение не записано");
+    uc1601(message, 1);
+}
+
 int ok_cb(int dialog_id, void *, const UF_STYLER_event_t *)
 {
     if (UF_initialize() != 0)
@@ -65,9 +88,9 @@ int ok_cb(int dialog_id, void *, const UF_STYLER_event_t *)
         UF_terminate();
         return UF_UI_CB_CONTINUE_DIALOG;
     }
-    report_status(UF_terminate());
     stored_settings settings = settings_of_options();
-    save_settings(&settings);
+    report_unsaved_settings(save_settings(&settings));
+    report_status(UF_terminate());
     return UF_UI_CB_EXIT_DIALOG;
 }
 

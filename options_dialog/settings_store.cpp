@@ -18,14 +18,9 @@
  * byte less so that the text stays terminated. */
 constexpr int settings_text_size = 256;
 
-constexpr int value_count = 5;
-static const char *const value_names[value_count] = {"ID", "VALTOR", "UG_POST", "CAVITY", "PARAM"};
-
-/* One number of a stored value: a whole number or a real, never both. */
-struct stored_number {
-    int32_t *whole;
-    double *real;
-};
+constexpr int value_count = settings_value_count;
+const char *const settings_value_names[value_count] = {"ID", "VALTOR", "UG_POST", "CAVITY",
+                                                       "PARAM"};
 
 /* The most numbers one value holds ("PARAM"). */
 constexpr int most_numbers = 11;
@@ -61,6 +56,13 @@ static int value_numbers(int index, stored_settings *v, stored_number numbers[mo
         break;
     }
     return count;
+}
+
+void stored_numbers_of(stored_settings *values, stored_number numbers[stored_number_count])
+{
+    int count = 0;
+    for (int i = 0; i < value_count; i++)
+        count += value_numbers(i, values, numbers + count);
 }
 
 /* Formats the text of value `index`; false when it does not fit. */
@@ -131,7 +133,7 @@ int save_settings(const stored_settings *values)
         char text[settings_text_size];
         memset(text, 0, sizeof text);
         if (!format_value(i, values, text) ||
-            RegSetValueExA(key, value_names[i], 0, REG_SZ, (const BYTE *)text,
+            RegSetValueExA(key, settings_value_names[i], 0, REG_SZ, (const BYTE *)text,
                            (DWORD)(strlen(text) + 1)) != ERROR_SUCCESS) {
             RegCloseKey(key);
             return settings_io_failed;
@@ -150,10 +152,15 @@ static int failed_load(HKEY key, int result, settings_load_failure kind, setting
     return result;
 }
 
-int load_settings(stored_settings *values, settings_load_failure *why)
+int load_settings(stored_settings *values, settings_load_failure *why,
+                  bool read[stored_number_count])
 {
     if (why != nullptr)
         *why = load_failure_none;
+    if (read != nullptr)
+        for (int i = 0; i < stored_number_count; i++)
+            read[i] = false;
+    int first_number = 0; /* the stored position of value i's first number */
     HKEY key;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, settings_key, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
         if (why != nullptr)
@@ -164,14 +171,19 @@ int load_settings(stored_settings *values, settings_load_failure *why)
         char text[settings_text_size];
         memset(text, 0, sizeof text);
         DWORD size = settings_text_size - 1;
-        LONG status = RegQueryValueExA(key, value_names[i], nullptr, nullptr, (LPBYTE)text, &size);
+        LONG status = RegQueryValueExA(key, settings_value_names[i], nullptr, nullptr, (LPBYTE)text, &size);
         if (status == ERROR_MORE_DATA)
             return failed_load(key, settings_io_failed, load_failure_value_invalid, why);
         if (status != ERROR_SUCCESS)
             return failed_load(key, settings_io_failed, load_failure_value_missing, why);
         int count = parse_value(i, text, values);
+        if (read != nullptr)
+            for (int n = 0; n < count; n++)
+                read[first_number + n] = true;
         if (count == 0 || count == EOF)
             return failed_load(key, settings_no_number, load_failure_value_invalid, why);
+        stored_number numbers[most_numbers];
+        first_number += value_numbers(i, values, numbers);
     }
     RegCloseKey(key);
     return settings_ok;
@@ -184,7 +196,7 @@ int delete_settings(void)
         ERROR_SUCCESS)
         return settings_no_key;
     for (int i = 0; i < value_count; i++)
-        RegDeleteValueA(key, value_names[i]);
+        RegDeleteValueA(key, settings_value_names[i]);
     RegCloseKey(key);
     if (RegDeleteKeyA(HKEY_CURRENT_USER, settings_key) != ERROR_SUCCESS)
         return settings_io_failed;

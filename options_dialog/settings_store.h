@@ -45,16 +45,34 @@ enum settings_load_failure {
     load_failure_value_invalid  /* a value longer than a read takes, or no number */
 };
 
+/* The five values' names, in the order they are written and read. */
+constexpr int settings_value_count = 5;
+extern const char *const settings_value_names[settings_value_count];
+
+/* One stored number of a record: a whole number or a real, never both. */
+struct stored_number {
+    int32_t *whole;
+    double *real;
+};
+
+/* The 27 numbers of a record in their stored order ("ID" 2, "VALTOR" 3,
+ * "UG_POST" 9, "CAVITY" 2, "PARAM" 11), into `numbers`. */
+constexpr int stored_number_count = 27;
+void stored_numbers_of(stored_settings *values, stored_number numbers[stored_number_count]);
+
 /* Writes the five values in order; settings_ok, settings_no_key, or
  * settings_io_failed at the first value that is not written (the values
  * before it keep their new text). */
 int save_settings(const stored_settings *values);
 /* Fills `values`; members whose numbers are missing from a stored text
  * keep what the caller put there.  settings_ok, or the first failure's
- * result; `why`, when given, receives its kind. */
-int load_settings(stored_settings *values, settings_load_failure *why = nullptr);
+ * result; `why`, when given, receives its kind; `read`, when given, tells
+ * for each number in the stored order whether the texts held it. */
+int load_settings(stored_settings *values, settings_load_failure *why = nullptr,
+                  bool read[stored_number_count] = nullptr);
 /* Removes the five values and the key; settings_ok, settings_no_key, or
- * settings_io_failed when the key stays. */
+ * settings_io_failed when the key stays (new values that other runs save
+ * meanwhile are removed with it). */
 int delete_settings(void);
 
 #endif

@@ -333,6 +333,10 @@ LONG RegDeleteValueA(HKEY key, LPCSTR name)
     return fs::remove(file, error) && !error ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
+/* How many times RegDeleteKeyA removes a key's files again when saves
+ * keep adding new ones: far more than savers that run at once. */
+constexpr int key_removal_attempts = 1000;
+
 LONG RegDeleteKeyA(HKEY key, LPCSTR sub_key)
 {
     if (sub_key == nullptr || sub_key[0] == '\0')
@@ -349,8 +353,18 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR sub_key)
     }
     if (error)
         return ERROR_ACCESS_DENIED;
-    fs::remove_all(directory, error);
-    return error ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+    /* A save at the same moment may put a new value file into the folder
+     * after its files were removed (the folder is then not empty), or
+     * rename one away while they are removed: both are tried again, so
+     * that the key ends removed; any other failure is final. */
+    for (int attempt = 0; attempt < key_removal_attempts; attempt++) {
+        fs::remove_all(directory, error);
+        if (!error)
+            return ERROR_SUCCESS;
+        if (error != std::errc::directory_not_empty && error != std::errc::no_such_file_or_directory)
+            break;
+    }
+    return ERROR_ACCESS_DENIED;
 }
 
 LONG RegCloseKey(HKEY key)

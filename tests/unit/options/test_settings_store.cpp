@@ -289,6 +289,53 @@ TEST_F(SettingsStoreTest, SaveWithoutAWritableStoreFailsWithMinusOne)
     EXPECT_EQ(save_settings(&s), -1);
 }
 
+/* Resets while other processes save: a reset removes the key although a
+ * saver's new value file appears in its folder meanwhile (it removes that
+ * too and tries again), so every reset ends with the key gone (0) or finds
+ * it gone already (-1); none gives up with the key left (-2). */
+TEST_F(SettingsStoreTest, ResetsRacingSaversEndWithTheKeyGone)
+{
+    constexpr int savers = 12, saves = 60, resets = 200;
+    stored_settings s = default_set();
+    ASSERT_EQ(save_settings(&s), 0);
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < savers; i++) {
+        pid_t child = fork();
+        if (child == 0) {
+            char go;
+            close(start[1]);
+            if (read(start[0], &go, 1) != 0)
+                _exit(3);
+            stored_settings mine = default_set();
+            for (int round = 0; round < saves; round++)
+                save_settings(&mine); /* may fail when a reset takes the folder away */
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    close(start[0]);
+    close(start[1]); /* the savers start together */
+    int left_behind = 0, other = 0;
+    for (int round = 0; round < resets; round++) {
+        int result = delete_settings();
+        left_behind += result == -2 ? 1 : 0;
+        other += result != 0 && result != -1 && result != -2 ? 1 : 0;
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(left_behind, 0) << "of " << resets << " resets";
+    EXPECT_EQ(other, 0) << "of " << resets << " resets";
+    /* With the savers done, one reset leaves no key. */
+    int last = delete_settings();
+    EXPECT_TRUE(last == 0 || last == -1) << last;
+    EXPECT_FALSE(fs::exists(settings_dir()));
+}
+
 /* Runs `rounds` dialogs in a child process of its own; the child's exit
  * status counts the runs that went wrong in the way `check` tells. */
 pid_t start_dialog_runs(const fs::path &dir, const std::string &name,
