@@ -61,8 +61,9 @@ UFUN_API int sim_output_error(int which);
 /* Closes the listing and transcript files and flushes standard output,
  * a failure of either counted as a failed write of sim_output_error. */
 UFUN_API void sim_close_output_files(void);
-/* Status lines ("[status] ...") reach standard error only when verbose;
- * the transcript file always has them. */
+/* Status lines ("[status] ...") and system-log lines ("[syslog] ...")
+ * reach standard error only when verbose; the transcript file always has
+ * them. */
 UFUN_API void sim_set_verbose(int verbose);
 /* Writes one transcript line ("[kind] text\n"), converted unless raw. */
 UFUN_API void sim_transcript(const char *kind, const char *text);
@@ -87,8 +88,12 @@ UGOPENINT_API int sim_set_filebox_answer(const char *path);
 UGOPENINT_API void sim_set_filebox_cancel(void);
 UGOPENINT_API void sim_set_menu_answer(int count, const double *values);
 UGOPENINT_API void sim_set_menu_cancel(void);
-/* Action file that drives the styler dialog. */
+/* Action file that drives every styler dialog. */
 UGOPENINT_API int sim_set_dialog_actions(const char *path);
+/* One more action file, for the dialog after those of the files already
+ * given: the dialogs take the files in order, and every dialog after the
+ * last file takes the last. */
+UGOPENINT_API int sim_add_dialog_actions(const char *path);
 /* Reads the action file at `path` as the dialog will, performing nothing:
  * 0 when every line fits, 1 when a line is longer than 65536 bytes (then
  * sim_dialog_actions_problem names the file and the line).  Anything but

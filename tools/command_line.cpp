@@ -113,8 +113,14 @@ void add_host_options(CLI::App *app, parse_state *state)
                              return bad_value("--menu", value, "1 to 14 numbers V1,V2,...", error);
                          return true;
                      });
-    add_value_option(app, "--dialog", "FILE", state, path_handler("--dialog", &options->dialog));
+    add_value_option(app, "--dialog", "FILE", state,
+                     [options](const std::string &value, std::string *error) {
+                         options->dialogs.emplace_back();
+                         return path_handler("--dialog", &options->dialogs.back())(value, error);
+                     });
     add_value_option(app, "--mom-out", "FILE", state, path_handler("--mom-out", &options->mom_out));
+    add_value_option(app, "--mom-trace", "DIR", state,
+                     path_handler("--mom-trace", &options->mom_trace));
     add_value_option(app, "--listing", "FILE", state, path_handler("--listing", &options->listing));
     add_value_option(app, "--transcript", "FILE", state,
                      path_handler("--transcript", &options->transcript));

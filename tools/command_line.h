@@ -54,7 +54,7 @@ double *convert_param_field(convert_settings *settings, int index);
 struct host_options {
     bool help = false;
     bool version = false;
-    bool verbose = false; /* status lines also on standard error */
+    bool verbose = false; /* status and system-log lines also on standard error */
     command_kind command = COMMAND_PLUGIN;
     bool has_module = false;
     int module = 16;
@@ -65,7 +65,8 @@ struct host_options {
     std::string filebox;
     bool has_menu = false, menu_cancel = false;
     std::vector<double> menu;
-    std::string dialog, mom_out, listing, transcript;
+    std::vector<std::string> dialogs; /* --dialog FILE, in order: one per dialog */
+    std::string mom_out, mom_trace, listing, transcript;
     bool raw = false;
     convert_settings convert;
     batch_settings batch;

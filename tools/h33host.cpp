@@ -11,6 +11,7 @@
 
 #include "command_line.h"
 #include "commands.h"
+#include "mom_trace.h"
 #include "run_files.h"
 #include "sim_control.h"
 
@@ -48,9 +49,14 @@ int run_command(const host_options &options)
     return run_plugin_command(options);
 }
 
-/* --mom-out after the run; a dump that cannot be written fails the run. */
+/* --mom-out after the run; a dump that cannot be written (this one or one
+ * of --mom-trace) fails the run. */
 int write_mom_out(const host_options &options, int status)
 {
+    if (mom_trace_problem() != nullptr) {
+        std::fprintf(stderr, "h33host: %s\n", mom_trace_problem());
+        status = status == EXIT_OK ? EXIT_USAGE : status;
+    }
     errno = 0;
     if (options.mom_out.empty() || sim_mom_write_script(options.mom_out.c_str()) == 0)
         return status;

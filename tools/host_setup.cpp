@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands.h"
+#include "mom_trace.h"
 #include "sim_control.h"
 
 namespace {
@@ -41,13 +42,15 @@ bool set_up_answers(const host_options &options, std::string *error)
         sim_set_menu_answer(static_cast<int>(options.menu.size()), options.menu.data());
     if (options.menu_cancel)
         sim_set_menu_cancel();
-    if (options.dialog.empty())
-        return true;
-    if (!check(sim_set_dialog_actions(options.dialog.c_str()), "--dialog refused", error))
-        return false;
-    if (sim_check_dialog_actions(options.dialog.c_str()) != 0) {
-        *error = std::string("--dialog ") + sim_dialog_actions_problem();
-        return false;
+    /* Each --dialog answers one dialog, in order; the last also every
+     * dialog after it. */
+    for (const std::string &dialog : options.dialogs) {
+        if (!check(sim_add_dialog_actions(dialog.c_str()), "--dialog refused", error))
+            return false;
+        if (sim_check_dialog_actions(dialog.c_str()) != 0) {
+            *error = std::string("--dialog ") + sim_dialog_actions_problem();
+            return false;
+        }
     }
     return true;
 }
@@ -66,6 +69,8 @@ bool set_up_host(const host_options &options, std::string *error)
         return false;
     if (!options.listing.empty() &&
         !open_output(sim_set_listing_file, "--listing", options.listing, error))
+        return false;
+    if (!options.mom_trace.empty() && !start_mom_trace(options.mom_trace, error))
         return false;
     if (options.has_module)
         sim_set_module(options.module);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #endif
 
+#include "mom_trace.h"
 #include "sim_control.h"
 
 namespace {
@@ -141,6 +142,7 @@ bool call_plugin(const std::string &path, const char *entry, std::string *error)
     }
     char *param = sim_mom_param();
     int retcode = 0;
+    trace_mom(path, "before");
     call(param, &retcode, static_cast<int>(std::string(param).size()));
     if (retcode != 0)
         sim_transcript("host",
@@ -151,5 +153,6 @@ bool call_plugin(const std::string &path, const char *entry, std::string *error)
         close_library(handle);
     else
         sim_transcript("host", ("plug-in " + path + " stays loaded").c_str());
+    trace_mom(path, "after");
     return true;
 }

@@ -11,7 +11,8 @@
 std::string resolve_plugin_path(const std::string &name);
 
 /* Loads the plug-in at `path`, calls `entry` (a ufusr) once with the MOM
- * session's parameter, then unloads it when ufusr_ask_unload answers 1.
+ * session's parameter, then unloads it when ufusr_ask_unload answers 1;
+ * with --mom-trace the MOM variables are dumped before and after.
  * Returns true after the call; false with *error when the plug-in is
  * missing, cannot be loaded or has no such entry. */
 bool call_plugin(const std::string &path, const char *entry, std::string *error);

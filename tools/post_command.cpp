@@ -43,6 +43,16 @@ void set_script_arguments(Tcl_Interp *interp, const host_options &options)
                   TCL_GLOBAL_ONLY);
 }
 
+/* The host's environment is the post's: each --env is in the script's
+ * `env` array, which Tcl keeps as the process environment, so the
+ * plug-ins the script calls see it in theirs too. */
+void set_script_environment(Tcl_Interp *interp, const host_options &options)
+{
+    for (const auto &variable : options.environment)
+        Tcl_SetVar2(interp, "env", variable.first.c_str(), variable.second.c_str(),
+                    TCL_GLOBAL_ONLY);
+}
+
 } // namespace
 
 int run_post_command(const host_options &options)
@@ -54,6 +64,7 @@ int run_post_command(const host_options &options)
     }
     Tcl_Interp *interp = static_cast<Tcl_Interp *>(sim_tcl_interp());
     set_script_arguments(interp, options);
+    set_script_environment(interp, options);
     Tcl_CreateObjCommand(interp, "MOM_run_user_function", run_user_function, nullptr, nullptr);
     if (Tcl_EvalFile(interp, options.plugin.c_str()) != TCL_OK) {
         const char *info = Tcl_GetVar2(interp, "errorInfo", nullptr, TCL_GLOBAL_ONLY);

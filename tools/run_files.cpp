@@ -159,11 +159,12 @@ std::vector<run_file> files_of_run(const host_options &options)
         files.push_back({"SCRIPT", options.plugin});
     const run_file named[] = {{"--listing", options.listing},
                               {"--transcript", options.transcript},
-                              {"--mom-out", options.mom_out},
-                              {"--dialog", options.dialog}};
+                              {"--mom-out", options.mom_out}};
     for (const run_file &file : named)
         if (!file.path.empty())
             files.push_back(file);
+    for (const std::string &dialog : options.dialogs)
+        files.push_back({"--dialog", dialog});
     return files;
 }
 
@@ -175,9 +176,12 @@ bool find_same_files(const std::vector<run_file> &files, std::string *error)
         identities.push_back(identity_of(file.path));
     for (size_t later = 1; later < files.size(); ++later)
         for (size_t earlier = 0; earlier < later; ++earlier) {
+            const run_file &a = files[later], &b = files[earlier];
+            /* One action file may answer several dialogs: it is only read. */
+            if (a.role == "--dialog" && b.role == "--dialog")
+                continue;
             if (!same_file(identities[earlier], identities[later]))
                 continue;
-            const run_file &a = files[later], &b = files[earlier];
             *error = a.role + " " + a.path + " is the same file as " + b.role + " " + b.path +
                      "; nothing was run or written";
             return true;

@@ -16,7 +16,7 @@ namespace {
 
 struct output_state {
     bool raw = false;
-    bool verbose = false;            /* status lines on standard error too */
+    bool verbose = false;            /* status and system-log lines on standard error too */
     std::string listing;             /* raw bytes, as written (the tail when capped) */
     size_t listing_cap = 0;          /* bytes of the listing kept; 0 keeps it whole */
     FILE *listing_file = nullptr;    /* raw bytes */
@@ -130,9 +130,10 @@ void sim_transcript(const char *kind, const char *text)
     const char *body = text ? text : "";
     std::string line =
         "[" + printed(label, std::strlen(label)) + "] " + printed(body, std::strlen(body)) + "\n";
-    /* The status line is the host's progress text, not a message to the
-     * user: on the terminal only when asked for. */
-    if (output.verbose || std::strcmp(label, "status") != 0)
+    /* The status line (the host's progress text) and the system log (a
+     * plug-in's trace) are no messages to the user: on the terminal only
+     * when asked for. */
+    if (output.verbose || (std::strcmp(label, "status") != 0 && std::strcmp(label, "syslog") != 0))
         write_all(stderr, line, nullptr);
     if (output.transcript_file)
         write_all(output.transcript_file, line, &output.transcript_file_error);

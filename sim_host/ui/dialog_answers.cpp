@@ -1,6 +1,8 @@
 /* Answers that h33host or a test prepares for the dialogs. */
 #include "dialog_answers.h"
 
+#include <algorithm>
+
 #include "action_file.h"
 
 #include "sim_control.h"
@@ -14,8 +16,10 @@ struct answers_state {
     std::string filebox_path;
     answer_kind menu = ANSWER_NONE;
     std::vector<double> menu_values;
-    bool has_dialog_actions = false;
-    std::string dialog_actions;
+    /* Action files of the styler dialogs in order: dialog k takes file k,
+     * every dialog after the last file takes the last. */
+    std::vector<std::string> dialog_actions;
+    size_t next_dialog = 0; /* index of the next dialog's file */
 };
 
 answers_state answers;
@@ -70,15 +74,35 @@ int sim_set_dialog_actions(const char *path)
 {
     if (!path)
         return SIM_ERR_NULL_ARGUMENT;
-    answers.has_dialog_actions = true;
-    answers.dialog_actions = path;
+    answers.dialog_actions.assign(1, path);
+    answers.next_dialog = 0;
+    forget_action_file_problem();
+    return 0;
+}
+
+int sim_add_dialog_actions(const char *path)
+{
+    if (!path)
+        return SIM_ERR_NULL_ARGUMENT;
+    answers.dialog_actions.push_back(path);
     forget_action_file_problem();
     return 0;
 }
 
 const char *sim_dialog_actions_path(void)
 {
-    return answers.has_dialog_actions ? answers.dialog_actions.c_str() : nullptr;
+    if (answers.dialog_actions.empty())
+        return nullptr;
+    size_t last = answers.dialog_actions.size() - 1;
+    return answers.dialog_actions[std::min(answers.next_dialog, last)].c_str();
+}
+
+const char *sim_take_dialog_actions_path(void)
+{
+    const char *path = sim_dialog_actions_path();
+    if (path != nullptr)
+        answers.next_dialog++;
+    return path;
 }
 
 void sim_reset_ui(void)

@@ -81,7 +81,7 @@ int UF_STYLER_create_dialog(const char *template_path, const UF_STYLER_callback_
     styler_call(dialog, DIALOG_ITEM, UF_STYLER_CONSTRUCTOR, UF_STYLER_RESPONSE_CANCEL, false);
     dialog.is_open = true;
 
-    const char *actions = sim_dialog_actions_path();
+    const char *actions = sim_take_dialog_actions_path();
     if (actions != nullptr)
         run_action_file(dialog, actions);
     else if (stdin_is_terminal())

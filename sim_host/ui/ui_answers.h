@@ -9,11 +9,14 @@
 extern "C" {
 #endif
 
-/* Path of the action file given to sim_set_dialog_actions, or NULL when
- * none is set (the styler dialog then prompts on a terminal and is
- * cancelled otherwise).  Valid until the next sim_set_dialog_actions or
- * sim_reset_ui. */
+/* Path of the action file the next styler dialog takes (of those given to
+ * sim_set_dialog_actions and sim_add_dialog_actions), or NULL when none is
+ * set (the dialog then prompts on a terminal and is cancelled otherwise).
+ * Valid until the next of those calls or sim_reset_ui. */
 UGOPENINT_API const char *sim_dialog_actions_path(void);
+/* As sim_dialog_actions_path, for the dialog being created: a later
+ * dialog takes the next file. */
+UGOPENINT_API const char *sim_take_dialog_actions_path(void);
 
 #ifdef __cplusplus
 }

@@ -89,15 +89,21 @@ expect_line stderr.txt "h33host: the conversion is unconfirmed: valtor wrote no 
 [ -s nocount.up ] || fail "no program"
 
 # Settings valtor cannot read (an element of valtor_param that is no
-# number, and none of the older variables) stop the run before it
-# converts: 3, also when the post had set mom_valtor_error to 0 before
-# the call.  (An element is set as a text through Tcl's array syntax,
-# which the store without Tcl does not have.)
+# number, and none of the older variables): valtor stops before
+# converting and says so in its results, -3 and one error, whatever the
+# post had set beforehand: 3, never 0.  (An element is set as a text
+# through Tcl's array syntax, which the store without Tcl does not have.)
 if [ "${H33_WITH_TCL:-OFF}" = ON ]; then
-    case_name="unread settings"
-    run 3 --set valtor_error=0 --set 'valtor_param(2)=abc' convert --temp-dir . "$H33_DATA/entry_basic.ptp" unread.up
-    grep -qF 'Переменные не установлены' stderr.txt || fail "no box about the settings"
-    grep -qF 'h33host: the conversion failed' stderr.txt || fail "no failure named"
+    for preset in "--set valtor_error=0 --set valtor_error_count=0" ""; do
+        case_name="unread settings ${preset:-no preset}"
+        read -r -a words <<<"$preset"
+        run 3 ${words[@]+"${words[@]}"} --set 'valtor_param(2)=abc' convert --temp-dir . "$H33_DATA/entry_basic.ptp" unread.up
+        grep -qF 'Переменные не установлены' stderr.txt || fail "no box about the settings"
+        [ "$(mom_value mom.tcl valtor_error)" = -3 ] || fail "valtor_error $(mom_value mom.tcl valtor_error)"
+        [ "$(mom_value mom.tcl valtor_error_count)" = 1 ] || fail "valtor_error_count $(mom_value mom.tcl valtor_error_count)"
+        expect_line stderr.txt "h33host: the conversion failed (mom_valtor_error -3)"
+    done
+    case_name=
 fi
 case_name=
 echo "ok"
