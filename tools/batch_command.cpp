@@ -132,7 +132,8 @@ bool check_batch_options(const host_options &options, std::string *error)
         {"--listing", !options.listing.empty()},
         {"--transcript", !options.transcript.empty()},
         {"--mom-out", !options.mom_out.empty()},
-        {"--dialog", !options.dialog.empty()}};
+        {"--mom-trace", !options.mom_trace.empty()},
+        {"--dialog", !options.dialogs.empty()}};
     for (const auto &option : single)
         if (option.second) {
             *error = std::string(option.first) +
