@@ -77,6 +77,12 @@ UFUN_API void sim_keep_listing_tail(size_t bytes);
 /* The raw bytes written to the listing window so far (its kept tail when
  * capped). */
 UFUN_API const char *sim_listing_text(size_t *length);
+/* From now on, keep the last text written to the listing window in one
+ * call whose UTF-8 form holds `marker` (a UTF-8 text; NULL stops it), so
+ * that a closing line is found however long the listing after it. */
+UFUN_API void sim_watch_listing(const char *marker);
+/* That text in UTF-8, "" when none was written. */
+UFUN_API const char *sim_watched_listing_text(void);
 /* Windows-1251 text to UTF-8 into a buffer of `capacity` bytes (always
  * terminated, cut on a whole character); returns the length written. */
 UFUN_API size_t sim_cp1251_to_utf8(const char *text, char *out, size_t capacity);

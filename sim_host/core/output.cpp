@@ -19,6 +19,8 @@ struct output_state {
     bool verbose = false;            /* status and system-log lines on standard error too */
     std::string listing;             /* raw bytes, as written (the tail when capped) */
     size_t listing_cap = 0;          /* bytes of the listing kept; 0 keeps it whole */
+    std::string watched_marker;      /* UTF-8; empty: no watch */
+    std::string watched_text;        /* UTF-8: the last write that held the marker */
     FILE *listing_file = nullptr;    /* raw bytes */
     FILE *transcript_file = nullptr; /* the printed form */
     /* The system's error number of the first write (or close) that failed
@@ -165,6 +167,17 @@ void sim_prompt(const char *text)
     write_all(stderr, printed(body, std::strlen(body)), nullptr);
 }
 
+void sim_watch_listing(const char *marker)
+{
+    output.watched_marker = marker ? marker : "";
+    output.watched_text.clear();
+}
+
+const char *sim_watched_listing_text(void)
+{
+    return output.watched_text.c_str();
+}
+
 const char *sim_listing_text(size_t *length)
 {
     if (length)
@@ -183,6 +196,11 @@ int UF_UI_write_listing_window(const char *text)
         return SIM_ERR_NULL_ARGUMENT;
     size_t length = std::strlen(text);
     keep_listing_text(text, length);
+    if (!output.watched_marker.empty()) {
+        std::string utf8 = cp1251_to_utf8(text, length);
+        if (utf8.find(output.watched_marker) != std::string::npos)
+            output.watched_text = utf8;
+    }
     write_all(stdout, printed(text, length), &output.standard_output_error);
     if (output.listing_file &&
         !write_all(output.listing_file, std::string(text, length), &output.listing_file_error))
