@@ -12,7 +12,6 @@
 
 #include "block_scan.h"
 #include "block_words.h"
-#include "conversion_observer.h"
 #include "feed_arithmetic.h"
 #include "line_reader.h"
 #include "time_estimate.h"
@@ -25,12 +24,6 @@ static const double speed_per_feed = 0.016666666;
 /* Seconds added to program_time2 for every timed block. */
 static const double block_overhead = 0.33;
 
-/* Feed of a block without an F word before any F word has been read. */
-static const int32_t initial_time_feed = 20;
-
-/* Stands in for the line after a feed code marked as rapid (above 4000):
- * no move, code 0624 = 240 mm/min. */
-static const char rapid_substitute[] = "N000F0624";
 
 /* A coordinate of the block, 0 when the letter has no value. */
 static float coordinate_of(const block_values *values, char axis)
@@ -42,24 +35,24 @@ static float coordinate_of(const block_values *values, char axis)
 constexpr uint32_t time_axes = letter_bit('X') | letter_bit('Y') | letter_bit('Z');
 constexpr uint32_t time_feed = letter_bit('F');
 
-/* Record last_index from the words of its line. */
-static ALWAYS_INLINE void time_record_from(const block_values *values, block_record *window)
+/* Record `index` from the words of its line. */
+static ALWAYS_INLINE void time_record_from(const block_values *values, block_record *window,
+                                           int32_t index, time_modes *modes)
 {
-    converter_state *s = &valtor.state;
-    block_record *record = &window[s->last_index];
+    block_record *record = &window[index];
     int has_coordinates = (values->has_value & time_axes) != 0;
 
     if (values->has_value & time_feed) {
         int32_t value = values->integer['F' - 'A'];
         int32_t feed = decode_feed(value);
         if (is_rapid_feed_code(value))
-            s->rapid_code_seen = 1;
-        s->modal_feed = feed;
+            modes->rapid_code_seen = 1;
+        modes->modal_feed = feed;
         record->feed = feed;
-    } else if (s->last_index == 0) {
+    } else if (index == 0) {
         record->feed = 0;
     } else if (has_coordinates) {
-        record->feed = s->modal_feed;
+        record->feed = modes->modal_feed;
     }
     /* Otherwise the record keeps its feed: that of the line before it,
      * which the slide of the window has already copied here. */
@@ -76,11 +69,30 @@ static ALWAYS_INLINE void time_record_from(const block_values *values, block_rec
     }
 }
 
-void read_time_block(const char *line)
+void read_time_record(const char *line, block_record *window, int32_t index, time_modes *modes)
 {
     block_values values;
     read_block_values(line, time_axes, time_feed, &values);
-    time_record_from(&values, block_window(0));
+    time_record_from(&values, window, index, modes);
+}
+
+/* The modal feed and the rapid mark of Time_cnt, which keeps them in the
+ * state. */
+static time_modes state_modes(void)
+{
+    return {valtor.state.modal_feed, valtor.state.rapid_code_seen};
+}
+static void keep_state_modes(const time_modes *modes)
+{
+    valtor.state.modal_feed = modes->modal_feed;
+    valtor.state.rapid_code_seen = modes->rapid_code_seen;
+}
+
+void read_time_block(const char *line)
+{
+    time_modes modes = state_modes();
+    read_time_record(line, block_window(0), valtor.state.last_index, &modes);
+    keep_state_modes(&modes);
 }
 
 /* Reads the next line of the program into record last_index, or takes the
@@ -94,28 +106,19 @@ static int read_time_line(block_record *window)
     if (s->rapid_code_seen == 1) {
         s->rapid_code_seen = 0;
         read_time_block(rapid_substitute);
-        if (valtor.observer)
-            observe_time_read(time_read_substitute);
         return 1;
     }
     const char *piece = begin_piece_in_place();
     if (piece != nullptr) {
         block_values values;
         end_piece_in_place(read_line_values(piece, time_axes, time_feed, &values));
-        time_record_from(&values, window);
-        if (valtor.observer)
-            observe_time_read(s->reader.buffer[s->reader.position - 1] == '\n' ? time_read_line_end
-                                                                               : time_read_piece);
+        time_modes modes = state_modes();
+        time_record_from(&values, window, s->last_index, &modes);
+        keep_state_modes(&modes);
         return 1;
     }
     char *line = read_source_piece(s->next_line.buffer);
     read_time_block(line);
-    if (valtor.observer) {
-        size_t length = line != nullptr ? strlen(line) : 0;
-        observe_time_read(line == nullptr                          ? time_read_nothing
-                          : length > 0 && line[length - 1] == '\n' ? time_read_line_end
-                                                                   : time_read_piece);
-    }
     return line != nullptr;
 }
 
@@ -135,10 +138,9 @@ static float larger_time(double first, double second)
     return result;
 }
 
-/* block_time, inline in the estimate's loop. */
-static ALWAYS_INLINE float time_of_block(const block_record *w)
+/* time_between, inline in the estimate's loop. */
+static ALWAYS_INLINE float time_of_block(const block_record *w, int32_t i)
 {
-    int i = valtor.state.last_index;
     double vp = w[i - 2].feed * speed_per_feed;
     double v = w[i - 1].feed * speed_per_feed;
     double vn = w[i].feed * speed_per_feed;
@@ -180,14 +182,17 @@ static ALWAYS_INLINE float time_of_block(const block_record *w)
     return (float)ratio(length, v);
 }
 
-float block_time(void)
+float time_between(const block_record *window, int32_t index)
 {
-    return time_of_block(block_window(0));
+    return time_of_block(window, index);
 }
 
-/* Records 0 and 1 take the feed and length of their successors; record 2
- * keeps its own, which a line without F or coordinates then inherits. */
-static void slide_time_window(block_record *w)
+float block_time(void)
+{
+    return time_of_block(block_window(0), valtor.state.last_index);
+}
+
+void slide_time_window(block_record *w)
 {
     for (int i = 0; i < 2; i++) {
         w[i].feed = w[i + 1].feed;
@@ -220,9 +225,7 @@ int Time_cnt(const char *path)
 
     if (has_first) {
         for (;;) {
-            float t = time_of_block(w);
-            if (valtor.observer)
-                observe_block_time(t);
+            float t = time_of_block(w, 2);
             s->last_index = 2;
             s->program_time += t;
             float with_block = s->program_time2 + t;

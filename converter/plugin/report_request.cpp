@@ -41,12 +41,15 @@ int begin_requested_report(UF_MOM_id_t mom, const char *source, const char *dest
         release_report();
         return -1;
     }
-    if (!start_observing(valtor.report_record, source, dest)) {
+    if (!start_observing(valtor.report_record, source, dest, false) ||
+        start_report_streams(valtor.report_files, *valtor.report_record) != 0) {
+        stop_observing();
         abandon_report_files(valtor.report_files);
         release_report();
         snprintf(problem, size, "отчёт не записан: не хватило памяти для записи преобразования");
         return -1;
     }
+    valtor.report_record->files = valtor.report_files;
     return 1;
 }
 

@@ -1,18 +1,21 @@
 /* The converter's observer: builds the conversion record from the hooks
- * that the conversion, the time estimate and the run log call while a
- * report is asked for.
+ * that the conversion and the run log call while a report is asked for.
  *
  * A line in the making is an observed_block, kept in a small pool under
  * its id.  The ids of the blocks that the driver's current and next line
  * buffers and the records of window_store hold are kept beside them (moved
  * as the window's records move), so that whatever the converter does to a
- * buffer or a record can be told to the line it becomes.  A line enters
- * the record when it is written.  Line numbers
+ * buffer or a record can be told to the line it becomes.  A written line
+ * waits among the pending lines until it is complete: until the line it
+ * was braked for is written, and until the report's own time estimate
+ * (report_time.h), fed the output as it is written, has timed it; then it
+ * goes to the report files (take_report_line), in order.  Line numbers
  * that are not known yet (the output line of a record written later) are
  * kept as references to the block's id and filled when it is written. */
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -23,6 +26,7 @@
 #include "conversion_observer.h"
 #include "number_reader.h"
 #include "report_text.h"
+#include "report_time.h"
 #include "run_log.h"
 
 /* The most lines the record takes room for before the conversion (a
@@ -44,7 +48,7 @@ struct observed_block {
 /* A line number that waits for the block `id` to be written. */
 enum reference_kind : int32_t {
     reference_error_line = 0,  /* errors[index].out_lines[position] */
-    reference_braked_for = 1,  /* lines[index].braked_for_line */
+    reference_braked_for = 1,  /* braked_for_line of pending output line `index` */
     reference_folded_next = 2, /* folded[index].next_out_line */
 };
 struct pending_reference {
@@ -52,6 +56,12 @@ struct pending_reference {
     int32_t kind;
     int32_t index;
     int32_t position;
+};
+
+/* A written line that is not complete yet. */
+struct pending_line {
+    report_line line;
+    int32_t waits_for_braked_for; /* 1: the line it was braked for is not written yet */
 };
 
 /* A quote that the next counted error takes. */
@@ -99,12 +109,14 @@ struct conversion_observer {
     std::vector<pending_quote> quotes;
     report_need need;
     int32_t last_error_was_braking;
-    /* The time estimate: the output line of its three records, and where its
-     * reading stands. */
-    int32_t time_origin[3];
-    int32_t time_lines_begun;
-    int32_t time_line_open;
-    int32_t time_reads;
+    /* The written lines not complete yet, in output order, and the
+     * estimate that times them. */
+    std::deque<pending_line> pending;
+    report_time time;
+    /* Per place: its quotes whose output line is not known yet, and 1 once
+     * it went to the page's summary. */
+    std::vector<int32_t> place_waits;
+    std::vector<int32_t> place_handed;
 };
 
 static const char *const line_kind_names[report_line_kind_count] = {"header", "source",
@@ -172,12 +184,14 @@ static void guarded(Step step)
     }
 }
 
-bool start_observing(conversion_record *record, const char *source_path, const char *output_path)
+bool start_observing(conversion_record *record, const char *source_path, const char *output_path,
+                     bool keep_lines)
 {
     conversion_observer *observer = new (std::nothrow) conversion_observer();
     if (observer == nullptr)
         return false;
     *record = conversion_record();
+    record->keep_lines = keep_lines;
     try {
         record->source_path = utf8_of_file_name(source_path);
         record->output_path = utf8_of_file_name(output_path);
@@ -187,7 +201,7 @@ bool start_observing(conversion_record *record, const char *source_path, const c
          * longer program only grows the vector. */
         std::error_code error;
         uintmax_t bytes = std::filesystem::file_size(source_path, error);
-        if (!error)
+        if (!error && keep_lines)
             record->lines.reserve((size_t)std::min<uintmax_t>(bytes / 8 + 64, lines_reserved_max));
     } catch (const std::bad_alloc &) {
         delete observer;
@@ -200,8 +214,63 @@ bool start_observing(conversion_record *record, const char *source_path, const c
                         s->feed_coding};
     observer->record = record;
     observer->folded_first = -1;
+    begin_report_time(&observer->time);
     valtor.observer = observer;
     return true;
+}
+
+/* The pending line of output line `out_line`, NULL when it is not
+ * pending. */
+static pending_line *pending_of(int32_t out_line)
+{
+    std::deque<pending_line> &pending = valtor.observer->pending;
+    if (pending.empty())
+        return nullptr;
+    int64_t k = (int64_t)out_line - pending.front().line.out_line;
+    return k >= 0 && k < (int64_t)pending.size() ? &pending[(size_t)k] : nullptr;
+}
+
+/* The report's estimate timed a piece of output line `line`. */
+static void add_line_time(int32_t line, double seconds)
+{
+    pending_line *p = pending_of(line);
+    if (p != nullptr)
+        p->line.time_s += seconds;
+}
+
+/* Hands the complete lines at the front to the report files: every line
+ * when `all`, else those whose braked-for line is known and that the
+ * estimate has timed past. */
+static void pass_complete_lines(bool all)
+{
+    conversion_observer *o = valtor.observer;
+    while (!o->pending.empty()) {
+        const pending_line &front = o->pending.front();
+        if (!all && (front.waits_for_braked_for || front.line.out_line >= o->time.timed_line))
+            return;
+        take_report_line(o->record, front.line);
+        o->pending.pop_front();
+    }
+}
+
+/* A place's output lines, from its errors' quotes (known by now). */
+static void gather_place_lines(report_place *place)
+{
+    const conversion_record *r = valtor.observer->record;
+    for (int32_t index : place->errors)
+        for (int32_t line : r->errors[(size_t)index].out_lines)
+            if (line != 0)
+                add_once(&place->out_lines, line);
+}
+
+/* Place k is complete: its lines gathered, it goes to the page's summary. */
+static void hand_place_on(size_t k)
+{
+    conversion_observer *o = valtor.observer;
+    report_place *place = &o->record->places[k];
+    gather_place_lines(place);
+    o->place_handed[k] = 1;
+    take_report_place(o->record, *place);
 }
 
 void stop_observing(void)
@@ -211,14 +280,19 @@ void stop_observing(void)
         return;
     conversion_record *record = observer->record;
     record->source_lines = observer->source_line;
-    /* The output lines of a place are known once its errors' blocks are
-     * written. */
+    /* The output is complete: its last lines are timed, and every line
+     * still waiting goes to the report (a line braked for a line that was
+     * never written names none). */
     guarded([&] {
-        for (report_place &place : record->places)
-            for (int32_t index : place.errors)
-                for (int32_t line : record->errors[(size_t)index].out_lines)
-                    if (line != 0)
-                        add_once(&place.out_lines, line);
+        end_report_time(&observer->time, add_line_time);
+        pass_complete_lines(true);
+    });
+    /* The output lines of a place are known once its errors' blocks are
+     * written; the places not handed on yet go now. */
+    guarded([&] {
+        for (size_t k = 0; k < record->places.size(); k++)
+            if (!observer->place_handed[k])
+                hand_place_on(k);
     });
     valtor.observer = nullptr;
     delete observer;
@@ -311,8 +385,19 @@ void observe_source_read(const char *buffer, const char *piece)
     });
 }
 
+/* Pending line `holder` was braked for output line `out_line` (0: one never
+ * written). */
+static void mark_braked_for(int32_t holder, int32_t out_line)
+{
+    pending_line *p = pending_of(holder);
+    if (p == nullptr)
+        return;
+    p->line.braked_for_line = out_line;
+    p->waits_for_braked_for = 0;
+}
+
 /* Fills the line numbers that waited for `block`, now written as output
- * line `out_line` (the record's lines[line_index]). */
+ * line `out_line`. */
 static void resolve_references(observed_block *block, int32_t out_line)
 {
     conversion_observer *o = valtor.observer;
@@ -324,10 +409,15 @@ static void resolve_references(observed_block *block, int32_t out_line)
             o->references[kept++] = ref;
             continue;
         }
-        if (ref.kind == reference_error_line)
-            r->errors[ref.index].out_lines[ref.position] = out_line;
+        if (ref.kind == reference_error_line) {
+            report_error *error = &r->errors[ref.index];
+            error->out_lines[ref.position] = out_line;
+            size_t place = (size_t)error->place - 1;
+            if (--o->place_waits[place] == 0)
+                hand_place_on(place);
+        }
         else if (ref.kind == reference_braked_for)
-            r->lines[ref.index].braked_for_line = out_line;
+            mark_braked_for(ref.index, out_line);
         else
             r->folded[ref.index].next_out_line = out_line;
     }
@@ -413,7 +503,6 @@ void observe_program_end(void)
 static void observe_written(observed_block *block, const char *text, size_t length, int32_t kind)
 {
     conversion_observer *o = valtor.observer;
-    conversion_record *r = o->record;
     if (length == 0)
         return;
     const char *content = text;
@@ -429,12 +518,19 @@ static void observe_written(observed_block *block, const char *text, size_t leng
     if (!continues) {
         block->line.kind = kind;
         block->line.out_line = ++o->out_lines_begun;
-        if (block->braked_for_id != 0)
+        pending_line written = {block->line, 0};
+        if (block->braked_for_id != 0) {
             o->references.push_back(
-                {block->braked_for_id, reference_braked_for, (int32_t)r->lines.size(), 0});
-        r->lines.push_back(block->line);
+                {block->braked_for_id, reference_braked_for, block->line.out_line, 0});
+            written.waits_for_braked_for = 1;
+        }
+        o->pending.push_back(written);
+    } else if (o->pending.empty()) {
+        /* The line it continues is complete already; nothing to add to. */
+        o->out_line_open = text[length - 1] != '\n';
+        return;
     }
-    report_line *line = &r->lines.back();
+    report_line *line = &o->pending.back().line;
     if (continues && block->line.has_move) {
         line->has_move = 1;
         line->length_mm += block->line.length_mm;
@@ -475,10 +571,19 @@ static void observe_written(observed_block *block, const char *text, size_t leng
     o->out_line_open = text[length - 1] != '\n';
 }
 
+/* The written text also goes to the report's estimate, whose times may
+ * complete the lines before it. */
+static void observe_output(observed_block *block, const char *text, size_t length, int32_t kind)
+{
+    observe_written(block, text, length, kind);
+    report_time_written(&valtor.observer->time, text, length, add_line_time);
+    pass_complete_lines(false);
+}
+
 void observe_header_written(const char *text, size_t length)
 {
     guarded([&] {
-        observe_written(block_of_id(valtor.observer->current_id), text, length, line_header);
+        observe_output(block_of_id(valtor.observer->current_id), text, length, line_header);
     });
 }
 
@@ -487,7 +592,7 @@ void observe_block_written(const block_record *record, size_t length)
     guarded([&] {
         observed_block *block = block_of_record(record);
         block->line.block_feed = record->feed;
-        observe_written(block, record->text, length, block->line.kind);
+        observe_output(block, record->text, length, block->line.kind);
     });
 }
 
@@ -649,6 +754,8 @@ void observe_error(int code, int32_t number, const char *text)
             report_place place;
             place.number = (int32_t)r->places.size() + 1;
             r->places.push_back(place);
+            o->place_waits.push_back(0);
+            o->place_handed.push_back(0);
         }
         report_place *place = &r->places.back();
         error.place = place->number;
@@ -658,8 +765,10 @@ void observe_error(int code, int32_t number, const char *text)
             error.out_lines.push_back(0);
             error.src_lines.push_back(quote.src_line);
             error.quoted_texts.push_back(quote.text);
-            if (quote.id != 0)
+            if (quote.id != 0) {
                 o->references.push_back({quote.id, reference_error_line, index, position});
+                o->place_waits.back()++;
+            }
             if (quote.src_line != 0) {
                 size_t before = place->src_lines.size();
                 add_once(&place->src_lines, quote.src_line);
@@ -671,36 +780,4 @@ void observe_error(int code, int32_t number, const char *text)
         place->errors.push_back(index);
         r->errors.push_back(error);
     });
-}
-
-void observe_time_read(int what)
-{
-    conversion_observer *o = valtor.observer;
-    int32_t origin = 0;
-    if (what == time_read_substitute) {
-        /* The substitute stands for the rest of the rapid line before it. */
-        origin = o->time_reads > 0 ? o->time_origin[o->time_reads < 3 ? o->time_reads - 1 : 2] : 0;
-    } else if (what != time_read_nothing) {
-        if (!o->time_line_open)
-            o->time_lines_begun++;
-        o->time_line_open = what == time_read_piece;
-        origin = o->time_lines_begun;
-    }
-    if (o->time_reads < 3) {
-        o->time_origin[o->time_reads++] = origin;
-        return;
-    }
-    /* The estimate has slid its records by one. */
-    o->time_origin[0] = o->time_origin[1];
-    o->time_origin[1] = o->time_origin[2];
-    o->time_origin[2] = origin;
-}
-
-void observe_block_time(float seconds)
-{
-    conversion_observer *o = valtor.observer;
-    std::vector<report_line> &lines = o->record->lines;
-    int32_t origin = o->time_origin[1];
-    if (origin >= 1 && (size_t)origin <= lines.size())
-        lines[(size_t)origin - 1].time_s += seconds;
 }

@@ -17,10 +17,12 @@
 #include "valtor.h"
 
 /* Starts observing into `record` (emptied first) with the settings in
- * valtor.settings; false when no memory was left (no observer then). */
-bool start_observing(conversion_record *record, const char *source_path, const char *output_path);
-/* Ends observing: the record is complete but for the run's results;
- * valtor.observer is NULL again. */
+ * valtor.settings; with keep_lines, record->lines keeps every line.  false
+ * when no memory was left (no observer then). */
+bool start_observing(conversion_record *record, const char *source_path, const char *output_path,
+                     bool keep_lines);
+/* Ends observing: the last lines are timed and handed on, and the record
+ * is complete but for the run's results; valtor.observer is NULL again. */
 void stop_observing(void);
 
 /* ---- conversion_driver.cpp and feed_limit.cpp: the source ------------
@@ -66,17 +68,5 @@ void observe_quoted_block(const char *text);
 /* ---- run_log.cpp ----------------------------------------------------------
  * Counted error `number` with its code and finished text (Windows-1251). */
 void observe_error(int code, int32_t number, const char *text);
-
-/* ---- time_estimate.cpp ----------------------------------------------------
- * What the time estimate read into its newest record: a piece of the
- * program that ends its line or not, the substitute after a rapid feed
- * code, or nothing (the end of the program). */
-constexpr int time_read_line_end = 0;
-constexpr int time_read_piece = 1;
-constexpr int time_read_substitute = 2;
-constexpr int time_read_nothing = 3;
-void observe_time_read(int what);
-/* The estimate timed its middle record: `seconds`. */
-void observe_block_time(float seconds);
 
 #endif

@@ -3,10 +3,11 @@
  * files written from it.
  *
  * The record is filled by the converter's observer (conversion_observer.cpp)
- * during one post run and written, once the run's results are known, in
- * the format that the report file's extension names (report_files.cpp):
- * ".json", ".csv" (report_json.cpp, report_csv.cpp) or ".html"
- * (report_html.cpp).  docs/report.md describes the formats.
+ * during one post run.  Each output line, once complete, goes to the
+ * report files as it comes (report_files.cpp): the JSON and the CSV
+ * (report_json.cpp, report_csv.cpp) write it at once, the HTML page's
+ * summary (page_summary.h) takes it in; the record keeps the lines only
+ * when asked to (keep_lines).  docs/report.md describes the formats.
  *
  * Units: lengths in mm, feeds in mm/min, times in s, accelerations in
  * mm/s^2.  Line numbers are 1-based; 0 stands for "none".  Texts are
@@ -148,12 +149,17 @@ struct report_result {
     double time2_s;             /* program_time2 */
 };
 
+struct report_file_set; /* report_files.cpp: the report files being written */
+
 struct conversion_record {
     std::string source_path; /* the program converted (the post's copy) */
     std::string output_path; /* the program written */
     report_settings settings;
     report_result result;
-    std::vector<report_line> lines;         /* one per output line, in order */
+    report_file_set *files;                 /* where complete lines go, NULL: nowhere */
+    int32_t keep_lines;                     /* 1: lines[] keeps every line (for the page) */
+    int32_t line_count;                     /* output lines complete so far */
+    std::vector<report_line> lines;         /* with keep_lines: one per output line, in order */
     std::vector<report_folded_line> folded; /* in source order */
     std::vector<report_error> errors;       /* listing order */
     std::vector<report_place> places;       /* in order */
@@ -168,12 +174,21 @@ const char *report_reason_name(uint32_t reason_bit);
 const char *report_folded_kind_name(int32_t kind);
 const char *report_need_kind_name(int32_t kind);
 
-/* The writers of the three formats.  Each writes the whole record to an
- * open stream and returns 0, -1 when a write failed, or (the page)
- * report_out_of_memory when memory ran out composing it. */
+/* The whole-record writers of the three formats (the report files stream
+ * the same texts as the run goes, report_files.h).  Each writes the whole
+ * record to an open stream and returns 0, -1 when a write failed, or (the
+ * page) report_out_of_memory when memory ran out composing it. */
 constexpr int report_out_of_memory = -3;
 int write_json_report(FILE *file, const conversion_record &record);
 int write_csv_report(FILE *file, const conversion_record &record);
 int write_html_report(FILE *file, const conversion_record &record);
+
+/* One complete output line of the run being recorded: to the report files
+ * (record->files, report_files.cpp) at once, and kept in record->lines
+ * with keep_lines. */
+void take_report_line(conversion_record *record, const report_line &line);
+/* An error place whose errors and quoted lines are all known, for the
+ * page's summary. */
+void take_report_place(conversion_record *record, const report_place &place);
 
 #endif

@@ -1,5 +1,6 @@
 /* The CSV report: one row per output line after a header row
- * (docs/report.md names the columns).  Empty fields stand for "none". */
+ * (docs/report.md names the columns), each row written once its line is
+ * complete.  Empty fields stand for "none". */
 #include <cmath>
 #include <new>
 
@@ -82,16 +83,27 @@ static void put_row(report_output *out, const report_line &l, const report_line_
     commit_report(out, p);
 }
 
+void begin_csv_report(report_output *out)
+{
+    put_text(out, header_row, sizeof header_row - 1);
+}
+
+void put_csv_report_line(report_output *out, const report_line &line,
+                         const report_line_names &names)
+{
+    put_row(out, line, names);
+}
+
 int write_csv_report(FILE *file, const conversion_record &record)
 {
     report_output *out = new (std::nothrow) report_output;
     if (out == nullptr)
         return -1;
     start_report_output(out, file);
-    put_text(out, header_row, sizeof header_row - 1);
+    begin_csv_report(out);
     const report_line_names names = padded_line_names();
     for (const report_line &line : record.lines)
-        put_row(out, line, names);
+        put_csv_report_line(out, line, names);
     int status = finish_report_output(out);
     delete out;
     return status;

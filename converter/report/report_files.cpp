@@ -1,14 +1,17 @@
 /* The report files of a post run: each path named by "valtor_report_file"
- * is checked and opened as a temporary file when the run begins, and gets
- * the record in the format of its extension when the run ends. */
+ * is checked and opened as a temporary file when the run begins, gets
+ * each output line in the format of its extension as the run converts,
+ * and the rest of the record when the run ends. */
 #include "report_files.h"
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "file_identity.h"
 #include "output_replacement.h"
+#include "report_html.h"
 #include "report_format.h"
 
 namespace {
@@ -74,18 +77,37 @@ int open_report_file(report_file_set *set, const char *path, char *problem, size
         return -1;
     }
     report->format = report_format_of(path);
+    report->out = nullptr;
+    report->summary = nullptr;
     snprintf(report->path, sizeof report->path, "%s", path);
     set->count++;
     return 0;
 }
 
-int write_report(report_file *report, const conversion_record &record)
+/* Frees a file's streaming state. */
+void end_stream(report_file *report)
 {
-    switch (report->format) {
-    case format_json: return write_json_report(report->file, record);
-    case format_csv: return write_csv_report(report->file, record);
-    default: return write_html_report(report->file, record);
+    delete report->out;
+    delete report->summary;
+    report->out = nullptr;
+    report->summary = nullptr;
+}
+
+/* What a streamed report puts after its lines: 0, -1 when a write failed,
+ * report_out_of_memory when memory ran out composing the page. */
+int finish_stream(report_file *report, const conversion_record &record)
+{
+    if (report->summary != nullptr) {
+        try {
+            finish_page_summary(report->summary, record);
+        } catch (const std::bad_alloc &) {
+            return report_out_of_memory;
+        }
+        return write_html_page(report->file, *report->summary);
     }
+    if (report->format == format_json)
+        end_json_report(report->out, record);
+    return finish_report_output(report->out);
 }
 
 } // namespace
@@ -116,6 +138,56 @@ int begin_report_files(report_file_set *set, const char *paths, const char *cons
     return status;
 }
 
+int start_report_streams(report_file_set *set, const conversion_record &record)
+{
+    set->names = padded_line_names();
+    try {
+        for (int k = 0; k < set->count; k++) {
+            report_file *report = &set->files[k];
+            if (report->format == format_html) {
+                report->summary = new page_summary();
+                start_page_summary(report->summary);
+                continue;
+            }
+            report->out = new report_output;
+            start_report_output(report->out, report->file);
+            if (report->format == format_json)
+                begin_json_report(report->out, record);
+            else
+                begin_csv_report(report->out);
+        }
+    } catch (const std::bad_alloc &) {
+        abandon_report_files(set);
+        return -1;
+    }
+    return 0;
+}
+
+void take_report_line(conversion_record *record, const report_line &line)
+{
+    report_file_set *set = record->files;
+    for (int k = 0; set != nullptr && k < set->count; k++) {
+        report_file *report = &set->files[k];
+        if (report->summary != nullptr)
+            page_summary_add_line(report->summary, line);
+        else if (report->format == format_json)
+            put_json_report_line(report->out, line, set->names, record->line_count);
+        else
+            put_csv_report_line(report->out, line, set->names);
+    }
+    record->line_count++;
+    if (record->keep_lines)
+        record->lines.push_back(line);
+}
+
+void take_report_place(conversion_record *record, const report_place &place)
+{
+    report_file_set *set = record->files;
+    for (int k = 0; set != nullptr && k < set->count; k++)
+        if (set->files[k].summary != nullptr)
+            page_summary_add_place(set->files[k].summary, place, record->errors);
+}
+
 int finish_report_files(report_file_set *set, const conversion_record &record, char *problem,
                         size_t size)
 {
@@ -123,7 +195,8 @@ int finish_report_files(report_file_set *set, const conversion_record &record, c
     for (int k = 0; k < set->count; k++) {
         report_file *report = &set->files[k];
         const char *failure = nullptr;
-        int written = record.incomplete ? 0 : write_report(report, record);
+        int written = record.incomplete ? 0 : finish_stream(report, record);
+        end_stream(report);
         if (record.incomplete)
             failure = "не хватило памяти для записи преобразования";
         else if (written == report_out_of_memory)
@@ -145,7 +218,9 @@ int finish_report_files(report_file_set *set, const conversion_record &record, c
 
 void abandon_report_files(report_file_set *set)
 {
-    for (int k = 0; k < set->count; k++)
+    for (int k = 0; k < set->count; k++) {
+        end_stream(&set->files[k]);
         abandon_replacement(&set->files[k].replacement, &set->files[k].file);
+    }
     set->count = 0;
 }

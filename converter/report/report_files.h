@@ -5,7 +5,9 @@
  * fault.  A report that is not written whole leaves nothing at its name:
  * the temporary file is removed, and so is an old report there.  Through
  * a symbolic link the file at the end of the link gets the report and the
- * link stays. */
+ * link stays.  While the run converts, each complete output line goes to
+ * every open file as it comes: the JSON and the CSV write it at once, the
+ * page's summary takes it in, so that no report keeps the lines. */
 #ifndef H33_REPORT_FILES_H
 #define H33_REPORT_FILES_H
 
@@ -14,6 +16,8 @@
 #include <cstdio>
 
 #include "conversion_record.h"
+#include "page_summary.h"
+#include "report_output.h"
 #include "valtor.h"
 
 /* Capacity: the report files one run writes; a longer list is refused
@@ -25,10 +29,15 @@ struct report_file {
     output_replacement replacement; /* the target and the temporary file */
     FILE *file;                     /* the temporary file, NULL once closed */
     int32_t format;                 /* report_format (report_format.h) */
+    /* Once streaming: the JSON's or the CSV's buffer, or the page's summary
+     * (the other NULL). */
+    report_output *out;
+    page_summary *summary;
 };
 struct report_file_set {
     int32_t count; /* files[0, count) are open */
     report_file files[report_files_max];
+    report_line_names names; /* of the kinds and the reasons, for the writers */
 };
 
 /* Opens a temporary file for each path of `paths` (one per line; empty
@@ -43,10 +52,18 @@ struct report_file_set {
 int begin_report_files(report_file_set *set, const char *paths, const char *const taken[],
                        int taken_count, char *problem, size_t size);
 
-/* Writes `record` to every open file in its format and puts each in its
- * target's place.  0 when all were written; otherwise -1, the reason for
- * the first that was not in problem[size], and that file left as
- * abandon_report_files leaves it.  The set is empty afterwards. */
+/* Starts streaming into every open file: what the JSON and the CSV put
+ * before the lines, from the record as start_observing leaves it, and the
+ * page's empty summary.  0, or -1 when no memory was left (the set then
+ * as abandon_report_files leaves it). */
+int start_report_streams(report_file_set *set, const conversion_record &record);
+
+/* Writes what each format puts after the lines, with the record's results,
+ * folded lines, errors and places (the page whole, from its summary), and
+ * puts each file in its target's place.  0 when all were written;
+ * otherwise -1, the reason for the first that was not in problem[size],
+ * and that file left as abandon_report_files leaves it.  The set is empty
+ * afterwards. */
 int finish_report_files(report_file_set *set, const conversion_record &record, char *problem,
                         size_t size);
 

@@ -1,6 +1,9 @@
-/* The JSON report: the whole conversion record (docs/report.md gives the
- * schema).  Each output line is one object on a line of its own, so that
- * the file can also be read line by line. */
+/* The JSON report (docs/report.md gives the schema), written as the
+ * conversion runs: the head (what was converted, the settings) at the
+ * start, each output line once it is complete, and the rest (the result,
+ * the folded lines, the errors and places) at the end.  Each output line
+ * is one object on a line of its own, so that the file can also be read
+ * line by line. */
 #include <new>
 
 #include "conversion_record.h"
@@ -75,7 +78,7 @@ static void put_result(report_output *out, const report_result &r)
     put_fixed_member(out, "sum_z_mm", r.sum_z, sum_decimals);
     put_fixed_member(out, "time_s", r.time_s, setting_decimals);
     put_fixed_member(out, "time2_s", r.time2_s, setting_decimals);
-    put_text(out, "},\n");
+    put_text(out, "}");
 }
 
 /* Room for the text of one line object: its keys, fewer than 16 numbers
@@ -259,12 +262,8 @@ static void put_list(report_output *out, const char *key, const std::vector<Item
     put_text(out, last ? "\n]\n" : "\n],\n");
 }
 
-int write_json_report(FILE *file, const conversion_record &record)
+void begin_json_report(report_output *out, const conversion_record &record)
 {
-    report_output *out = new (std::nothrow) report_output;
-    if (out == nullptr)
-        return -1;
-    start_report_output(out, file);
     put_text(out, "{");
     put_key(out, "version");
     put_integer(out, report_version);
@@ -275,19 +274,44 @@ int write_json_report(FILE *file, const conversion_record &record)
     put_key(out, "output");
     put_json_string(out, record.output_path);
     put_text(out, ",\n");
+    put_settings(out, record.settings);
+    put_key(out, "lines");
+    put_char(out, '[');
+}
+
+void put_json_report_line(report_output *out, const report_line &line,
+                          const report_line_names &names, int32_t lines_before)
+{
+    put_text(out, lines_before == 0 ? "\n" : ",\n");
+    put_line(out, line, names);
+}
+
+void end_json_report(report_output *out, const conversion_record &record)
+{
+    put_text(out, "\n],\n");
     put_key(out, "source_lines");
     put_integer(out, record.source_lines);
     put_text(out, ",\n");
-    put_settings(out, record.settings);
     put_result(out, record.result);
-    const report_line_names names = padded_line_names();
-    put_list(
-        out, "lines", record.lines,
-        [&names](report_output *o, const report_line &line) { put_line(o, line, names); }, false);
+    put_text(out, ",\n");
     put_list(out, "folded", record.folded, put_folded, false);
     put_list(out, "errors", record.errors, put_error, false);
     put_list(out, "places", record.places, put_place, true);
     put_text(out, "}\n");
+}
+
+int write_json_report(FILE *file, const conversion_record &record)
+{
+    report_output *out = new (std::nothrow) report_output;
+    if (out == nullptr)
+        return -1;
+    start_report_output(out, file);
+    begin_json_report(out, record);
+    const report_line_names names = padded_line_names();
+    int32_t count = 0;
+    for (const report_line &line : record.lines)
+        put_json_report_line(out, line, names, count++);
+    end_json_report(out, record);
     int status = finish_report_output(out);
     delete out;
     return status;

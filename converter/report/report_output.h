@@ -110,4 +110,16 @@ char *append_reason_names(char *p, uint32_t reasons, const report_line_names &na
 /* At most report_number_max - 1 characters. */
 char *append_fixed(char *p, double value, int decimals, bool null_when_not_finite);
 
+/* The streamed formats (report_json.cpp, report_csv.cpp): the text before
+ * the first line, one output line (lines_before: how many the report has
+ * already), and for the JSON the text after the last line (the record's
+ * results, folded lines, errors and places, complete by then). */
+void begin_json_report(report_output *out, const conversion_record &record);
+void put_json_report_line(report_output *out, const report_line &line,
+                          const report_line_names &names, int32_t lines_before);
+void end_json_report(report_output *out, const conversion_record &record);
+void begin_csv_report(report_output *out);
+void put_csv_report_line(report_output *out, const report_line &line,
+                         const report_line_names &names);
+
 #endif

@@ -37,7 +37,7 @@ protected:
     {
         fs::path out = dir / "output.up";
         std::string source = std::string(H33_TEST_DATA) + "/" + fixture;
-        ASSERT_TRUE(start_observing(&record, source.c_str(), out.c_str()));
+        ASSERT_TRUE(start_observing(&record, source.c_str(), out.c_str(), true));
         ASSERT_EQ(0, Ptp_to_up(source.c_str(), out.c_str()));
         ASSERT_EQ(0, Time_cnt(out.c_str()));
         stop_observing();
@@ -47,7 +47,7 @@ protected:
     {
         fs::path source = dir / "program.ptp", out = dir / "output.up";
         write_all(source, text);
-        ASSERT_TRUE(start_observing(&record, source.c_str(), out.c_str()));
+        ASSERT_TRUE(start_observing(&record, source.c_str(), out.c_str(), true));
         ASSERT_EQ(0, Ptp_to_up(source.c_str(), out.c_str()));
         ASSERT_EQ(0, Time_cnt(out.c_str()));
         stop_observing();
@@ -57,7 +57,13 @@ protected:
     {
         FILE *file = std::tmpfile();
         EXPECT_NE(nullptr, file);
-        EXPECT_EQ(0, write_csv_report(file, record));
+        static report_output out;
+        start_report_output(&out, file);
+        begin_csv_report(&out);
+        const report_line_names names = padded_line_names();
+        for (const report_line &line : record.lines)
+            put_csv_report_line(&out, line, names);
+        EXPECT_EQ(0, finish_report_output(&out));
         std::string text;
         std::rewind(file);
         for (int c; (c = std::fgetc(file)) != EOF;)
@@ -322,7 +328,7 @@ TEST_F(ConversionRecord, PathsBecomeUtf8)
         fs::path source = dir / c.name;
         write_all(source, "%\nN001G01X100F500\n");
         fs::path out = dir / "out.up";
-        ASSERT_TRUE(start_observing(&record, source.c_str(), out.c_str()));
+        ASSERT_TRUE(start_observing(&record, source.c_str(), out.c_str(), true));
         stop_observing();
         EXPECT_EQ((dir / c.expected).string(), record.source_path);
     }
