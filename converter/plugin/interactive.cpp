@@ -86,11 +86,7 @@ static int ask_parameters(void)
 
 /* Composes a message in a fixed buffer (cut when too long) and writes it
  * to the listing window. */
-static void list_text(const char *format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
+static void list_text(const char *format, ...) H33_PRINTF_FORMAT(1, 2);
 
 static void list_text(const char *format, ...)
 {

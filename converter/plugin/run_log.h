@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "printf_format.h"
+
 /* code log_note: a note, to the run log only; any other code: a counted
  * error, to the listing window and the run log.  The format is expanded
  * once; a finished text is passed as log_message(code, "%s", text).
@@ -16,11 +18,7 @@ constexpr int log_error_output = -2;          /* the output not created or writt
 constexpr int log_error_braking = -11;        /* a feed the window cannot brake to */
 constexpr int log_error_window_braking = -60; /* the summary after a failed backward pass */
 constexpr int log_error_edit_refused = -70;   /* a word edit that would outgrow the block */
-int log_message(int code, const char *format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 2, 3)))
-#endif
-    ;
+int log_message(int code, const char *format, ...) H33_PRINTF_FORMAT(2, 3);
 /* vsnprintf into text[size], cut when too long; an encoding failure gives
  * the empty text. */
 void format_message(char *text, size_t size, const char *format, va_list args);

@@ -32,6 +32,7 @@
 #include "conversion_driver.h"
 #include "conversion_record.h"
 #include "page_summary.h"
+#include "printf_format.h"
 #include "report_html.h"
 #include "report_html_assets.h"
 #include "report_plot.h"
@@ -78,11 +79,7 @@ void append_number(std::string *page, double value, int decimals)
 }
 
 /* A printf-formatted text of the page's own, whole whatever its length. */
-void append_format(std::string *page, const char *format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 2, 3)))
-#endif
-    ;
+void append_format(std::string *page, const char *format, ...) H33_PRINTF_FORMAT(2, 3);
 void append_format(std::string *page, const char *format, ...)
 {
     char text[512];
