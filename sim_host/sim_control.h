@@ -101,13 +101,16 @@ UGOPENINT_API int sim_set_dialog_actions(const char *path);
  * last file takes the last. */
 UGOPENINT_API int sim_add_dialog_actions(const char *path);
 /* Reads the action file at `path` as the dialog will, performing nothing:
- * 0 when every line fits, 1 when a line is longer than 65536 bytes (then
- * sim_dialog_actions_problem names the file and the line).  Anything but
- * a regular file gives 0: it is read once, by the dialog. */
+ * 0 when every line can be performed, 1 at the first that cannot: longer
+ * than 65536 bytes, UTF-16 text, or an unknown action (then
+ * sim_dialog_actions_problem names the file and the line).  A UTF-8
+ * byte-order mark at the start is skipped.  Anything but a regular file
+ * gives 0: it is read once, by the dialog. */
 UGOPENINT_API int sim_check_dialog_actions(const char *path);
-/* "FILE: line N is longer than 65536 bytes" for the first such line a
- * check or a dialog met since the actions were set, else NULL.  A dialog
- * that meets one stops reading and is cancelled. */
+/* "FILE: line N is longer than 65536 bytes", "FILE: line N is UTF-16 text
+ * (...)" or "FILE: line N: unknown action "WORD" (...)" for the first such
+ * line a check or a dialog met since the actions were set, else NULL.  A
+ * dialog that meets one stops reading and is cancelled. */
 UGOPENINT_API const char *sim_dialog_actions_problem(void);
 UGOPENINT_API void sim_reset_ui(void);
 

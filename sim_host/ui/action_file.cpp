@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "sim_control.h"
+#include "ui/styler.h"
 #include "ui/ui_answers.h"
 
 namespace {
@@ -30,13 +31,33 @@ action_line_result read_action_line(std::FILE *stream, std::string *line)
     return action_line_read;
 }
 
-std::string note_long_action_line(const char *path, long number)
+std::string action_line_problem(action_line_result result, long number, std::string *line)
 {
-    std::string problem = std::string(path) + ": line " + std::to_string(number) +
-                          " is longer than " + std::to_string(action_line_cap) + " bytes";
+    const std::string where = "line " + std::to_string(number);
+    if (result == action_line_too_long)
+        return where + " is longer than " + std::to_string(action_line_cap) + " bytes";
+    if (number == 1 && line->compare(0, 3, "\xEF\xBB\xBF") == 0)
+        line->erase(0, 3);
+    bool utf16_mark = number == 1 && (line->compare(0, 2, "\xFF\xFE") == 0 ||
+                                      line->compare(0, 2, "\xFE\xFF") == 0);
+    if (utf16_mark || line->find('\0') != std::string::npos)
+        return where + " is UTF-16 text (an action file is UTF-8 or Windows-1251 text)";
+    std::string unknown = styler_unknown_action(*line);
+    if (unknown.empty())
+        return "";
+    /* A name shown whole up to a sensible length. */
+    const size_t shown = 40;
+    if (unknown.size() > shown)
+        unknown = unknown.substr(0, shown) + "...";
+    return where + ": unknown action \"" + unknown + "\" (help lists the actions)";
+}
+
+std::string note_action_file_problem(const char *path, const std::string &problem)
+{
+    std::string text = std::string(path) + ": " + problem;
     if (actions_problem.empty())
-        actions_problem = problem;
-    return problem;
+        actions_problem = text;
+    return text;
 }
 
 void forget_action_file_problem(void)
@@ -61,14 +82,14 @@ int sim_check_dialog_actions(const char *path)
     std::FILE *stream = std::fopen(path, "rb");
     if (stream == nullptr)
         return 0;
-    std::string line;
+    std::string line, problem;
     action_line_result result = action_line_read;
     long number = 0;
-    while ((result = read_action_line(stream, &line)) == action_line_read)
-        number++;
+    while (problem.empty() && (result = read_action_line(stream, &line)) != action_line_end)
+        problem = action_line_problem(result, ++number, &line);
     std::fclose(stream);
-    if (result != action_line_too_long)
+    if (problem.empty())
         return 0;
-    note_long_action_line(path, number + 1);
+    note_action_file_problem(path, problem);
     return 1;
 }

@@ -21,9 +21,14 @@ enum action_line_result {
  * action_line_cap bytes and the rest of that line is not read. */
 action_line_result read_action_line(std::FILE *stream, std::string *line);
 
-/* The problem text of line `number` of `path` being too long; kept for
- * sim_dialog_actions_problem. */
-std::string note_long_action_line(const char *path, long number);
+/* Why line `number` of an action file (read as `result`) cannot be
+ * performed: longer than the cap, UTF-16 text (a NUL byte, or a UTF-16
+ * byte-order mark at the start), or an unknown action; "" when it can.  A
+ * UTF-8 byte-order mark at the start of line 1 is removed from *line. */
+std::string action_line_problem(action_line_result result, long number, std::string *line);
+
+/* "PATH: PROBLEM", kept (the first one) for sim_dialog_actions_problem. */
+std::string note_action_file_problem(const char *path, const std::string &problem);
 
 /* Forgets the problem kept, when new actions are set. */
 void forget_action_file_problem(void);

@@ -85,6 +85,10 @@ void styler_call(styler_dialog &dialog, const char *item_id, int reason, int res
  * bad line is reported in the transcript and ignored. */
 void styler_perform(styler_dialog &dialog, const std::string &line);
 
+/* The first word of `line` when it names no action; "" for an action, a
+ * blank line or a comment. */
+std::string styler_unknown_action(const std::string &line);
+
 /* Writes every item's value, sensitivity, visibility, label and entries to
  * the transcript. */
 void styler_show(const styler_dialog &dialog);

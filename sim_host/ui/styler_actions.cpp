@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "sim_control.h"
@@ -151,7 +152,8 @@ static void select_entry(styler_dialog &dialog, const std::string &line, const s
     styler_call(dialog, item->id.c_str(), reason, STYLER_RESPONSE_BY_ITEM, false);
 }
 
-/* One line per action, for the help action. */
+/* One line per action, for the help action; each begins with the
+ * action's name. */
 static const char *const action_help[] = {
     "set ID VALUE      a real item takes VALUE",
     "toggle ID 0|1     a toggle is switched off or on",
@@ -163,6 +165,20 @@ static const char *const action_help[] = {
     "show              every item: kind, value, sensitivity, visibility, label and entries",
     "help              this list",
 };
+
+std::string styler_unknown_action(const std::string &line)
+{
+    std::istringstream words(line);
+    std::string command;
+    if (!(words >> command) || command[0] == '#')
+        return "";
+    for (const char *text : action_help) {
+        const char *end = std::strchr(text, ' ');
+        if (command.compare(0, std::string::npos, text, end - text) == 0)
+            return "";
+    }
+    return command;
+}
 
 /* A real as the transcript prints it: up to ten significant digits. */
 static std::string number_text(double value)

@@ -22,8 +22,9 @@ static void cancel_at_end(styler_dialog &dialog)
     dialog.response = UF_STYLER_RESPONSE_CANCEL;
 }
 
-/* Performs the file's actions until the dialog closes.  A line longer
- * than the cap ends the reading; the dialog is then cancelled. */
+/* Performs the file's actions until the dialog closes.  A line that
+ * cannot be performed (action_line_problem) ends the reading; the dialog
+ * is then cancelled. */
 static void run_action_file(styler_dialog &dialog, const char *path)
 {
     std::FILE *stream = std::fopen(path, "rb");
@@ -37,9 +38,9 @@ static void run_action_file(styler_dialog &dialog, const char *path)
         action_line_result result = read_action_line(stream, &line);
         if (result == action_line_end)
             break;
-        number++;
-        if (result == action_line_too_long) {
-            std::string problem = note_long_action_line(path, number);
+        std::string problem = action_line_problem(result, ++number, &line);
+        if (!problem.empty()) {
+            problem = note_action_file_problem(path, problem);
             sim_transcript("dialog", (problem + "; the dialog is cancelled").c_str());
             break;
         }

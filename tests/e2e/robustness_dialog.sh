@@ -182,4 +182,32 @@ grep -q "DLL variables" err.txt && fail "the plug-in ran although the action fil
 expect_long_action_line action_device_without_line_end /dev/zero 1
 expect_button UF_UI_CANCEL
 
+# ---- action files as Windows editors and shells write them --------------------
+# A UTF-8 byte-order mark (Notepad) is skipped: the first line is performed.
+printf '\357\273\277select OPTION_DRIVE VALTOR\r\nselect MACHINE FP9\r\nok\r\n' > bom.act
+rm -rf "$XDG_CONFIG_HOME"
+kesvan action_file_utf8_mark --dialog bom.act
+expect_button UF_UI_OK
+grep -q '^set mom_case_method {VALTOR}$' mom.tcl || fail "the first line was not performed: $(grep case_method mom.tcl || true)"
+grep -q '^set mom_case_machine {FP9}$' mom.tcl || fail "the machine was not chosen"
+# UTF-16 (PowerShell 5.1's '>') and an unknown action: refused before the
+# run with exit status 2 and a message naming the file and the line.
+expect_refused_action_file() { # CASE FILE MESSAGE
+    case_name=$1
+    set +e
+    "$H33HOST" --env "UGII_CAM_POST_DIR=$H33_WORK/post/" --mom-out mom.tcl --dialog "$2" kesvan \
+        >out.txt 2>err.txt </dev/null
+    local status=$?
+    set -e
+    [ "$status" = 2 ] || fail "exit status $status, expected 2"
+    grep -qxF "h33host: --dialog $2: $3" err.txt || fail "no message naming $2: $(tail -n 2 err.txt)"
+    grep -q "DLL variables\|\[dialog\]" err.txt && fail "the plug-in ran although the action file was refused" || true
+}
+perl -e 'print "\xFF\xFE", join("\0", split //, "select OPTION_DRIVE VALTOR\r\nok\r\n"), "\0"' > utf16.act
+expect_refused_action_file action_file_utf16 utf16.act \
+    'line 1 is UTF-16 text (an action file is UTF-8 or Windows-1251 text)'
+printf 'show\n# the OK button\npress OK\nok\n' > unknown.act
+expect_refused_action_file action_file_unknown_action unknown.act \
+    'line 3: unknown action "press" (help lists the actions)'
+
 echo "robustness of kesvan: all cases passed"

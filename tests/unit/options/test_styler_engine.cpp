@@ -2,6 +2,8 @@
  * responses and the item-value operations. */
 #include "test_options_support.h"
 
+#include <optional>
+
 #include "uf_core.h"
 
 using namespace options_test;
@@ -256,9 +258,9 @@ TEST_F(StylerEngineTest, DialogInsideARunningDialogIsRefused)
 TEST_F(StylerEngineTest, BadActionLinesAreReportedAndIgnored)
 {
     const char *bad[] = {
-        "press R",    "set NOPE 1", "set T 1",     "set R 1x",   "set R",        "toggle T 2",
-        "toggle R 1", "select O 3", "select O -1", "select R 0", "select B one", "set H 9",
-        "set S 9",    "ok now",     "set R 1 2",   "set R nan",
+        "set NOPE 1", "set T 1",    "set R 1x",    "set R",      "toggle T 2",
+        "toggle R 1", "select O 3", "select O -1", "select R 0", "select B one",
+        "set H 9",    "set S 9",    "ok now",      "set R 1 2",  "set R nan",
     };
     std::string actions;
     for (const char *line : bad)
@@ -507,25 +509,65 @@ TEST_F(StylerEngineTest, CrLfActionFilesWork)
     EXPECT_EQ(events(), "UF_STYLER_DIALOG_INDEX:8 R:0 UF_STYLER_DIALOG_INDEX:4 ");
 }
 
-TEST_F(StylerEngineTest, ActionLinesAreReadWithACapOf64KiB)
+/* `text` (ASCII) as UTF-16 with a byte-order mark or without one, in
+ * either byte order, as PowerShell 5.1's `>` and Notepad write it. */
+std::string utf16(const std::string &text, bool little_endian, bool mark)
+{
+    std::string bytes = mark ? (little_endian ? "\xFF\xFE" : "\xFE\xFF") : "";
+    for (char c : text) {
+        bytes += little_endian ? c : '\0';
+        bytes += little_endian ? '\0' : c;
+    }
+    return bytes;
+}
+
+/* Lines a file cannot perform end its reading, before anything of theirs
+ * is done, and the dialog is cancelled; a check before the run finds the
+ * same line. */
+TEST_F(StylerEngineTest, ActionLinesThatCannotBePerformedEndTheReading)
 {
     const std::string fits = "#" + std::string(65535, 'x');     /* 65536 bytes: a comment */
     const std::string too_long = "#" + std::string(65536, 'x'); /* 65537 bytes */
+    const std::string utf16_problem =
+        " is UTF-16 text (an action file is UTF-8 or Windows-1251 text)";
     struct {
         const char *label;
         std::string actions;
         int response;
         const char *events;
-        const char *problem; /* nullptr: none */
+        std::optional<std::string> problem; /* none: every line is performed */
     } cases[] = {
         {"a line of 65536 bytes", "set R 2\n" + fits + "\nok\n", 2,
-         "UF_STYLER_DIALOG_INDEX:8 R:0 UF_STYLER_DIALOG_INDEX:4 ", nullptr},
+         "UF_STYLER_DIALOG_INDEX:8 R:0 UF_STYLER_DIALOG_INDEX:4 ", std::nullopt},
         {"a line of 65537 bytes", "set R 2\n" + too_long + "\nok\n", 3,
          "UF_STYLER_DIALOG_INDEX:8 R:0 UF_STYLER_DIALOG_INDEX:7 ",
          "line 2 is longer than 65536 bytes"},
         {"65537 bytes without a line end", "set R 2\r\n" + std::string(65537, 'x'), 3,
          "UF_STYLER_DIALOG_INDEX:8 R:0 UF_STYLER_DIALOG_INDEX:7 ",
          "line 2 is longer than 65536 bytes"},
+        {"a UTF-8 byte-order mark", "\xEF\xBB\xBFset R 2\r\nok\r\n", 2,
+         "UF_STYLER_DIALOG_INDEX:8 R:0 UF_STYLER_DIALOG_INDEX:4 ", std::nullopt},
+        {"a UTF-8 byte-order mark before a comment", "\xEF\xBB\xBF# first\nset R 2\nok\n", 2,
+         "UF_STYLER_DIALOG_INDEX:8 R:0 UF_STYLER_DIALOG_INDEX:4 ", std::nullopt},
+        {"the mark's bytes on line 2", "set R 2\n\xEF\xBB\xBFok\n", 3,
+         "UF_STYLER_DIALOG_INDEX:8 R:0 UF_STYLER_DIALOG_INDEX:7 ",
+         "line 2: unknown action \"\xEF\xBB\xBFok\" (help lists the actions)"},
+        {"an unknown action", "set R 2\n\n# then\npress R\nok\n", 3,
+         "UF_STYLER_DIALOG_INDEX:8 R:0 UF_STYLER_DIALOG_INDEX:7 ",
+         "line 4: unknown action \"press\" (help lists the actions)"},
+        {"an action in capitals", "OK\n", 3, "UF_STYLER_DIALOG_INDEX:8 UF_STYLER_DIALOG_INDEX:7 ",
+         "line 1: unknown action \"OK\" (help lists the actions)"},
+        {"a long unknown word", std::string(50, 'z') + " 1\n", 3,
+         "UF_STYLER_DIALOG_INDEX:8 UF_STYLER_DIALOG_INDEX:7 ",
+         "line 1: unknown action \"" + std::string(40, 'z') + "...\" (help lists the actions)"},
+        {"UTF-16 LE with its mark", utf16("set R 2\r\nok\r\n", true, true), 3,
+         "UF_STYLER_DIALOG_INDEX:8 UF_STYLER_DIALOG_INDEX:7 ", "line 1" + utf16_problem},
+        {"UTF-16 BE with its mark", utf16("set R 2\nok\n", false, true), 3,
+         "UF_STYLER_DIALOG_INDEX:8 UF_STYLER_DIALOG_INDEX:7 ", "line 1" + utf16_problem},
+        {"UTF-16 LE without a mark", utf16("ok\r\n", true, false), 3,
+         "UF_STYLER_DIALOG_INDEX:8 UF_STYLER_DIALOG_INDEX:7 ", "line 1" + utf16_problem},
+        {"a NUL byte on line 3", std::string("set R 2\n# x\nok\0\n", 16), 3,
+         "UF_STYLER_DIALOG_INDEX:8 R:0 UF_STYLER_DIALOG_INDEX:7 ", "line 3" + utf16_problem},
     };
     for (const auto &c : cases) {
         SetUp();
@@ -536,13 +578,13 @@ TEST_F(StylerEngineTest, ActionLinesAreReadWithACapOf64KiB)
         EXPECT_EQ(run(c.actions), c.response) << c.label;
         EXPECT_EQ(events(), c.events) << c.label;
         const char *problem = sim_dialog_actions_problem();
-        if (c.problem == nullptr) {
+        if (!c.problem) {
             EXPECT_EQ(problem, nullptr) << c.label;
             continue;
         }
         ASSERT_NE(problem, nullptr) << c.label;
-        EXPECT_EQ(std::string(problem), path + ": " + c.problem) << c.label;
-        EXPECT_NE(transcript().find(path + ": " + c.problem + "; the dialog is cancelled"),
+        EXPECT_EQ(std::string(problem), path + ": " + *c.problem) << c.label;
+        EXPECT_NE(transcript().find(path + ": " + *c.problem + "; the dialog is cancelled"),
                   std::string::npos)
             << c.label;
         /* New actions forget the problem. */
