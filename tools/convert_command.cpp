@@ -171,7 +171,7 @@ int convert_program(const host_options &options, convert_outcome *outcome)
                      error.empty() ? "cannot set UGII_TEMP_DIR" : error.c_str());
         return outcome->status = EXIT_USAGE;
     }
-    if (!call_plugin(resolve_plugin_path("valtor"), "ufusr", &error)) {
+    if (!call_plugin("valtor", "ufusr", &error)) {
         std::fprintf(stderr, "h33host: %s\n", error.c_str());
         return outcome->status = EXIT_USAGE;
     }

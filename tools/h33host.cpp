@@ -111,12 +111,16 @@ int check_dialog_actions(int status)
 
 int main(int argc, char **argv)
 {
-#ifdef _WIN32
-    use_utf8_console();
-#endif
     host_options options;
     std::string error;
-    if (!parse_command_line(argc, argv, &options, &error)) {
+    bool parsed = parse_command_line(argc, argv, &options, &error);
+#ifdef _WIN32
+    /* --raw prints the host's bytes as they are: the console keeps its
+     * code page (e.g. 1251, where they read as they should). */
+    if (!options.raw)
+        use_utf8_console();
+#endif
+    if (!parsed) {
         std::fprintf(stderr, "h33host: %s\n(h33host --help shows the usage)\n", error.c_str());
         return EXIT_USAGE;
     }

@@ -34,7 +34,7 @@ int run_plugin_command(const host_options &options)
         return EXIT_USAGE;
     }
     sim_watch_listing(error_total_text);
-    if (!call_plugin(resolve_plugin_path(options.plugin), "ufusr", &error)) {
+    if (!call_plugin(options.plugin, "ufusr", &error)) {
         std::fprintf(stderr, "h33host: %s\n", error.c_str());
         return EXIT_USAGE;
     }

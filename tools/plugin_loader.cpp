@@ -93,6 +93,12 @@ bool has_separator(const std::string &name)
 #endif
 }
 
+#ifdef _WIN32
+const char SEPARATOR = '\\';
+#else
+const char SEPARATOR = '/';
+#endif
+
 std::string directory_of(const std::string &path)
 {
     size_t cut = path.find_last_of(
@@ -105,6 +111,35 @@ std::string directory_of(const std::string &path)
     return cut == std::string::npos ? "." : path.substr(0, cut);
 }
 
+/* True when `name` already ends with the plug-in suffix (in any letter
+ * case on Windows, whose file names ignore it). */
+bool has_plugin_suffix(const std::string &name)
+{
+    const std::string suffix = PLUGIN_SUFFIX;
+    if (name.size() <= suffix.size())
+        return false;
+    for (size_t i = 0; i < suffix.size(); i++) {
+        char c = name[name.size() - suffix.size() + i];
+#ifdef _WIN32
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+#endif
+        if (c != suffix[i])
+            return false;
+    }
+    return true;
+}
+
+/* H33_PLUGIN_DIR with the system's own separator. */
+std::string installed_plugin_dir(void)
+{
+    std::string dir = H33_PLUGIN_DIR;
+    for (char &c : dir)
+        if (c == '/')
+            c = SEPARATOR;
+    return dir;
+}
+
 bool file_exists(const std::string &path)
 {
     FILE *file = std::fopen(path.c_str(), "rb");
@@ -113,22 +148,30 @@ bool file_exists(const std::string &path)
     return file != nullptr;
 }
 
-} // namespace
-
-std::string resolve_plugin_path(const std::string &name)
+/* The files that plug-in `name` may be, in the order they are tried. */
+std::vector<std::string> plugin_candidates(const std::string &name)
 {
     if (has_separator(name))
-        return name;
+        return {name};
+    std::string file = has_plugin_suffix(name) ? name : name + PLUGIN_SUFFIX;
     std::string folder = directory_of(executable_path());
-    std::string beside = folder + "/" + name + PLUGIN_SUFFIX;
-    std::string installed = folder + "/" + H33_PLUGIN_DIR + "/" + name + PLUGIN_SUFFIX;
-    return file_exists(beside) || !file_exists(installed) ? beside : installed;
+    return {folder + SEPARATOR + file,
+            folder + SEPARATOR + installed_plugin_dir() + SEPARATOR + file};
 }
 
-bool call_plugin(const std::string &path, const char *entry, std::string *error)
+} // namespace
+
+bool call_plugin(const std::string &name, const char *entry, std::string *error)
 {
-    if (!file_exists(path)) {
-        *error = "no such plug-in: " + path;
+    std::vector<std::string> candidates = plugin_candidates(name);
+    std::string path;
+    for (const std::string &candidate : candidates)
+        if (path.empty() && file_exists(candidate))
+            path = candidate;
+    if (path.empty()) {
+        *error = "no such plug-in: " + name;
+        if (candidates.size() > 1)
+            *error += " (looked for " + candidates[0] + " and " + candidates[1] + ")";
         return false;
     }
     library_handle handle = open_library(path, error);

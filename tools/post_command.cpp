@@ -23,7 +23,7 @@ int run_user_function(ClientData, Tcl_Interp *interp, int objc, Tcl_Obj *const o
         return TCL_ERROR;
     }
     std::string error;
-    if (!call_plugin(resolve_plugin_path(Tcl_GetString(objv[1])), Tcl_GetString(objv[2]), &error)) {
+    if (!call_plugin(Tcl_GetString(objv[1]), Tcl_GetString(objv[2]), &error)) {
         Tcl_SetObjResult(interp, Tcl_NewStringObj(error.c_str(), -1));
         return TCL_ERROR;
     }

@@ -7,6 +7,7 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -14,7 +15,11 @@
 bool stdin_is_terminal(void)
 {
 #ifdef _WIN32
-    return _isatty(_fileno(stdin)) != 0;
+    /* A console answers GetConsoleMode; _isatty is also true for the NUL
+     * device (`< NUL`) and any other character device. */
+    DWORD mode = 0;
+    HANDLE input = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdin)));
+    return input != INVALID_HANDLE_VALUE && GetConsoleMode(input, &mode) != 0;
 #else
     return isatty(fileno(stdin)) != 0;
 #endif

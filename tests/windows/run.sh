@@ -23,7 +23,11 @@
 #                registry, its sessions compared with the Linux ones
 #                (file-backed store);
 #   reports      the JSON and CSV conversion reports (--report): the Linux
-#                ones with CR LF line ends, but for the paths they name.
+#                ones with CR LF line ends, but for the paths they name;
+#   console      h33host.exe in a real console: --raw keeps its code page,
+#                `< NUL` is no console (no prompt, no wait);
+#   lookup       where h33host.exe finds a plug-in named without a folder,
+#                and the message naming where it looked.
 # lib.sh holds what they share.  The Linux reference is the h33host (and
 # h33gen) in $H33_LINUX_BIN (a bin/ directory) when that is set, else a
 # Linux build made here in BUILD_DIR/linux-ref.  H33_REALDATA names the real
@@ -33,7 +37,7 @@
 # M failed"; the exit status is 1 when anything failed, 2 on bad usage.
 set -u
 
-all_parts=(dlls conversions generated failures interactive run_log kesvan reports)
+all_parts=(dlls conversions generated failures interactive run_log kesvan reports console lookup)
 if [ $# -lt 1 ] || [ ! -d "$1" ]; then
   echo "usage: bash tests/windows/run.sh BUILD_DIR [${all_parts[*]}]" >&2
   exit 2
