@@ -239,7 +239,10 @@ if [ -f "$BIN/kesvan.dll" ] && [ -f "$WIN_HOST" ] && [ -f "$SRC/examples/kesvan.
           --mom-out "$e/win/$sn.mom" --transcript "$e/win/$sn.transcript" kesvan < /dev/null
         wrc=$?
         [ "$lrc" = "$wrc" ] || why="$why $sn: status Linux $lrc, Windows $wrc;"
-        [ -s "$e/lin/$sn.mom" ] || why="$why $sn: no MOM variables from Linux;"
+        # Back gives the post nothing (it set nothing here): an empty dump is
+        # the result, on both systems; every other step leaves variables.
+        [ -s "$e/lin/$sn.mom" ] || [ "$sn" = back ] || why="$why $sn: no MOM variables from Linux;"
+        [ "$sn" != back ] || [ ! -s "$e/lin/$sn.mom" ] || why="$why $sn: Back gave the post variables;"
         cmp -s <(perl -pe 's/\r\n/\n/' "$e/lin/$sn.mom") <(perl -pe 's/\r\n/\n/' "$e/win/$sn.mom" 2>/dev/null) ||
           why="$why $sn: MOM variables differ;"
         cmp -s <(perl -pe 's/\r\n/\n/' "$e/lin/$sn.transcript") <(perl -pe 's/\r\n/\n/' "$e/win/$sn.transcript" 2>/dev/null) ||
