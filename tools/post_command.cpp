@@ -15,6 +15,9 @@
 
 namespace {
 
+/* The error code of a post script's deliberate stop. */
+const char post_stop_code[] = "H33 POST";
+
 /* MOM_run_user_function PATH ENTRY: one host call of the plug-in. */
 int run_user_function(ClientData, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
 {
@@ -67,6 +70,14 @@ int run_post_command(const host_options &options)
     set_script_environment(interp, options);
     Tcl_CreateObjCommand(interp, "MOM_run_user_function", run_user_function, nullptr, nullptr);
     if (Tcl_EvalFile(interp, options.plugin.c_str()) != TCL_OK) {
+        /* The post's own stop ("error MESSAGE {} {H33 POST}"): its message
+         * is all the user needs; any other error gets Tcl's trace. */
+        const char *code = Tcl_GetVar2(interp, "errorCode", nullptr, TCL_GLOBAL_ONLY);
+        if (code && std::string(code) == post_stop_code) {
+            std::fprintf(stderr, "h33host: post script %s stopped: %s\n", options.plugin.c_str(),
+                         Tcl_GetStringResult(interp));
+            return EXIT_COUNTED_ERRORS;
+        }
         const char *info = Tcl_GetVar2(interp, "errorInfo", nullptr, TCL_GLOBAL_ONLY);
         std::fprintf(stderr, "h33host: post script %s failed:\n%s\n", options.plugin.c_str(),
                      info ? info : Tcl_GetStringResult(interp));

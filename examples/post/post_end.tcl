@@ -12,7 +12,7 @@
 # The script fails when the conversion failed or valtor counted errors:
 # DEST must then not be used.  With VALTOR_REPORT_FILE set in the
 # environment, valtor also writes its conversion report to that file (in
-# the format of its extension, .json or .csv).
+# the format of its extension, .json, .csv or .html).
 
 if {$argc < 2 || $argc > 3} {
     error "usage: post_end.tcl SOURCE DEST ?PART?"
@@ -48,13 +48,29 @@ set mom_sys_end_of_program_code 30
 set mom_sys_rewind_stop_code "\$"
 
 # kesvan needs the post directory with its template kesvan.dlg
-# (--env UGII_CAM_POST_DIR=DIR/ on the h33host command line).
+# (--env UGII_CAM_POST_DIR=DIR/ on the h33host command line).  Without
+# it, the folder of this script or the one above it that holds kesvan.dlg
+# is taken (examples/, share/h33/ of an installed tree, post/ of the
+# Windows zip), and the script says so.
+if {![info exists ::env(UGII_CAM_POST_DIR)]} {
+    set here [file dirname [file normalize [info script]]]
+    foreach folder [list $here [file dirname $here]] {
+        if {[file exists [file join $folder kesvan.dlg]]} {
+            set ::env(UGII_CAM_POST_DIR) [string trimright $folder /]/
+            puts "UGII_CAM_POST_DIR is not set: the post directory is $::env(UGII_CAM_POST_DIR),\
+                which holds kesvan.dlg"
+            break
+        }
+    }
+}
 if {[catch {MOM_run_user_function kesvan ufusr} problem]} {
     puts "kesvan not called ($problem): the post's own option values stand"
 } elseif {[info exists mom_case_button]} {
     puts "kesvan: $mom_case_button, method $mom_case_method, machine $mom_case_machine"
     if {$mom_case_button eq "UF_UI_ERROR_LOAD_DLG"} {
         puts "kesvan could not load its dialog template: the post's own option values stand"
+    } elseif {$mom_case_button eq "UF_UI_CANCEL"} {
+        puts "kesvan's dialog was cancelled: the post's own option values stand"
     }
 }
 
@@ -103,9 +119,12 @@ if {[info exists mom_valtor_report_error]} {
         puts "report not written: $mom_valtor_report_error"
     }
 }
+# A stop of the post's own carries the error code {H33 POST}: h33host
+# prints its message alone, where a fault of the script gets its trace.
 if {$mom_valtor_error != 0} {
-    error "the conversion failed ($mom_valtor_error): $dest must not be used"
+    error "the conversion failed ($mom_valtor_error): $dest must not be used" "" {H33 POST}
 }
 if {$mom_valtor_error_count != 0} {
-    error "valtor counted $mom_valtor_error_count error(s), listed above: $dest must not be used"
+    error "valtor counted $mom_valtor_error_count error(s), listed above: $dest must not be used" \
+        "" {H33 POST}
 }
