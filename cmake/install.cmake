@@ -52,7 +52,8 @@ else()
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/dialog DESTINATION ${H33_DATA_DIR})
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
           DESTINATION ${H33_DOC_DIR})
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${H33_DOC_DIR}/docs FILES_MATCHING PATTERN "*.md")
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${H33_DOC_DIR}/docs FILES_MATCHING PATTERN "*.md"
+          PATTERN "*.png")
 endif()
 
 # CPack: a versioned .tar.gz of the Linux tree, a .zip of the Windows one,

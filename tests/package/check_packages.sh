@@ -29,7 +29,8 @@ expect_contents() { # LISTING-FILE EXPECTED...
     diff -u "$work/expected.txt" "$work/got.txt" || fail "$(basename "$listing" .txt): unexpected contents"
 }
 docs=()
-for doc in "$root"/docs/*.md; do docs+=("share/doc/h33/docs/$(basename "$doc")"); done
+# The docs and every image they show (report.md's screenshot).
+for doc in "$root"/docs/*.md "$root"/docs/*.png; do docs+=("share/doc/h33/docs/$(basename "$doc")"); done
 dialogs=()
 for act in "$root"/examples/dialog/*; do dialogs+=("share/h33/dialog/$(basename "$act")"); done
 
