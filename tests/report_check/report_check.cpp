@@ -161,6 +161,20 @@ long line_number(const json &value)
     return value.is_null() ? 0 : value.get<long>();
 }
 
+/* How far the lines' times (six decimals each) may add up from the
+ * result's time (three decimals), which the estimate sums in single
+ * precision: each of the `lines` additions rounds by at most half a unit
+ * in the last place of the running sum, which never exceeds the total
+ * (no time is negative), so by at most 2^(e-24) for 2^e <= total; then
+ * half a unit of the lines' sixth decimal each and of the result's third
+ * (docs/report.md, "Time"). */
+double time_sum_bound(double total, size_t lines)
+{
+    double per_addition = total > 0 ? std::ldexp(1.0, std::ilogb(total) - 24) : 0;
+    /* and the double sum here, within lines * total * 2^-52. */
+    return (double)lines * (per_addition + 0.5e-6 + total * 0x1p-52) + 0.5e-3;
+}
+
 void check_lines(const json &report, const std::vector<std::string> &source,
                  const std::vector<std::string> &output)
 {
@@ -171,6 +185,7 @@ void check_lines(const json &report, const std::vector<std::string> &source,
               std::to_string(output.size()));
     long in_force = 0;
     double time_sum = 0;
+    size_t timed_lines = 0;
     bool infinite_time = false; /* a time too large for a number is null */
     /* The output lines of each source line, in order: a source line longer
      * than a block is read in pieces, which the converter may write as
@@ -210,6 +225,7 @@ void check_lines(const json &report, const std::vector<std::string> &source,
             infinite_time = true;
         else
             time_sum += line.at("time_s").get<double>();
+        ++timed_lines;
     }
     for (size_t src = 1; src <= source.size(); src++) {
         if (kinds[src].empty())
@@ -224,10 +240,11 @@ void check_lines(const json &report, const std::vector<std::string> &source,
     if (time.is_null() != infinite_time)
         fault("the result's time is " + time.dump() + (infinite_time ? " but" : " and no") +
               " line's time is too large for a number");
-    else if (!time.is_null() &&
-             std::fabs(time_sum - time.get<double>()) > 0.05 + 1e-5 * time.get<double>())
+    else if (!time.is_null() && std::fabs(time_sum - time.get<double>()) >
+                                    time_sum_bound(time.get<double>(), timed_lines))
         fault("the lines' times add up to " + std::to_string(time_sum) + " s, the result is " +
-              time.dump() + " s");
+              time.dump() + " s, more apart than the single-precision sum allows (" +
+              std::to_string(time_sum_bound(time.get<double>(), timed_lines)) + " s)");
 }
 
 void check_errors(const json &report, const std::vector<std::string> &source,
