@@ -15,7 +15,7 @@ source_file="$H33_DATA/entry_basic.ptp"
     >/dev/null 2>&1 || fail "the conversion"
 # The 11 lines' times add up to 2.965389 s; the result says 2.965.
 grep -qF '"time_s":2.965,"time2_s"' basic.json || fail "the fixture's result time is no longer 2.965"
-[ "$(grep -o '"time_s":[0-9.]*' basic.json | tail -n +2 | awk -F: '{ s += $2 } END { printf "%.6f", s }')" = 2.965389 ] ||
+[ "$(grep -oE '"time_s":[0-9]+\.[0-9]{6}' basic.json | awk -F: '{ s += $2 } END { printf "%.6f", s }')" = 2.965389 ] ||
     fail "the fixture's line times no longer add up to 2.965389"
 # total | the line time 1.055556 replaced by | want
 # Bound at 2.965: 11 * (2^(1-24) + 0.5e-6) + 0.5e-3 = 0.000506 s.
