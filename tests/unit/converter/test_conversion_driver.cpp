@@ -93,6 +93,24 @@ TEST_F(Driver, HeaderLinesAreCopiedAndLoggedAsComments)
     valtor.log_file = nullptr;
 }
 
+// The program starts at the first line holding "%" or "N00"; a header line
+// holding "N0" and another digit, or a lone "N0", is still header, copied
+// as it is however much it looks like a block.  Each output is that header
+// and then the program as it converts without one: renumbered, F1000 kept
+// (below the highest feed), the stop block before M30.
+TEST_F(Driver, HeaderLinesThatLookLikeBlocksStayHeader)
+{
+    const std::string program = "%\nN1G01X1000F1000\nN2M30\n";
+    const std::string converted = "%\nN001G01X1000F1000\nN002F0000\nN003M30\n";
+    for (const char *header : {"(SETUP N01 Z100)\n", "N01G01X100Y100F5000\n", "(N0 N9 N10)\n"}) {
+        SCOPED_TRACE(header);
+        SetUp();
+        std::string output;
+        ASSERT_EQ(convert(header + program, &output), 0);
+        EXPECT_EQ(output, header + converted);
+    }
+}
+
 TEST_F(Driver, WholeProgramsWithoutBlocks)
 {
     struct case_ {

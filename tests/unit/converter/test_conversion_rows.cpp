@@ -79,6 +79,22 @@ TEST_F(ConversionRows, ConvertAsDerivedByHand)
          {100, 1200, 50, 1200, 1, 0, 0},
          "%\nN1G01X1000F1000\nN2G02X100Y-100J100\nN3G01Y-1000F400\nN4M30\n",
          "%\nN001G01X1000F1000\nN002G02X100Y-100J100F817\nN003G01Y-1000F400\nN004F0000\nN005M30\n"},
+        // A right angle's corner feed is 2R / (1 - cos 90°) = 2R.  With R 500
+        // it is 1000, the feed of both moves: they are not faster than the
+        // corner, so no braking block.  The 0.2 mm move Y20 is a short move,
+        // held to 2R = 1000 as well, and the corner after it is the same.
+        {"a corner entered at exactly its corner feed gets no braking block",
+         {500, 1200, 50, 5, 1, 0, 0},
+         "%\nN1G01X1000F1000\nN2Y20\nN3X1000\nN4M30\n",
+         "%\nN001G01X1000F1000\nN002Y20\nN003X1000\nN004F0000\nN005M30\n"},
+        // With R 499 the corner feed 998 is below 1000: the braking block
+        // N000F998; the short move runs at 2R = 998 and the move after it
+        // gets its 1000 back; the second corner (998 into 1000, corner
+        // 998) is not faster than the corner on the side it is entered.
+        {"a corner entered above its corner feed gets the braking block",
+         {499, 1200, 50, 5, 1, 0, 0},
+         "%\nN1G01X1000F1000\nN2Y20\nN3X1000\nN4M30\n",
+         "%\nN001G01X1000F1000\nN002F998\nN003Y20F998\nN004X1000F1000\nN005F0000\nN006M30\n"},
         {"the window keeps slot 18 across a flush", plain,
          numbered(17, "M08", false, false) + "N18F300\nN19G04\n",
          numbered(17, "M08", false, true) + "N018F300\nN019G04\n"},

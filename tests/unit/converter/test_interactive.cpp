@@ -221,6 +221,26 @@ TEST_F(Interactive, ListingOfAConversion)
     EXPECT_NE(boxes.find("[uc1601 1] " + std::string(time_line)), std::string::npos);
 }
 
+/* The time listed is that of the program written, not of the source: the
+ * source's F2400 is cut to the highest feed, 1200 mm/min (19.9999992 mm/s
+ * with the estimate's constant).  One move of 36 000 mm from and to a
+ * standstill at 50 mm/s^2: 0.4 s up and 0.4 s down over 4 mm each, 35 992 mm
+ * at speed: 1799.6 + 0.8 = 1800.4 s, listed as 1800 s, 30.0 min, 0 h and
+ * 30.0 min.  (Timed at the source's 2400 mm/min it would be 900.8 s.) */
+TEST_F(Interactive, ListedTimeIsThatOfTheProgramWritten)
+{
+    {
+        std::ofstream program(source, std::ios::binary | std::ios::trunc);
+        program << "ENTRY TEST PART\n%\nN1G01X3600000F2400\nN2M30\n";
+    }
+    ASSERT_EQ(run(source, initial_values), 0);
+    EXPECT_EQ(read_all(output), "ENTRY TEST PART\n%\nN001G01X3600000F1200\nN002F0000\nN003M30\n");
+    EXPECT_NEAR(valtor.state.program_time, 1800.4, 0.001);
+    const char time_line[] =
+        "\n Время выполнения программы -> \n       1800 (сек ) = 30.0 (мин) = 0 (ч) 30.0 (мин)\n";
+    EXPECT_NE(listing().find(time_line), std::string::npos) << listing();
+}
+
 TEST_F(Interactive, MissingSourceListsWhatExists)
 {
     struct Case {
