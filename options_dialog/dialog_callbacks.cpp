@@ -162,39 +162,57 @@ int noop_cb(int dialog_id, void *, const UF_STYLER_event_t *)
     return in_session(dialog_id, nullptr);
 }
 
-const UF_STYLER_callback_t callback_table[callback_table_size] = {
-    {"UF_STYLER_DIALOG_INDEX", UF_STYLER_CONSTRUCTOR, create_cb},
-    {"UF_STYLER_DIALOG_INDEX", UF_STYLER_OK_REASON, ok_cb},
-    {"UF_STYLER_DIALOG_INDEX", UF_STYLER_CANCEL_REASON, close_cb},
-    {"OPTION_DRIVE", UF_STYLER_ACTIVATE_REASON, option_drive_cb},
-    {"MACHINE", UF_STYLER_ACTIVATE_REASON, machine_cb},
-    {"SPEED_LIMIT", UF_STYLER_ACTIVATE_REASON, noop_cb},
-    {"FEED_MAX", UF_STYLER_ACTIVATE_REASON, noop_cb},
-    {"ACCEL", UF_STYLER_ACTIVATE_REASON, noop_cb},
-    {"ACCEL_CENTER", UF_STYLER_ACTIVATE_REASON, noop_cb},
-    {"SLOWDN_CIRCLE", UF_STYLER_ACTIVATE_REASON, noop_cb},
-    {"MAXFX", UF_STYLER_ACTIVATE_REASON, noop_cb},
-    {"MAXFY", UF_STYLER_ACTIVATE_REASON, noop_cb},
-    {"MAXFZ", UF_STYLER_ACTIVATE_REASON, noop_cb},
-    {"MAXFPX", UF_STYLER_ACTIVATE_REASON, noop_cb},
-    {"MAXFPY", UF_STYLER_ACTIVATE_REASON, noop_cb},
-    {"MAXFPZ", UF_STYLER_ACTIVATE_REASON, noop_cb},
-    {"MAXAX", UF_STYLER_ACTIVATE_REASON, noop_cb},
-    {"MAXAY", UF_STYLER_ACTIVATE_REASON, noop_cb},
-    {"MAXAZ", UF_STYLER_ACTIVATE_REASON, noop_cb},
-    {"FEED_Z_UP", UF_STYLER_ACTIVATE_REASON, noop_cb},
-    {"FEED_Z_DOWN", UF_STYLER_ACTIVATE_REASON, noop_cb},
-    {"TOGGLE_SYM", UF_STYLER_VALUE_CHANGED, toggle_sym_cb},
-    {"RADIO_SYM", UF_STYLER_VALUE_CHANGED, noop_cb},
-    {"TOGGLE_TOOL", UF_STYLER_VALUE_CHANGED, noop_cb},
-    {"TOGGLE_TOOL_CHANGE", UF_STYLER_VALUE_CHANGED, noop_cb},
-    {"TOGGLE_SPINDLE", UF_STYLER_VALUE_CHANGED, toggle_spindle_cb},
-    {"OPTION_SPINDLE", UF_STYLER_ACTIVATE_REASON, noop_cb},
-    {"OPTION_CIRCLE", UF_STYLER_ACTIVATE_REASON, option_circle_cb},
-    {"MIN_ARC_RADIUS", UF_STYLER_ACTIVATE_REASON, noop_cb},
-    {"MIN_ARC_LENGTH", UF_STYLER_ACTIVATE_REASON, noop_cb},
-    {"OPTION_END", UF_STYLER_ACTIVATE_REASON, noop_cb},
-    {"OPTION_END_SYMBOL", UF_STYLER_ACTIVATE_REASON, noop_cb},
-    {"RADIO_FORMAT_H33", UF_STYLER_VALUE_CHANGED, noop_cb},
-    {"UF_STYLER_NULL_OBJECT", UF_STYLER_END_OF_TABLE, nullptr},
+/* The handler of an item that does `action`. */
+static UF_STYLER_handler_t handler_of(item_action action)
+{
+    switch (action) {
+    case action_method_layout: return option_drive_cb;
+    case action_machine_preset: return machine_cb;
+    case action_symmetry: return toggle_sym_cb;
+    case action_spindle: return toggle_spindle_cb;
+    case action_arc_limits: return option_circle_cb;
+    case action_nothing: break;
+    }
+    return noop_cb;
+}
+
+static int reason_of(item_event event)
+{
+    return event == event_value_changed ? UF_STYLER_VALUE_CHANGED : UF_STYLER_ACTIVATE_REASON;
+}
+
+/* One entry per item with a handler, from the item tables, between the
+ * dialog's own three and the terminating entry. */
+struct callback_entries {
+    UF_STYLER_callback_t entry[callback_table_size];
 };
+
+static callback_entries built_callback_table(void)
+{
+    callback_entries t = {};
+    int n = 0;
+    auto add = [&](const char *id, int reason, UF_STYLER_handler_t handler) {
+        if (n < callback_table_size)
+            t.entry[n++] = {id, reason, handler};
+    };
+    add("UF_STYLER_DIALOG_INDEX", UF_STYLER_CONSTRUCTOR, create_cb);
+    add("UF_STYLER_DIALOG_INDEX", UF_STYLER_OK_REASON, ok_cb);
+    add("UF_STYLER_DIALOG_INDEX", UF_STYLER_CANCEL_REASON, close_cb);
+    for (const limit_item &item : limit_items)
+        add(item.check.id, UF_STYLER_ACTIVATE_REASON, noop_cb);
+    add(min_arc_radius_check.id, UF_STYLER_ACTIVATE_REASON, noop_cb);
+    add(min_arc_length_check.id, UF_STYLER_ACTIVATE_REASON, noop_cb);
+    for (int i = 0; i < spindle_param_count; i++)
+        add(spindle_item_ids[i],
+            i < spindle_toggle_count ? UF_STYLER_VALUE_CHANGED : UF_STYLER_ACTIVATE_REASON,
+            i == spindle_switch ? toggle_spindle_cb : noop_cb);
+    for (const dialog_item &item : other_items)
+        if (item.event != event_none)
+            add(item.id, reason_of(item.event), handler_of(item.action));
+    add("UF_STYLER_NULL_OBJECT", UF_STYLER_END_OF_TABLE, nullptr);
+    return t;
+}
+
+/* Built from constant tables only, so it is whole before any call. */
+static const callback_entries callback_entries_built = built_callback_table();
+const UF_STYLER_callback_t *const callback_table = callback_entries_built.entry;

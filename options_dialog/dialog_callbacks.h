@@ -6,11 +6,16 @@
 #include <stdint.h>
 
 #include "dialog_items.h"
+#include "settings_store.h"
 #include "uf_ui.h"
 
-/* 33 handlers and the terminating entry. */
-constexpr int callback_table_size = 34;
-extern const UF_STYLER_callback_t callback_table[callback_table_size];
+/* The handlers' table the dialog is created with: the dialog's own three
+ * (creation, OK, cancel), one per item of the item tables that has a
+ * handler (the limits, the arc reals, the spindle items, the other items
+ * but the groups: 30), and the terminating entry. */
+constexpr int callback_table_size =
+    3 + limit_item_count + 2 + spindle_param_count + other_item_count - group_item_count + 1;
+extern const UF_STYLER_callback_t *const callback_table;
 
 int create_cb(int dialog_id, void *client_data, const UF_STYLER_event_t *event);
 int ok_cb(int dialog_id, void *client_data, const UF_STYLER_event_t *event);
@@ -22,23 +27,9 @@ int toggle_spindle_cb(int dialog_id, void *client_data, const UF_STYLER_event_t 
 int option_circle_cb(int dialog_id, void *client_data, const UF_STYLER_event_t *event);
 int noop_cb(int dialog_id, void *client_data, const UF_STYLER_event_t *event);
 
-/* A full set of item values, in the order fill_dialog puts them in. */
-struct dialog_fill {
-    double limits[remembered_limit_count]; /* by limit_items' remembered_slot: SPEED_LIMIT,
-                                               FEED_MAX, ACCEL, MAXFX .. MAXAZ, FEED_Z_UP,
-                                               FEED_Z_DOWN */
-    int32_t trans_output_mode;
-    int32_t machine_tool_spindle[spindle_param_count]; /* by spindle_item_ids: three toggles,
-                                                           then the OPTION_SPINDLE entry */
-    int32_t circle_entry;
-    double min_arc_radius;
-    double min_arc_length;
-    int32_t end_entry;
-    int32_t end_symbol_entry;
-    int32_t format_entry;
-};
-
-int fill_dialog(int dialog_id, const dialog_fill *values);
+/* Puts a set of values into the dialog's items: all but the method and
+ * the model (a stored set, a machine preset, the first-run defaults). */
+int fill_dialog(int dialog_id, const stored_settings *values);
 int fill_from_store(int dialog_id);
 int set_method_layout(int dialog_id);
 /* 0, or -1 at the first real value out of range (replaced and reported);

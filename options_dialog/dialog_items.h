@@ -1,9 +1,11 @@
-/* The tables of the dialog's items that the fill, the read and the store
- * all walk: the real items that carry a limit of the post (their ids, the
- * range the accept check allows, the value put in when a typed value is
- * refused, the value a first run shows, and where each value goes in the
- * option values, the stored set and a full fill of the dialog), and the
- * spindle items. */
+/* The tables of the dialog's items, each id spelled once: the real items
+ * that carry a limit of the post (their ids, the range the accept check
+ * allows, the value put in when a typed value is refused, the value a
+ * first run shows, where each value goes in the option values and the
+ * stored set, and what each method shows of them), the two arc reals, the
+ * spindle items, and every other item with a handler or a place in the
+ * methods' layouts.  The fill, the read, the store, the handlers' table
+ * and the layouts are all built from them. */
 #ifndef H33_KESVAN_DIALOG_ITEMS_H
 #define H33_KESVAN_DIALOG_ITEMS_H
 
@@ -11,6 +13,35 @@
 
 /* Items that the store and a fill never touch (ACCEL_CENTER). */
 constexpr int not_remembered = -1;
+
+/* The methods' layouts: which items each method shows. */
+enum method_layout {
+    layout_feed_only, /* NONE and MORVEN */
+    layout_valtor,    /* VALTOR */
+    layout_ugpost,    /* UGPOST */
+    method_layout_count
+};
+
+/* An item's visibility in a layout: shown (1), hidden (0), or left as the
+ * previous layout had it. */
+constexpr signed char shown_unchanged = -1;
+
+/* When an item's handler is called. */
+enum item_event {
+    event_none,         /* no handler (a group) */
+    event_activate,     /* entries, option menus, real items */
+    event_value_changed /* toggles, radio boxes */
+};
+
+/* What an item's handler does beyond keeping the dialog open. */
+enum item_action {
+    action_nothing,
+    action_method_layout,  /* shows the chosen method's items */
+    action_machine_preset, /* fills the chosen model's preset */
+    action_symmetry,       /* RADIO_SYM follows TOGGLE_SYM */
+    action_spindle,        /* OPTION_SPINDLE follows TOGGLE_SPINDLE */
+    action_arc_limits      /* the arc reals follow OPTION_CIRCLE */
+};
 
 /* A real item checked on accept.  Values are in the item's own unit:
  * mm/min for feeds, mm/s^2 for accelerations, mm for the arc items. */
@@ -21,11 +52,12 @@ struct real_check {
     double replacement; /* shown instead of a refused value */
 };
 
+/* A limit's handler is called on activation and does nothing more. */
 struct limit_item {
     real_check check;
     double creation_default; /* shown on a first run (remembered items only) */
-    int remembered_slot;     /* index into dialog_fill::limits and
-                                 stored_settings::limits, or not_remembered */
+    int remembered_slot;     /* index into stored_settings::limits, or not_remembered */
+    signed char shown[method_layout_count]; /* 1, 0 or shown_unchanged per layout */
 };
 
 /* SPEED_LIMIT, FEED_MAX, ACCEL, ACCEL_CENTER, then MAXFX .. FEED_Z_DOWN:
@@ -38,17 +70,29 @@ extern const limit_item limit_items[limit_item_count];
 constexpr int remembered_limit_count = limit_item_count - 1;
 
 /* The two arc reals, checked like the limits but kept in fields of their
- * own. */
+ * own; their handlers, as the limits', are called on activation. */
 extern const real_check min_arc_radius_check;
 extern const real_check min_arc_length_check;
 
 /* The items of machine_tool_spindle, in its order: three toggles
- * (TOGGLE_TOOL, TOGGLE_TOOL_CHANGE, TOGGLE_SPINDLE), then the option menu
- * OPTION_SPINDLE. */
+ * (TOGGLE_TOOL, TOGGLE_TOOL_CHANGE, TOGGLE_SPINDLE; handlers called when
+ * their value changes, TOGGLE_SPINDLE's with action_spindle), then the
+ * option menu OPTION_SPINDLE (handler called on activation). */
 extern const char *const spindle_item_ids[spindle_param_count];
 constexpr int spindle_toggle_count = 3;
 constexpr int spindle_switch = 2; /* TOGGLE_SPINDLE, which OPTION_SPINDLE follows */
 constexpr int spindle_choice = 3; /* OPTION_SPINDLE */
+
+/* Every other item that has a handler or a place in a layout. */
+struct dialog_item {
+    const char *id;
+    item_event event;
+    item_action action;
+    signed char shown[method_layout_count]; /* 1, 0 or shown_unchanged per layout */
+};
+constexpr int other_item_count = 11;
+constexpr int group_item_count = 2; /* VALTOR and UGPOST, without handlers */
+extern const dialog_item other_items[other_item_count];
 
 /* The option_values field of limit_items[index]: valtor_param, then
  * ugpost_param. */

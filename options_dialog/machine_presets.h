@@ -7,7 +7,7 @@
 
 /* Presets of the MACHINE entries 0..9 and, last, of every other entry. */
 constexpr int machine_preset_count = 11;
-extern const dialog_fill machine_presets[machine_preset_count];
+extern const stored_settings machine_presets[machine_preset_count];
 
 /* Fills the dialog with the preset of the chosen MACHINE entry; 0. */
 int apply_machine_preset(int dialog_id);

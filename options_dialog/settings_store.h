@@ -16,24 +16,28 @@ constexpr int settings_no_key = -1;    /* the key cannot be opened or created */
 constexpr int settings_io_failed = -2; /* a value not written or read, or the key not deleted */
 constexpr int settings_no_number = -3; /* a value read back holds no number */
 
-/* The 27 stored numbers.  The limits are those of limit_items that are
- * remembered, by their slot: "VALTOR" holds slots 0-2 (SPEED_LIMIT,
- * FEED_MAX, ACCEL), "UG_POST" slots 3-11 (MAXFX .. MAXAZ), "CAVITY" slots
- * 12-13 (FEED_Z_UP, FEED_Z_DOWN). */
+/* The 27 stored numbers, which are also the set of values a fill puts
+ * into the dialog (a stored choice, a machine preset, the first-run
+ * defaults).  The limits are those of limit_items that are remembered, by
+ * their slot: "VALTOR" holds slots 0-2 (SPEED_LIMIT, FEED_MAX, ACCEL),
+ * "UG_POST" slots 3-11 (MAXFX .. MAXAZ), "CAVITY" slots 12-13 (FEED_Z_UP,
+ * FEED_Z_DOWN). */
 struct stored_settings {
     /* "ID" */
-    int32_t method_index;
-    int32_t machine_index;
-    double limits[remembered_limit_count];
+    int32_t method_index;                  /* OPTION_DRIVE entry, into method_names */
+    int32_t machine_index;                 /* MACHINE entry, into machine_names */
+    double limits[remembered_limit_count]; /* by remembered_slot; mm/min, mm/s^2 */
     /* "PARAM" */
-    int32_t trans_output_mode;
-    int32_t machine_tool_spindle[spindle_param_count]; /* 0 or 1, and the spindle choice */
-    int32_t arc_mode_index;
-    double min_arc_radius; /* mm */
-    double min_arc_length; /* mm */
-    int32_t end_of_program_code;
-    int32_t rewind_stop_index;
-    int32_t valtor_seqno;
+    int32_t trans_output_mode; /* 0 off, else RADIO_SYM entry + 1 */
+    int32_t machine_tool_spindle[spindle_param_count]; /* by spindle_item_ids: three toggles
+                                                           (0 or 1), then the OPTION_SPINDLE
+                                                           entry */
+    int32_t arc_mode_index;      /* OPTION_CIRCLE entry */
+    double min_arc_radius;       /* mm */
+    double min_arc_length;       /* mm */
+    int32_t end_of_program_code; /* 0, 1, 2 or 30 (OPTION_END entries 0..3) */
+    int32_t rewind_stop_index;   /* OPTION_END_SYMBOL entry */
+    int32_t valtor_seqno;        /* RADIO_FORMAT_H33 entry */
 };
 
 /* How a load failed, for a caller that must tell a stored text that can

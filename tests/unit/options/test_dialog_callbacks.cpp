@@ -88,6 +88,63 @@ TEST_F(DialogCallbacksTest, MethodChoiceShowsItsItems)
     }
 }
 
+/* The handlers' table built from the item tables holds what the table
+ * written out by hand held: every item with a handler once, called on the
+ * event of its kind, with its own handler, and the end of the table last. */
+TEST_F(DialogCallbacksTest, HandlersTableHasEveryItemOnceWithItsHandler)
+{
+    const std::map<std::pair<std::string, int>, UF_STYLER_handler_t> expected = {
+        {{"UF_STYLER_DIALOG_INDEX", UF_STYLER_CONSTRUCTOR}, create_cb},
+        {{"UF_STYLER_DIALOG_INDEX", UF_STYLER_OK_REASON}, ok_cb},
+        {{"UF_STYLER_DIALOG_INDEX", UF_STYLER_CANCEL_REASON}, close_cb},
+        {{"OPTION_DRIVE", UF_STYLER_ACTIVATE_REASON}, option_drive_cb},
+        {{"MACHINE", UF_STYLER_ACTIVATE_REASON}, machine_cb},
+        {{"SPEED_LIMIT", UF_STYLER_ACTIVATE_REASON}, noop_cb},
+        {{"FEED_MAX", UF_STYLER_ACTIVATE_REASON}, noop_cb},
+        {{"ACCEL", UF_STYLER_ACTIVATE_REASON}, noop_cb},
+        {{"ACCEL_CENTER", UF_STYLER_ACTIVATE_REASON}, noop_cb},
+        {{"SLOWDN_CIRCLE", UF_STYLER_ACTIVATE_REASON}, noop_cb},
+        {{"MAXFX", UF_STYLER_ACTIVATE_REASON}, noop_cb},
+        {{"MAXFY", UF_STYLER_ACTIVATE_REASON}, noop_cb},
+        {{"MAXFZ", UF_STYLER_ACTIVATE_REASON}, noop_cb},
+        {{"MAXFPX", UF_STYLER_ACTIVATE_REASON}, noop_cb},
+        {{"MAXFPY", UF_STYLER_ACTIVATE_REASON}, noop_cb},
+        {{"MAXFPZ", UF_STYLER_ACTIVATE_REASON}, noop_cb},
+        {{"MAXAX", UF_STYLER_ACTIVATE_REASON}, noop_cb},
+        {{"MAXAY", UF_STYLER_ACTIVATE_REASON}, noop_cb},
+        {{"MAXAZ", UF_STYLER_ACTIVATE_REASON}, noop_cb},
+        {{"FEED_Z_UP", UF_STYLER_ACTIVATE_REASON}, noop_cb},
+        {{"FEED_Z_DOWN", UF_STYLER_ACTIVATE_REASON}, noop_cb},
+        {{"TOGGLE_SYM", UF_STYLER_VALUE_CHANGED}, toggle_sym_cb},
+        {{"RADIO_SYM", UF_STYLER_VALUE_CHANGED}, noop_cb},
+        {{"TOGGLE_TOOL", UF_STYLER_VALUE_CHANGED}, noop_cb},
+        {{"TOGGLE_TOOL_CHANGE", UF_STYLER_VALUE_CHANGED}, noop_cb},
+        {{"TOGGLE_SPINDLE", UF_STYLER_VALUE_CHANGED}, toggle_spindle_cb},
+        {{"OPTION_SPINDLE", UF_STYLER_ACTIVATE_REASON}, noop_cb},
+        {{"OPTION_CIRCLE", UF_STYLER_ACTIVATE_REASON}, option_circle_cb},
+        {{"MIN_ARC_RADIUS", UF_STYLER_ACTIVATE_REASON}, noop_cb},
+        {{"MIN_ARC_LENGTH", UF_STYLER_ACTIVATE_REASON}, noop_cb},
+        {{"OPTION_END", UF_STYLER_ACTIVATE_REASON}, noop_cb},
+        {{"OPTION_END_SYMBOL", UF_STYLER_ACTIVATE_REASON}, noop_cb},
+        {{"RADIO_FORMAT_H33", UF_STYLER_VALUE_CHANGED}, noop_cb},
+    };
+    ASSERT_EQ(callback_table_size, (int)expected.size() + 1);
+    std::map<std::pair<std::string, int>, UF_STYLER_handler_t> built;
+    for (int i = 0; i + 1 < callback_table_size; i++) {
+        const UF_STYLER_callback_t &entry = callback_table[i];
+        ASSERT_NE(entry.item_id, nullptr) << i;
+        EXPECT_TRUE(built.insert({{entry.item_id, entry.reason}, entry.handler}).second)
+            << entry.item_id << " twice";
+    }
+    EXPECT_TRUE(built == expected);
+    for (const auto &row : expected)
+        EXPECT_EQ(built[row.first], row.second) << row.first.first;
+    const UF_STYLER_callback_t &end = callback_table[callback_table_size - 1];
+    EXPECT_STREQ(end.item_id, "UF_STYLER_NULL_OBJECT");
+    EXPECT_EQ(end.reason, UF_STYLER_END_OF_TABLE);
+    EXPECT_EQ(end.handler, nullptr);
+}
+
 /* The option_values field that an item's value goes to. */
 double option_field(const std::string &id)
 {
