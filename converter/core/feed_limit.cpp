@@ -415,6 +415,16 @@ static int decide_junction(const current_block *current, const next_block *next,
     return 0;
 }
 
+/* The line end of a block text: "\r\n" when it ends so (a CR LF source
+ * read where a line keeps its carriage return), else "\n".  An inserted
+ * block takes the line end of the block it follows, so a CR LF program
+ * stays CR LF throughout. */
+static const char *line_end_of(const char *text)
+{
+    size_t length = strlen(text);
+    return length >= 2 && text[length - 2] == '\r' && text[length - 1] == '\n' ? "\r\n" : "\n";
+}
+
 /* Phase 4: the stored block gets its F word, then what the junction asks
  * for: at a corner the braking block after it (a short arc is itself
  * slowed to the corner feed instead), before a line without a move the
@@ -442,7 +452,8 @@ static int insert_pending_block(const current_block *current, float corner)
             size_t code_length = strlen(code); /* at most word_value_size - 1 */
             memcpy(text, "N000F", 5);
             memcpy(text + 5, code, code_length);
-            memcpy(text + 5 + code_length, "\n", 2);
+            const char *end = line_end_of(current->record->text);
+            memcpy(text + 5 + code_length, end, strlen(end) + 1);
             if (insert_record(text, corner_limit) != 0)
                 return -1;
             if (valtor.observer)
@@ -451,7 +462,9 @@ static int insert_pending_block(const current_block *current, float corner)
         return brake_from_last();
     }
     if (state->brake_state == brake_after_stop) {
-        if (insert_record("N000F0000\n", 0) != 0)
+        if (insert_record(strcmp(line_end_of(current->record->text), "\n") == 0 ? "N000F0000\n"
+                                                                                 : "N000F0000\r\n",
+                          0) != 0)
             return -1;
         if (valtor.observer)
             observe_block_inserted(block_window(state->last_index), line_stop);
