@@ -24,6 +24,7 @@
 #endif
 
 #include "commands.h"
+#include "console_text.h"
 #include "run_files.h"
 #include "sim_control.h"
 
@@ -148,7 +149,7 @@ int run_program(const host_options &options, convert_outcome *outcome)
 {
     std::string error;
     if (!check_run_files(options, &error)) {
-        std::fprintf(stderr, "h33host: %s\n", error.c_str());
+        print_problem(error);
         *outcome = convert_outcome();
         return outcome->status = EXIT_USAGE;
     }
@@ -177,9 +178,9 @@ std::string host_lines(const std::string &text)
 struct running_child {
     pid_t pid;
     size_t program;
-    int result_pipe;         /* the outcome, written by the child */
-    std::FILE *messages;     /* the child's standard error */
-    std::string log_folder;  /* its own UGII_TEMP_DIR */
+    int result_pipe;        /* the outcome, written by the child */
+    std::FILE *messages;    /* the child's standard error */
+    std::string log_folder; /* its own UGII_TEMP_DIR */
 };
 
 std::string read_all(int fd)
@@ -219,9 +220,8 @@ std::string read_file(std::FILE *file)
     options.convert.temp_dir = log_folder;
     convert_outcome outcome;
     run_program(options, &outcome);
-    std::string line = std::to_string(outcome.status) + " " + (outcome.finished ? "1" : "0") +
-                       " " + std::to_string(outcome.blocks) + " " +
-                       std::to_string(outcome.errors) + " " +
+    std::string line = std::to_string(outcome.status) + " " + (outcome.finished ? "1" : "0") + " " +
+                       std::to_string(outcome.blocks) + " " + std::to_string(outcome.errors) + " " +
                        (outcome.time.empty() ? "-" : outcome.time) + "\n";
     ssize_t written = write(result, line.data(), line.size());
     std::fflush(nullptr);
@@ -322,10 +322,10 @@ void finish_child(std::vector<batch_program> &programs, std::vector<running_chil
         if (!read_outcome(line, &program.outcome)) {
             program.outcome = convert_outcome();
             program.outcome.status = EXIT_CONVERSION_FAILED;
-            program.messages += WIFSIGNALED(wait_status)
-                                    ? "the run ended on signal " +
-                                          std::to_string(WTERMSIG(wait_status)) + "\n"
-                                    : std::string("the run ended without an outcome\n");
+            program.messages +=
+                WIFSIGNALED(wait_status)
+                    ? "the run ended on signal " + std::to_string(WTERMSIG(wait_status)) + "\n"
+                    : std::string("the run ended without an outcome\n");
         }
         gather_run_log(child.log_folder, run_log);
         return;
@@ -471,8 +471,8 @@ bool write_index(const host_options &options, const std::vector<batch_program> &
         page += "<tr><td>" + html_text(program.source) + "</td><td class=\"n\">" +
                 figure(o, std::to_string(o.blocks)) + "</td><td class=\"n\">" +
                 figure(o, std::to_string(o.errors)) + "</td><td class=\"n\">" +
-                html_text(figure(o, o.time)) + "</td><td>" + status_word(o) + "</td><td>" +
-                files + "</td></tr>\n";
+                html_text(figure(o, o.time)) + "</td><td>" + status_word(o) + "</td><td>" + files +
+                "</td></tr>\n";
     }
     page += "</table>\n</body>\n</html>\n";
     std::string path = join_path(options.batch.out_dir, "index.html");
@@ -493,7 +493,7 @@ int run_batch_command(const host_options &options)
     std::vector<batch_program> programs;
     if (!check_batch_options(options, &error) || !plan_programs(options, &programs, &error) ||
         !make_out_dir(options.batch.out_dir, &error)) {
-        std::fprintf(stderr, "h33host: %s\n", error.c_str());
+        print_problem(error);
         return EXIT_USAGE;
     }
     int jobs = options.batch.jobs > 0 ? options.batch.jobs : processor_count();
@@ -515,7 +515,7 @@ int run_batch_command(const host_options &options)
     print_table(programs);
     std::fflush(stdout);
     if (!write_index(options, programs, &error)) {
-        std::fprintf(stderr, "h33host: %s\n", error.c_str());
+        print_problem(error);
         worst = std::max(worst, static_cast<int>(EXIT_USAGE));
     }
     if (!options.convert.quiet)
@@ -523,7 +523,6 @@ int run_batch_command(const host_options &options)
                      "h33host: converted %lu program(s) into %s: %d with counted errors, %d "
                      "failed or refused; %s lists them\n",
                      static_cast<unsigned long>(programs.size()), options.batch.out_dir.c_str(),
-                     with_errors, failed,
-                     join_path(options.batch.out_dir, "index.html").c_str());
+                     with_errors, failed, join_path(options.batch.out_dir, "index.html").c_str());
     return worst;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "console_text.h"
 #include "plugin_loader.h"
 #include "program_blocks.h"
 #include "run_files.h"
@@ -149,10 +150,10 @@ void print_summary(const host_options &options, const convert_outcome &outcome)
 {
     std::string where;
     if (outcome.errors != 0)
-        where = options.convert.reports.empty()
-                    ? " (--report FILE.html shows where)"
-                    : " (the report shows where)";
-    std::fprintf(stderr, "h33host: wrote %s: %ld block(s), %d counted error(s)%s, machining time %s s\n",
+        where = options.convert.reports.empty() ? " (--report FILE.html shows where)"
+                                                : " (the report shows where)";
+    std::fprintf(stderr,
+                 "h33host: wrote %s: %ld block(s), %d counted error(s)%s, machining time %s s\n",
                  written_files(options).c_str(), outcome.blocks, outcome.errors, where.c_str(),
                  outcome.time.c_str());
 }
@@ -167,29 +168,27 @@ int convert_program(const host_options &options, convert_outcome *outcome)
     std::string origin;
     if (!set_convert_variables(options, &error) || !set_up_host(options, &error) ||
         sim_set_env("UGII_TEMP_DIR", run_log_folder(options, &origin).c_str()) != 0) {
-        std::fprintf(stderr, "h33host: %s\n",
-                     error.empty() ? "cannot set UGII_TEMP_DIR" : error.c_str());
+        print_problem(error.empty() ? "cannot set UGII_TEMP_DIR" : error);
         return outcome->status = EXIT_USAGE;
     }
     if (!call_plugin("valtor", "ufusr", &error)) {
-        std::fprintf(stderr, "h33host: %s\n", error.c_str());
+        print_problem(error);
         return outcome->status = EXIT_USAGE;
     }
     int status = conversion_status(options, &outcome->errors, &outcome->time);
     outcome->status = status;
     std::string problem = status == EXIT_CONVERSION_FAILED ? convert_file_problem(options) : "";
     if (!problem.empty())
-        std::fprintf(stderr, "h33host: %s\n", problem.c_str());
+        print_problem(problem);
     if (status == EXIT_CONVERSION_FAILED)
         return status;
     outcome->finished = true;
     outcome->blocks = count_program_blocks(options.dest);
     /* The converter inserts blocks of its own: SOURCE is judged by itself. */
     if (count_program_blocks(options.source) == 0)
-        std::fprintf(stderr,
-                     "h33host: warning: SOURCE %s holds no NC block (no line starts with an "
-                     "address word such as N10 or G01): is it an NC program?\n",
-                     options.source.c_str());
+        print_problem("warning: SOURCE " + options.source +
+                      " holds no NC block (no line starts with an address word such as N10 or "
+                      "G01): is it an NC program?");
     return status;
 }
 

@@ -11,6 +11,7 @@
 
 #include "command_line.h"
 #include "commands.h"
+#include "console_text.h"
 #include "mom_trace.h"
 #include "run_files.h"
 #include "sim_control.h"
@@ -54,14 +55,13 @@ int run_command(const host_options &options)
 int write_mom_out(const host_options &options, int status)
 {
     if (mom_trace_problem() != nullptr) {
-        std::fprintf(stderr, "h33host: %s\n", mom_trace_problem());
+        print_problem(mom_trace_problem());
         status = status == EXIT_OK ? EXIT_USAGE : status;
     }
     errno = 0;
     if (options.mom_out.empty() || sim_mom_write_script(options.mom_out.c_str()) == 0)
         return status;
-    std::fprintf(stderr, "h33host: cannot write --mom-out %s: %s\n", options.mom_out.c_str(),
-                 std::strerror(errno));
+    print_problem("cannot write --mom-out " + options.mom_out + ": " + std::strerror(errno));
     return status == EXIT_OK ? EXIT_USAGE : status;
 }
 
@@ -74,7 +74,8 @@ int check_outputs(const host_options &options, int status)
     /* h33host's own prints go through its own stdout, which on Windows is
      * not the one the host's library writes the listing to. */
     errno = 0;
-    int own_error = std::fflush(stdout) != 0 || std::ferror(stdout) ? (errno != 0 ? errno : EIO) : 0;
+    int own_error =
+        std::fflush(stdout) != 0 || std::ferror(stdout) ? (errno != 0 ? errno : EIO) : 0;
     struct output {
         int which;
         std::string name;
@@ -88,8 +89,7 @@ int check_outputs(const host_options &options, int status)
             error = own_error;
         if (error == 0)
             continue;
-        std::fprintf(stderr, "h33host: cannot write %s: %s\n", out.name.c_str(),
-                     std::strerror(error));
+        print_problem("cannot write " + out.name + ": " + std::strerror(error));
         if (status == EXIT_OK)
             status = EXIT_USAGE;
     }
@@ -103,7 +103,7 @@ int check_dialog_actions(int status)
     const char *problem = sim_dialog_actions_problem();
     if (problem == nullptr || status == EXIT_USAGE)
         return status;
-    std::fprintf(stderr, "h33host: --dialog %s\n", problem);
+    print_problem(std::string("--dialog ") + problem);
     return EXIT_USAGE;
 }
 
@@ -121,9 +121,10 @@ int main(int argc, char **argv)
         use_utf8_console();
 #endif
     if (!parsed) {
-        std::fprintf(stderr, "h33host: %s\n(h33host --help shows the usage)\n", error.c_str());
+        print_problem(error + "\n(h33host --help shows the usage)");
         return EXIT_USAGE;
     }
+    print_texts_raw(options.raw);
     if (options.help) {
         print_usage(stdout);
         return check_outputs(options, EXIT_OK);
@@ -133,7 +134,7 @@ int main(int argc, char **argv)
         return check_outputs(options, EXIT_OK);
     }
     if (!check_run_files(options, &error)) {
-        std::fprintf(stderr, "h33host: %s\n", error.c_str());
+        print_problem(error);
         return EXIT_USAGE;
     }
     int status = check_outputs(options, check_dialog_actions(run_command(options)));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "commands.h"
+#include "console_text.h"
 #include "plugin_loader.h"
 #include "sim_control.h"
 
@@ -30,12 +31,12 @@ int run_plugin_command(const host_options &options)
 {
     std::string error;
     if (!set_up_host(options, &error)) {
-        std::fprintf(stderr, "h33host: %s\n", error.c_str());
+        print_problem(error);
         return EXIT_USAGE;
     }
     sim_watch_listing(error_total_text);
     if (!call_plugin(options.plugin, "ufusr", &error)) {
-        std::fprintf(stderr, "h33host: %s\n", error.c_str());
+        print_problem(error);
         return EXIT_USAGE;
     }
     long errors = listing_error_total();

@@ -10,6 +10,7 @@
 
 #include <tcl.h>
 
+#include "console_text.h"
 #include "plugin_loader.h"
 #include "sim_control.h"
 
@@ -62,7 +63,7 @@ int run_post_command(const host_options &options)
 {
     std::string error;
     if (!set_up_host(options, &error)) {
-        std::fprintf(stderr, "h33host: %s\n", error.c_str());
+        print_problem(error);
         return EXIT_USAGE;
     }
     Tcl_Interp *interp = static_cast<Tcl_Interp *>(sim_tcl_interp());

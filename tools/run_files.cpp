@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include "file_identity.h"
 #include "report_format.h"
 
 #ifdef _WIN32
@@ -21,11 +22,12 @@
 
 namespace {
 
-/* What identifies a file: an existing regular file by its device and
- * file number, a new name by its folder's canonical path and the name. */
-struct file_identity {
+/* What identifies a file of the run: an existing regular file by its
+ * identity (file_identity.h), a new name by its folder's canonical path
+ * and the name. */
+struct run_file_identity {
     enum { NOT_COUNTED, EXISTING, NEW } kind;
-    unsigned long long device, number;
+    file_identity file;
     std::string canonical_name;
 };
 
@@ -35,56 +37,38 @@ struct run_file {
     std::string path;
 };
 
-bool is_separator(char c)
-{
-#ifdef _WIN32
-    return c == '/' || c == '\\';
-#else
-    return c == '/';
-#endif
-}
-
 /* The folder part of a path ("." without one) and the name after it. */
 void split_path(const std::string &path, std::string *folder, std::string *name)
 {
-    size_t cut = path.size();
-    while (cut > 0 && !is_separator(path[cut - 1]))
-        --cut;
+    size_t cut = file_name_offset(path.c_str());
     *folder = cut == 0 ? "." : path.substr(0, cut);
     *name = path.substr(cut);
 }
 
 #ifdef _WIN32
-file_identity identity_of(const std::string &path)
+/* The path itself: on Windows the file system follows its own links. */
+std::string end_of_links(const std::string &path)
 {
-    file_identity identity{file_identity::NOT_COUNTED, 0, 0, ""};
-    HANDLE file =
-        CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        BY_HANDLE_FILE_INFORMATION info;
-        if (GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
-            !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            identity.kind = file_identity::EXISTING;
-            identity.device = info.dwVolumeSerialNumber;
-            identity.number =
-                (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-        }
-        CloseHandle(file);
-        return identity;
-    }
-    DWORD error = GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND)
-        return identity;
-    char full[MAX_PATH + 1];
-    DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    if (length == 0 || length >= sizeof full)
-        return identity;
-    identity.kind = file_identity::NEW;
-    /* Names on Windows compare without regard to case. */
-    CharLowerBuffA(full, length);
-    identity.canonical_name.assign(full, length);
-    return identity;
+    return path;
+}
+
+/* The full path of a new name in the canonical spelling of its folder, in
+ * lower case (Windows' names compare without regard to case); "" when its
+ * folder is not there. */
+std::string canonical_new_name(const std::string &path)
+{
+    std::string folder, name;
+    split_path(path, &folder, &name);
+    DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (name.empty() || attributes == INVALID_FILE_ATTRIBUTES ||
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return "";
+    std::vector<char> full(32768);
+    DWORD length = GetFullPathNameA(path.c_str(), (DWORD)full.size(), full.data(), nullptr);
+    if (length == 0 || length >= full.size())
+        return "";
+    CharLowerBuffA(full.data(), length);
+    return std::string(full.data(), length);
 }
 #else
 /* Links followed before a chain counts as a loop (the system's own bound). */
@@ -109,37 +93,39 @@ std::string end_of_links(const std::string &path)
     return at;
 }
 
-file_identity identity_of(const std::string &path)
+/* The canonical full path of a new name (its folder's real path and the
+ * name); "" when its folder is not there. */
+std::string canonical_new_name(const std::string &path)
 {
-    file_identity identity{file_identity::NOT_COUNTED, 0, 0, ""};
-    struct stat info;
-    if (stat(path.c_str(), &info) == 0) {
-        if (S_ISREG(info.st_mode)) {
-            identity.kind = file_identity::EXISTING;
-            identity.device = static_cast<unsigned long long>(info.st_dev);
-            identity.number = static_cast<unsigned long long>(info.st_ino);
-        }
-        return identity;
-    }
-    if (errno != ENOENT)
-        return identity;
     std::string folder, name;
-    split_path(end_of_links(path), &folder, &name);
+    split_path(path, &folder, &name);
     char canonical[PATH_MAX];
     if (name.empty() || !realpath(folder.c_str(), canonical))
-        return identity; /* no folder to create it in: the run reports that */
-    identity.kind = file_identity::NEW;
-    identity.canonical_name = std::string(canonical) + "/" + name;
-    return identity;
+        return "";
+    return std::string(canonical) + "/" + name;
 }
 #endif
 
-bool same_file(const file_identity &a, const file_identity &b)
+run_file_identity identity_of(const std::string &path)
 {
-    if (a.kind != b.kind || a.kind == file_identity::NOT_COUNTED)
+    run_file_identity identity{run_file_identity::NOT_COUNTED, identity_of_path(path.c_str()), ""};
+    if (identity.file.kind == path_regular)
+        identity.kind = run_file_identity::EXISTING;
+    if (identity.file.kind != path_missing)
+        return identity;
+    identity.canonical_name = canonical_new_name(end_of_links(path));
+    if (!identity.canonical_name.empty())
+        identity.kind =
+            run_file_identity::NEW; /* else no folder to create it in: the run reports that */
+    return identity;
+}
+
+bool same_run_file(const run_file_identity &a, const run_file_identity &b)
+{
+    if (a.kind != b.kind || a.kind == run_file_identity::NOT_COUNTED)
         return false;
-    if (a.kind == file_identity::EXISTING)
-        return a.device == b.device && a.number == b.number;
+    if (a.kind == run_file_identity::EXISTING)
+        return same_file(a.file, b.file);
     return a.canonical_name == b.canonical_name;
 }
 
@@ -171,7 +157,7 @@ std::vector<run_file> files_of_run(const host_options &options)
 /* Two files of the run that are one file; false when there are none. */
 bool find_same_files(const std::vector<run_file> &files, std::string *error)
 {
-    std::vector<file_identity> identities;
+    std::vector<run_file_identity> identities;
     for (const run_file &file : files)
         identities.push_back(identity_of(file.path));
     for (size_t later = 1; later < files.size(); ++later)
@@ -180,7 +166,7 @@ bool find_same_files(const std::vector<run_file> &files, std::string *error)
             /* One action file may answer several dialogs: it is only read. */
             if (a.role == "--dialog" && b.role == "--dialog")
                 continue;
-            if (!same_file(identities[earlier], identities[later]))
+            if (!same_run_file(identities[earlier], identities[later]))
                 continue;
             *error = a.role + " " + a.path + " is the same file as " + b.role + " " + b.path +
                      "; nothing was run or written";
@@ -256,7 +242,8 @@ bool check_source(const std::string &source, std::string *error)
     const char *kind = stream_kind(source, false);
     if (!kind)
         return true;
-    *error = "SOURCE " + source + " is refused: it is " + kind + "; the program is read from a file";
+    *error =
+        "SOURCE " + source + " is refused: it is " + kind + "; the program is read from a file";
     return false;
 }
 

@@ -12,8 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,14 +20,13 @@
 #include <process.h>
 #include <windows.h>
 #else
+#include <climits>
 #include <unistd.h>
 #endif
 
 #include "file_identity.h"
 #include "output_replacement.h"
 #include "valtor.h"
-
-namespace fs = std::filesystem;
 
 /* Links followed from the output path before it counts as a loop (the
  * bound the system itself uses for a path). */
@@ -39,36 +36,53 @@ constexpr int temporary_name_tries = 100;
 /* Characters of the output's own name kept in the temporary file's name,
  * so that the name stays within what a folder entry can hold. */
 constexpr int kept_name_length = 100;
+/* Characters of a whole path the system takes (through the ...A
+ * functions of Windows, MAX_PATH with its terminator). */
+#if defined(_WIN32)
+constexpr size_t system_path_max = MAX_PATH - 1;
+#else
+constexpr size_t system_path_max = PATH_MAX - 1;
+#endif
 
-/* The file that receives the program: the output path, or the end of its
- * chain of symbolic links.  0, or -1 for a loop or a link that cannot be
- * read. */
-static int resolve_target(const char *output_path, fs::path *target)
+/* Copies `length` characters of `text` and then `tail` into a buffer of
+ * path_capacity characters.  0, or -1 when they do not fit (a path is
+ * never cut). */
+static int store_path(char destination[path_capacity], const char *text, size_t length,
+                      const char *tail)
 {
-    fs::path path(output_path);
-    for (int hops = 0;; hops++) {
-        std::error_code error;
-        if (fs::symlink_status(path, error).type() != fs::file_type::symlink)
-            break;
-        if (hops == link_hops_max)
-            return -1;
-        fs::path link = fs::read_symlink(path, error);
-        if (error)
-            return -1;
-        path = link.is_absolute() ? link : path.parent_path() / link;
-    }
-    *target = path;
+    size_t tail_length = std::strlen(tail);
+    if (length + tail_length >= (size_t)path_capacity)
+        return -1;
+    std::memmove(destination, text, length);
+    std::memcpy(destination + length, tail, tail_length + 1);
     return 0;
 }
 
-/* Copies a path into a buffer of path_capacity characters.  0, or -1 when
- * it does not fit (a path is never cut). */
-static int store_path(char destination[path_capacity], const fs::path &path)
+/* The file that receives the program into target: the output path, or
+ * the end of its chain of symbolic links (a relative link read from the
+ * folder of the link).  0, or -1 for a loop, a link that cannot be read or
+ * a path beyond path_capacity.  (Windows: the path itself.) */
+static int resolve_target(const char *output_path, char target[path_capacity])
 {
-    const std::string text = path.string();
-    if (text.size() >= (size_t)path_capacity)
+    if (store_path(target, output_path, std::strlen(output_path), "") != 0)
         return -1;
-    std::memcpy(destination, text.c_str(), text.size() + 1);
+#if !defined(_WIN32)
+    for (int hops = 0;; hops++) {
+        struct stat info;
+        if (lstat(target, &info) != 0 || !S_ISLNK(info.st_mode))
+            return 0;
+        if (hops == link_hops_max)
+            return -1;
+        char link[path_capacity];
+        ssize_t length = readlink(target, link, sizeof link - 1);
+        if (length < 0)
+            return -1;
+        link[length] = '\0';
+        size_t folder_length = link[0] == '/' ? 0 : file_name_offset(target);
+        if (store_path(target, target, folder_length, link) != 0)
+            return -1;
+    }
+#endif
     return 0;
 }
 
@@ -82,20 +96,62 @@ static long process_number(void)
 }
 
 /* Creates a new file at `path` for writing in text mode, failing when the
- * name exists.  The stream, or NULL. */
-static FILE *create_exclusively(const char *path)
+ * name exists; with the permissions of the file `model` when one is given
+ * (not on Windows).  The stream, or NULL. */
+static FILE *create_exclusively(const char *path, const char *model)
 {
 #if defined(_WIN32)
+    (void)model;
     int fd = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_TEXT, _S_IREAD | _S_IWRITE);
-#else
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-#endif
     if (fd < 0)
         return nullptr;
+#else
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    if (model != nullptr && stat(model, &info) == 0)
+        fchmod(fd, info.st_mode & 07777);
+#endif
     FILE *file = fdopen(fd, "w");
     if (file == nullptr)
         close(fd);
     return file;
+}
+
+/* The length of the whole path the system makes of `path` (on Windows
+ * the full path it resolves a relative one to). */
+static size_t system_path_length(const char *path)
+{
+#if defined(_WIN32)
+    char full[MAX_PATH];
+    DWORD length = GetFullPathNameA(path, sizeof full, full, nullptr);
+    return length == 0 ? (size_t)-1 : (size_t)length;
+#else
+    return std::strlen(path);
+#endif
+}
+
+/* r->temporary for try `attempt`, in the folder of r->target (its first
+ * folder_length characters): ".NAME.PID-N.tmp" (NAME the target's name cut
+ * to kept_name_length, PID the process number, N the attempt), or
+ * ".XXXXXX.tmp" (six hexadecimal digits of the process number and the
+ * attempt) when that path would be longer than the system takes: an output
+ * whose path is near that length still gets a temporary file, as the
+ * short name, no longer than an 8.3 name, fits wherever Windows lets a
+ * file be made.  0, or -1 when no name fits path_capacity. */
+static int temporary_path(output_replacement *r, size_t folder_length, int attempt)
+{
+    char name[kept_name_length + 64];
+    std::snprintf(name, sizeof name, ".%.*s.%ld-%d.tmp", kept_name_length,
+                  r->target + folder_length, process_number(), attempt);
+    if (store_path(r->temporary, r->target, folder_length, name) == 0 &&
+        system_path_length(r->temporary) <= system_path_max)
+        return 0;
+    unsigned long mark =
+        ((unsigned long)process_number() << 7 | (unsigned long)attempt) & 0xffffffUL;
+    std::snprintf(name, sizeof name, ".%06lx.tmp", mark);
+    return store_path(r->temporary, r->target, folder_length, name);
 }
 
 int begin_replacement(output_replacement *r, const char *output_path, FILE **file)
@@ -103,33 +159,23 @@ int begin_replacement(output_replacement *r, const char *output_path, FILE **fil
     *file = nullptr;
     r->target[0] = '\0';
     r->temporary[0] = '\0';
-    fs::path target;
-    if (resolve_target(output_path, &target) != 0)
+    if (resolve_target(output_path, r->target) != 0) {
+        r->target[0] = '\0';
         return -1;
-    int kind = path_kind(target.string().c_str());
-    std::string name = target.filename().string();
-    if (kind == path_other || name.empty() || store_path(r->target, target) != 0)
+    }
+    int kind = path_kind(r->target);
+    size_t folder_length = file_name_offset(r->target);
+    if (kind == path_other || r->target[folder_length] == '\0') {
+        r->target[0] = '\0';
         return -1;
+    }
 
-    if (name.size() > (size_t)kept_name_length)
-        name.resize((size_t)kept_name_length);
     for (int attempt = 1; attempt <= temporary_name_tries; attempt++) {
-        char unique[64];
-        std::snprintf(unique, sizeof unique, ".%ld-%d.tmp", process_number(), attempt);
-        fs::path temporary = target.parent_path() / ("." + name + unique);
-        if (store_path(r->temporary, temporary) != 0)
+        if (temporary_path(r, folder_length, attempt) != 0)
             break;
-        *file = create_exclusively(r->temporary);
-        if (*file != nullptr) {
-#if !defined(_WIN32)
-            if (kind == path_regular) {
-                std::error_code error;
-                fs::permissions(r->temporary, fs::status(r->target, error).permissions(),
-                                fs::perm_options::replace, error);
-            }
-#endif
+        *file = create_exclusively(r->temporary, kind == path_regular ? r->target : nullptr);
+        if (*file != nullptr)
             return 0;
-        }
         if (errno != EEXIST)
             break; /* not a name taken by another run: the folder refuses */
     }
@@ -177,29 +223,31 @@ void abandon_replacement(output_replacement *r, FILE **file)
 
 int names_same_destination(const char *path, const char *other_path)
 {
-    fs::path a, b;
-    if (resolve_target(path, &a) != 0 || resolve_target(other_path, &b) != 0)
+    char a[path_capacity], b[path_capacity];
+    if (resolve_target(path, a) != 0 || resolve_target(other_path, b) != 0)
         return 0;
-    int a_kind = path_kind(a.string().c_str()), b_kind = path_kind(b.string().c_str());
+    int a_kind = path_kind(a), b_kind = path_kind(b);
     if (a_kind != path_missing && b_kind != path_missing)
-        return names_same_file(a.string().c_str(), b.string().c_str());
+        return names_same_file(a, b);
     if (a_kind != b_kind)
         return 0;
     /* Two new names: one name in one folder. */
-    fs::path a_folder = a.has_parent_path() ? a.parent_path() : fs::path(".");
-    fs::path b_folder = b.has_parent_path() ? b.parent_path() : fs::path(".");
-    std::string a_name = a.filename().string(), b_name = b.filename().string();
+    size_t a_cut = file_name_offset(a), b_cut = file_name_offset(b);
+    const char *a_name = a + a_cut, *b_name = b + b_cut;
 #if defined(_WIN32)
     /* Names on Windows compare without regard to case. */
-    if (a_name.size() != b_name.size() ||
-        CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a_name.c_str(), (int)a_name.size(),
-                       b_name.c_str(), (int)b_name.size()) != CSTR_EQUAL)
+    int a_length = (int)std::strlen(a_name), b_length = (int)std::strlen(b_name);
+    if (a_length != b_length || CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a_name, a_length,
+                                               b_name, b_length) != CSTR_EQUAL)
         return 0;
 #else
-    if (a_name != b_name)
+    if (std::strcmp(a_name, b_name) != 0)
         return 0;
 #endif
-    return names_same_file(a_folder.string().c_str(), b_folder.string().c_str());
+    /* The folders: the text before each name ("." for none). */
+    a[a_cut] = '\0';
+    b[b_cut] = '\0';
+    return names_same_file(a_cut > 0 ? a : ".", b_cut > 0 ? b : ".");
 }
 
 int begin_output(const char *output_path)

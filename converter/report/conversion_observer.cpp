@@ -16,14 +16,13 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
-#include <filesystem>
 #include <new>
-#include <system_error>
 
 #include "backward_braking.h"
 #include "block_scan.h"
 #include "block_words.h"
 #include "conversion_observer.h"
+#include "file_identity.h"
 #include "number_reader.h"
 #include "report_text.h"
 #include "report_time.h"
@@ -199,10 +198,10 @@ bool start_observing(conversion_record *record, const char *source_path, const c
          * copies it again and again.  The output's lines are about those of
          * the source, whose lines are rarely shorter than 8 characters; a
          * longer program only grows the vector. */
-        std::error_code error;
-        uintmax_t bytes = std::filesystem::file_size(source_path, error);
-        if (!error && keep_lines)
-            record->lines.reserve((size_t)std::min<uintmax_t>(bytes / 8 + 64, lines_reserved_max));
+        int64_t bytes = identity_of_path(source_path).size_bytes;
+        if (bytes >= 0 && keep_lines)
+            record->lines.reserve(
+                (size_t)std::min<uintmax_t>((uintmax_t)bytes / 8 + 64, lines_reserved_max));
     } catch (const std::bad_alloc &) {
         delete observer;
         return false;

@@ -6,8 +6,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
+
+#include "file_identity.h"
 
 namespace {
 
@@ -232,8 +233,7 @@ const char *styler_kind_name(styler_kind kind)
 
 bool styler_read_template(const char *path, std::vector<styler_item> &items, std::string &problem)
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
+    if (path_kind(path) != path_regular) {
         problem = "cannot read the template (not a file)";
         return false;
     }

@@ -8,6 +8,8 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+
+#include "code_page_text.h"
 #else
 #include <unistd.h>
 #endif
@@ -25,6 +27,19 @@ bool stdin_is_terminal(void)
 #endif
 }
 
+#ifdef _WIN32
+/* A line typed at a console arrives in the console's input code page (866
+ * on Russian Windows); the host's texts are in the ANSI code page.  The
+ * line in the ANSI code page, as it is when it comes from no console. */
+static void typed_line_to_ansi(std::string *line)
+{
+    DWORD mode = 0;
+    UINT typed = GetConsoleCP();
+    if (GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) && typed != 0)
+        *line = recode_text(*line, typed, CP_ACP);
+}
+#endif
+
 bool read_answer_line(const char *prompt, std::string *line)
 {
     sim_prompt(prompt);
@@ -34,6 +49,9 @@ bool read_answer_line(const char *prompt, std::string *line)
         line->push_back(static_cast<char>(c));
     if (!line->empty() && line->back() == '\r')
         line->pop_back();
+#ifdef _WIN32
+    typed_line_to_ansi(line);
+#endif
     return c != EOF || !line->empty();
 }
 

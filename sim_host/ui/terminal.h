@@ -8,7 +8,8 @@
 bool stdin_is_terminal(void);
 
 /* Shows `prompt` on standard error and reads one line (without its line
- * end); false at end of input. */
+ * end), in the ANSI code page on Windows (a line typed at a console is
+ * converted from the console's input code page); false at end of input. */
 bool read_answer_line(const char *prompt, std::string *line);
 
 /* Waits for Enter on a terminal; returns at once otherwise. */

@@ -1,0 +1,142 @@
+# Windows tests, paths that are not ASCII (sourced by tests/windows/run.sh).
+# The host hands the plug-ins paths in the ANSI code page, and the Windows
+# build uses them as such.  Each case runs under two ANSI code pages, with
+# folder and file names that hold spaces and the code page's own letters:
+# Cyrillic under the Russian one (1251), accented Latin letters under the
+# Western one (1252).  SOURCE, DEST, the temporary folder and its run log,
+# --report, --listing, --mom-out, the file box's answer, the post directory
+# of kesvan and an action file all lie in such folders.
+#
+# Wine's ANSI code page follows the locale a process starts in: LC_ALL=
+# ru_RU.UTF-8 gives 1251 (console 866), LC_ALL=fr_FR.UTF-8 gives 1252
+# (console 850), whatever the prefix was made with.  Wine asks the C
+# library for the locale, and a locale that is not installed would leave it
+# reading the command line as ASCII; so LOCPATH names a folder of our own
+# in which both names are the C library's built-in C.UTF-8 locale (its
+# characters are all wine takes from it): no locale need be generated.
+[ "$have_hosts" -eq 1 ] || return 0
+cd "$WORK" || exit 2
+
+c_utf8=""
+for candidate in /usr/lib/locale/C.utf8 /usr/lib/locale/C.UTF-8; do
+  [ -d "$candidate" ] && { c_utf8=$candidate; break; }
+done
+if [ -z "$c_utf8" ]; then
+  fail paths.locale "no C.UTF-8 locale folder in /usr/lib/locale to name ru_RU.UTF-8 and fr_FR.UTF-8 after"
+  return 0
+fi
+p=$WORK/paths
+mkdir -p "$p/locales"
+ln -sfn "$c_utf8" "$p/locales/ru_RU.UTF-8"
+ln -sfn "$c_utf8" "$p/locales/fr_FR.UTF-8"
+
+# on_code_page LOCALE OUT ERR PROGRAM ARGS...: runs a wine program as win
+# does, with wine's ANSI code page that of LOCALE.
+on_code_page() {
+  local locale=$1 out=$2 err=$3; shift 3
+  timeout 120 env LOCPATH="$p/locales" LC_ALL="$locale" wine "$@" > "$out" 2> "$err"
+}
+
+# in_log LOG BYTES FOLDER TEMP FILE: LOG with the texts FOLDER, TEMP and
+# FILE (written in BYTES, a code page or UTF-8) as the words FOLDER, TEMP
+# and FILE, for comparing run logs.
+in_log() {
+  local log=$1 bytes=$2 folder temp file
+  folder=$(printf '%s' "$3" | iconv -f UTF-8 -t "$bytes") &&
+    temp=$(printf '%s' "$4" | iconv -f UTF-8 -t "$bytes") &&
+    file=$(printf '%s' "$5" | iconv -f UTF-8 -t "$bytes") || return 1
+  FOLDER=$folder TEMP=$temp FILE=$file \
+    perl -pe 's/\Q$ENV{FOLDER}\E/FOLDER/g; s/\Q$ENV{TEMP}\E/TEMP/g; s/\Q$ENV{FILE}\E/FILE/g' "$log"
+}
+
+# name | locale | its ANSI code page | folder | temporary folder | a folder that does not exist | file name (no extension)
+path_cases=(
+  "russian|ru_RU.UTF-8|CP1251|Иван/Мои документы/Программы ЧПУ|Временные файлы|Нет такой папки|деталь корпуса"
+  "western|fr_FR.UTF-8|CP1252|José/Mes documents/Pièces usinées|Fichiers temporaires|Dossier absent|pièce à façon"
+)
+source_program=$DATA/entry_basic.ptp
+[ -f "$source_program" ] || source_program=${sources[0]:-/dev/null}
+for entry in "${path_cases[@]}"; do
+  IFS='|' read -r name locale code_page folder temp absent file <<< "$entry"
+  c=$p/$name
+  w=$c/win/$folder   # the Windows run's folder
+  l=$c/lin/$folder   # the Linux reference's
+  mkdir -p "$w/$temp" "$w/post" "$l/$temp"
+  cp "$source_program" "$w/$file.ptp"
+  cp "$source_program" "$l/$file.ptp"
+
+  # convert: every file of the run in the folder.
+  on_code_page "$locale" "$c/win.stdout" "$c/win.stderr" "$WIN_HOST" \
+    --mom-out "$w/$file.mom" --listing "$w/$file.listing" \
+    convert "$w/$file.ptp" "$w/$file.h33" --temp-dir "$w/$temp" \
+    --report "$w/$file.json" --report "$w/$file.csv"
+  rc=$?
+  "$LINUX_HOST" --mom-out "$l/$file.mom" convert "$l/$file.ptp" "$l/$file.h33" \
+    --temp-dir "$l/$temp" > /dev/null 2>&1
+  why=""
+  [ "$rc" = 0 ] || why="$why exit status $rc ($(head -c 300 "$c/win.stderr" | tr '\n' ' '));"
+  [ "$(mom_value valtor_error "$w/$file.mom")" = 0 ] || why="$why valtor_error '$(mom_value valtor_error "$w/$file.mom")';"
+  if [ -f "$w/$file.h33" ] && [ -s "$l/$file.h33" ]; then
+    to_crlf "$l/$file.h33" "$c/expected.h33"
+    cmp -s "$c/expected.h33" "$w/$file.h33" || why="$why DEST is not the Linux program with CR LF;"
+  else
+    why="$why no DEST written;"
+  fi
+  if [ -z "$why" ]; then pass "paths.$name.convert"; else fail "paths.$name.convert" "${why# }"; fi
+
+  # Each file under its own name, and nothing else: no name that the
+  # code page's bytes read as another encoding would give.
+  want=$(printf '%s\n' "$file.csv" "$file.h33" "$file.json" "$file.listing" "$file.mom" "$file.ptp" post "$temp" | sort)
+  got=$(ls -A "$w" | sort)
+  check "paths.$name.names" "the folder holds [$(echo $got)], expected [$(echo $want)]" [ "$got" = "$want" ]
+  why=""
+  [ -s "$w/$temp/n33.log" ] && all_crlf "$w/$temp/n33.log" || why="$why no run log with CR LF in the temporary folder;"
+  in_log "$l/$temp/n33.log" UTF-8 "$c/lin/$folder" "$temp" "$file" > "$c/lin.log" &&
+    in_log "$w/$temp/n33.log" "$code_page" "$c/win/$folder" "$temp" "$file" > "$c/win.log" &&
+    [ -s "$c/lin.log" ] && same_log "$c/lin.log" "$c/win.log" ||
+    why="$why the run log is not the Linux log with the folder's name in $code_page;"
+  [ "$(ls -A "$w/$temp")" = n33.log ] || why="$why the temporary folder holds $(ls -A "$w/$temp" | tr '\n' ' ');"
+  for made in json csv listing; do
+    [ -s "$w/$file.$made" ] || why="$why no $made;"
+  done
+  if [ -z "$why" ]; then pass "paths.$name.outputs"; else fail "paths.$name.outputs" "${why# }"; fi
+
+  # h33host's own message names the path as the console shows it (UTF-8).
+  on_code_page "$locale" "$c/absent.stdout" "$c/absent.stderr" "$WIN_HOST" \
+    convert "$w/$file.ptp" "$w/other.h33" --temp-dir "$w/$absent"
+  rc=$?
+  if [ "$rc" = 2 ] && grep -qF -- "$w/$absent" "$c/absent.stderr"; then
+    pass "paths.$name.message"
+  else
+    fail "paths.$name.message" "exit status $rc, expected 2, and a message naming '$w/$absent' ($(head -c 300 "$c/absent.stderr" | tr '\n' ' '))"
+  fi
+
+  # The interactive conversion: the file box's answer, SOURCE_n33.up beside it.
+  on_code_page "$locale" /dev/null "$c/filebox.stderr" "$WIN_HOST" --module 1 \
+    --filebox "$w/$file.ptp" --menu 100,1200,50,5,100,5,1 valtor
+  rc=$?
+  "$LINUX_HOST" --module 1 --filebox "$l/$file.ptp" --menu 100,1200,50,5,100,5,1 valtor > /dev/null 2>&1
+  if [ -f "$w/$file.ptp_n33.up" ] && [ -s "$l/$file.ptp_n33.up" ] &&
+     to_crlf "$l/$file.ptp_n33.up" "$c/expected.up" && cmp -s "$c/expected.up" "$w/$file.ptp_n33.up"; then
+    pass "paths.$name.filebox"
+  else
+    fail "paths.$name.filebox" "no $file.ptp_n33.up that is the Linux program with CR LF (status $rc; $(head -c 300 "$c/filebox.stderr" | tr '\n' ' '))"
+  fi
+
+  # kesvan: the template from a post directory in such a folder, the
+  # actions from a file in it.
+  if [ -f "$BIN/kesvan.dll" ] && [ -f "$SRC/examples/kesvan.dlg" ]; then
+    cp "$SRC/examples/kesvan.dlg" "$w/post/"
+    printf 'show\ncancel\n' > "$w/post/$file.act"
+    on_code_page "$locale" "$c/kesvan.stdout" "$c/kesvan.stderr" "$WIN_HOST" \
+      --env "UGII_CAM_POST_DIR=$w/post/" --dialog "$w/post/$file.act" \
+      --transcript "$c/kesvan.transcript" kesvan
+    rc=$?
+    if [ "$rc" = 0 ] && grep -q '^\[dialog\] > show' "$c/kesvan.transcript" &&
+       ! grep -q 'template' "$c/kesvan.transcript" "$c/kesvan.stderr"; then
+      pass "paths.$name.kesvan"
+    else
+      fail "paths.$name.kesvan" "status $rc; $(grep -h template "$c/kesvan.transcript" "$c/kesvan.stderr" | head -2 | tr '\n' ' ')"
+    fi
+  fi
+done
