@@ -93,6 +93,14 @@ bench:
 	  $(wildcard $(BENCH_REAL))
 	bash bench/report_cost.sh $(BENCH_BUILD)/cmake/bin/h33host $(BENCH_BUILD)/program_1m.src \
 	  $(BENCH_BUILD) $(BENCH_RUNS)
+	@if [ -d "$(H33_REALDATA)" ]; then \
+	  bash bench/real_program.sh $(H33_REALDATA) 1000000 $(BENCH_BUILD)/real_1m.src && \
+	  bash bench/real_program.sh $(H33_REALDATA) 5000000 $(BENCH_BUILD)/real_5m.src && \
+	  bash bench/report_cost.sh $(BENCH_BUILD)/cmake/bin/h33host $(BENCH_BUILD)/real_1m.src \
+	    $(BENCH_BUILD) $(BENCH_RUNS) && \
+	  bash bench/report_cost.sh $(BENCH_BUILD)/cmake/bin/h33host $(BENCH_BUILD)/real_5m.src \
+	    $(BENCH_BUILD) $(BENCH_RUNS); \
+	else echo "make bench: no real programs at $(H33_REALDATA); the report figures of real programs are not measured"; fi
 
 # libFuzzer targets (clang only, a CMake project of its own under fuzz/),
 # each run for FUZZ_SECONDS; findings land in $(FUZZ_BUILD)/findings/.
