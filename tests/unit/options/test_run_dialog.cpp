@@ -73,6 +73,17 @@ protected:
         return values;
     }
 
+    /* The three arrays as a post sets them, each with values of its own. */
+    const std::vector<double> post_valtor{11, 22, 33, 44};
+    const std::vector<double> post_ugpost{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    const std::vector<double> post_spindle{1, 0, 1, 0};
+    void set_post_arrays() const
+    {
+        sim_mom_set_array("valtor_param", 4, post_valtor.data());
+        sim_mom_set_array("ugpost_param", 11, post_ugpost.data());
+        sim_mom_set_array("case_machine_tool_spindle", 4, post_spindle.data());
+    }
+
     bool logged(const std::string &line) const
     {
         return transcript().find("[syslog] " + line + "\n") != std::string::npos;
@@ -176,17 +187,12 @@ TEST_F(RunDialogTest, ResponsesDecideTheCaseButton)
 
 TEST_F(RunDialogTest, CancelWritesBackWhatWasRead)
 {
-    double valtor[4] = {11, 22, 33, 44};
-    double ugpost[11] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
-    double spindle[4] = {1, 0, 1, 0};
-    sim_mom_set_array("valtor_param", 4, valtor);
-    sim_mom_set_array("ugpost_param", 11, ugpost);
-    sim_mom_set_array("case_machine_tool_spindle", 4, spindle);
+    set_post_arrays();
     sim_mom_set_text("case_method", "MORVEN");
     call("cancel\n");
-    EXPECT_EQ(array("valtor_param", 4), std::vector<double>(valtor, valtor + 4));
-    EXPECT_EQ(array("ugpost_param", 11), std::vector<double>(ugpost, ugpost + 11));
-    EXPECT_EQ(array("case_machine_tool_spindle", 4), std::vector<double>(spindle, spindle + 4));
+    EXPECT_EQ(array("valtor_param", 4), post_valtor);
+    EXPECT_EQ(array("ugpost_param", 11), post_ugpost);
+    EXPECT_EQ(array("case_machine_tool_spindle", 4), post_spindle);
     EXPECT_EQ(text("case_method"), "MORVEN");
     EXPECT_EQ(text("trans_output_mode"), "<none>");
     EXPECT_TRUE(logged(" DLL variables -> read \n"));
@@ -219,12 +225,7 @@ TEST_F(RunDialogTest, NotAcceptedGivesBackThePostsVariablesAndCreatesNoOther)
             SetUp();
             std::string label = std::string(c.actions) + (post_sets_all ? " all set" : " none set");
             if (post_sets_all) {
-                double valtor[4] = {11, 22, 33, 44};
-                double ugpost[11] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
-                double spindle[4] = {1, 0, 1, 0};
-                sim_mom_set_array("valtor_param", 4, valtor);
-                sim_mom_set_array("ugpost_param", 11, ugpost);
-                sim_mom_set_array("case_machine_tool_spindle", 4, spindle);
+                set_post_arrays();
                 sim_mom_set_text("case_method", "UGPOST");
                 sim_mom_set_text("case_machine", "FP9");
                 sim_mom_set_text("kin_arc_output_mode", "LINEAR");
