@@ -78,3 +78,16 @@ for image in libufun.dll libugopenint.dll h33host.exe; do
   if [ -n "$bad" ]; then fail "image.$image.runtime" "needs the compiler's run time: ${bad% }"
   else pass "image.$image.runtime"; fi
 done
+
+# docs/windows.md's table of what each image imports is what it imports.
+docs_imports() { # IMAGE: the DLL names of its row in the table, lowercased, sorted
+  perl -ne 'BEGIN { $want = shift } if (/^\| `\Q$want\E` \|[^|]*\|([^|]*)\|/) { print lc("$1\n") =~ s/[^`]*`([^`]+)`[^`]*/$1\n/gr; exit }' \
+    "$1" "$SRC/docs/windows.md" | grep -v '^$' | sort -u
+}
+for image in valtor.dll kesvan.dll libufun.dll libugopenint.dll h33host.exe; do
+  [ -f "$BIN/$image" ] || continue
+  documented=$(docs_imports "$image" | tr '\n' ' ')
+  actual=$(imports_of "$BIN/$image" | tr '\n' ' ')
+  check "docs.imports.$image" "docs/windows.md lists [${documented% }], the image imports [${actual% }]" \
+    [ "$documented" = "$actual" ]
+done

@@ -56,6 +56,14 @@ for part in "${parts[@]}"; do
 done
 
 BUILD=$(cd "$1" && pwd)
+# The checks change folders: a relative H33_LINUX_BIN is taken from here.
+if [ -n "${H33_LINUX_BIN:-}" ]; then
+  if [ ! -d "$H33_LINUX_BIN" ]; then
+    echo "run.sh: H33_LINUX_BIN=$H33_LINUX_BIN is no folder" >&2
+    exit 2
+  fi
+  H33_LINUX_BIN=$(cd "$H33_LINUX_BIN" && pwd)
+fi
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BIN=$BUILD/bin
 DATA=$SRC/tests/data
