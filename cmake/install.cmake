@@ -13,12 +13,18 @@
 # PREFIX and under DESTDIR.
 #
 # Windows (the zip of the cross build), a folder h33-VERSION-windows-x64:
-#   INSTALL.txt, LICENSE.txt
+#   INSTALL.txt, LICENSE.txt         CR LF line ends
+#   CHANGELOG.md
 #   post/                            valtor.dll, kesvan.dll, kesvan.dlg,
-#                                    post_end.tcl: what goes to the post folder
+#                                    post_end.tcl (CR LF): what goes to the
+#                                    post folder
 #   h33host/                         h33host.exe with the simulated host's
 #                                    libufun.dll and libugopenint.dll, which
 #                                    finds the plug-ins in ../post
+#   examples/                        the sample program and dialog/, the
+#                                    action files
+#   docs/                            docs/*.md and the images they show, as
+#                                    in the Linux tree
 if(WIN32)
   set(H33_BIN_DIR h33host)
   set(H33_PLUGIN_INSTALL_DIR post)
@@ -43,9 +49,27 @@ install(TARGETS valtor kesvan LIBRARY DESTINATION ${H33_PLUGIN_INSTALL_DIR}
                               RUNTIME DESTINATION ${H33_PLUGIN_INSTALL_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/examples/kesvan.dlg DESTINATION ${H33_DATA_DIR})
 if(WIN32)
-  install(FILES ${PROJECT_SOURCE_DIR}/examples/post/post_end.tcl DESTINATION ${H33_DATA_DIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows-install.txt DESTINATION . RENAME INSTALL.txt)
-  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+  # The texts a user opens in Notepad, and the post's script, with CR LF
+  # line ends: copies made when CMake configures (again when they change).
+  set(H33_CRLF_DIR ${CMAKE_BINARY_DIR}/crlf)
+  foreach(pair "packaging/windows-install.txt=INSTALL.txt" "LICENSE=LICENSE.txt"
+               "examples/post/post_end.tcl=post_end.tcl")
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 source)
+    list(GET pair 1 copy)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${source})
+    file(READ ${PROJECT_SOURCE_DIR}/${source} text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${H33_CRLF_DIR}/${copy} "${text}")
+  endforeach()
+  install(FILES ${H33_CRLF_DIR}/post_end.tcl DESTINATION ${H33_DATA_DIR})
+  install(FILES ${H33_CRLF_DIR}/INSTALL.txt ${H33_CRLF_DIR}/LICENSE.txt
+                ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/examples/sample.ptp DESTINATION examples)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/dialog DESTINATION examples)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION docs FILES_MATCHING PATTERN "*.md"
+          PATTERN "*.png")
 else()
   install(FILES ${PROJECT_SOURCE_DIR}/examples/post/post_end.tcl DESTINATION ${H33_DATA_DIR}/post)
   install(FILES ${PROJECT_SOURCE_DIR}/examples/sample.ptp DESTINATION ${H33_DATA_DIR})

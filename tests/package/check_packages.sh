@@ -78,10 +78,31 @@ if [ -z "$zip" ]; then
 fi
 top=h33-$version-windows-x64
 ( cd "$work" && cmake -E tar tf "$zip" ) | sed "s|^$top/||" >"$work/windows.txt"
-expect_contents "$work/windows.txt" INSTALL.txt LICENSE.txt post/valtor.dll post/kesvan.dll post/kesvan.dlg \
-    post/post_end.tcl h33host/h33host.exe h33host/libufun.dll h33host/libugopenint.dll
+win_docs=()
+for doc in "$root"/docs/*.md "$root"/docs/*.png; do win_docs+=("docs/$(basename "$doc")"); done
+win_dialogs=()
+for act in "$root"/examples/dialog/*; do win_dialogs+=("examples/dialog/$(basename "$act")"); done
+expect_contents "$work/windows.txt" INSTALL.txt LICENSE.txt CHANGELOG.md post/valtor.dll post/kesvan.dll \
+    post/kesvan.dlg post/post_end.tcl h33host/h33host.exe h33host/libufun.dll h33host/libugopenint.dll \
+    examples/sample.ptp "${win_dialogs[@]}" "${win_docs[@]}"
 mkdir -p "$work/win"
 ( cd "$work/win" && cmake -E tar xf "$zip" )
+# The texts opened in Notepad, and the post's script, have CR LF line ends
+# (every line feed after a carriage return, no carriage return alone) and
+# are otherwise their sources.
+for pair in INSTALL.txt=packaging/windows-install.txt LICENSE.txt=LICENSE post/post_end.tcl=examples/post/post_end.tcl; do
+    file=$work/win/$top/${pair%%=*}
+    perl -0777 -ne 'exit((/\n/ && !/(?<!\r)\n/ && !/\r(?!\n)/) ? 0 : 1)' "$file" || fail "${pair%%=*}: not CR LF throughout"
+    cmp -s <(perl -pe 's/\r\n/\n/' "$file") "$root/${pair#*=}" || fail "${pair%%=*} is not ${pair#*=} with CR LF"
+done
+for pair in examples/sample.ptp=examples/sample.ptp CHANGELOG.md=CHANGELOG.md docs/user-guide.md=docs/user-guide.md; do
+    cmp -s "$work/win/$top/${pair%%=*}" "$root/${pair#*=}" || fail "${pair%%=*} is not ${pair#*=}"
+done
+# INSTALL.txt names the folder variable it calls the plug-ins through, and
+# both results the post must check.
+for text in 'set post_dir ' '"${post_dir}valtor.dll"' mom_valtor_error_count 'mom_valtor_error ('; do
+    grep -qF -- "$text" "$work/win/$top/INSTALL.txt" || fail "INSTALL.txt does not say $text"
+done
 for binary in post/valtor.dll post/kesvan.dll h33host/h33host.exe h33host/libufun.dll h33host/libugopenint.dll; do
     ! x86_64-w64-mingw32-objdump -h "$work/win/$top/$binary" | grep -q '\.debug_' || fail "$binary is not stripped"
 done
@@ -107,8 +128,34 @@ if command -v wine >/dev/null; then
         grep -qF -- "${pair#*|}" "$work/win/same.err" || { cat "$work/win/same.err"; fail "h33host.exe ${words[*]}: not named"; }
         [ ! -e "$work/win/same.up" ] && [ ! -e "$work/win/new.txt" ] || fail "h33host.exe ${words[*]}: something was written"
     done
+    # INSTALL.txt followed literally: its commands, as cmd runs them in the
+    # h33host folder, with a TEMP that holds a space.  Each exits with 0;
+    # the sample is converted as above with its run log in TEMP; a quoted
+    # post folder written as INSTALL.txt says (ending in \\") is found.
+    mkdir -p "$work/win/temp dir" "$work/win/my posts"
+    cp "$work/win/$top/post/kesvan.dlg" "$work/win/my posts/"
+    winpath() { local p=$1; echo "Z:${p//\//\\}"; }
+    {
+        printf '@echo off\r\n'
+        printf 'set TEMP=%s\r\n' "$(winpath "$work/win/temp dir")"
+        printf 'cd /d %s\r\n' "$(winpath "$work/win/$top/h33host")"
+        tr -d '\r' <"$work/win/$top/INSTALL.txt" | sed -n '/^Trying it without the host/,/^$/s/^    \(h33host\.exe .*\)/\1/p' |
+            while IFS= read -r command; do printf '%s\r\necho STATUS %%ERRORLEVEL%%\r\n' "$command"; done
+        printf 'h33host.exe --env UGII_CAM_POST_DIR="%s\\\\" --dialog ..\\examples\\dialog\\show.act kesvan\r\necho STATUS %%ERRORLEVEL%%\r\n' \
+            "$(winpath "$work/win/my posts")"
+    } >"$work/win/install.cmd"
+    commands=$(grep -c '^echo STATUS' "$work/win/install.cmd")
+    [ "$commands" -ge 7 ] || fail "INSTALL.txt: only $((commands - 1)) commands under 'Trying it without the host'"
+    ( cd "$work/win" && timeout 300 wine cmd /c "$(winpath "$work/win/install.cmd")" >install.out 2>install.err </dev/null ) || true
+    tr -d '\r' <"$work/win/install.out" | grep '^STATUS' >"$work/win/install.status" || true
+    [ "$(grep -c '^STATUS 0$' "$work/win/install.status")" = "$commands" ] \
+        || { cat "$work/win/install.status" "$work/win/install.err"; fail "INSTALL.txt: not every command exits with 0"; }
+    cmp -s "$work/win/$top/h33host/sample.h33" "$work/win/sample.up" || fail "INSTALL.txt: the sample was not converted"
+    [ -s "$work/win/temp dir/n33.log" ] || fail "INSTALL.txt: no run log in a TEMP that holds a space"
+    grep -q 'SPEED_LIMIT real' "$work/win/install.err" || fail "INSTALL.txt: kesvan found no template"
+    [ "$(grep -c 'SPEED_LIMIT real' "$work/win/install.err")" -ge 2 ] || fail "INSTALL.txt: the quoted post folder was not found"
     wineserver -k 2>/dev/null || true
-    echo "ok: $(basename "$zip"), its h33host.exe converts under wine with the plug-ins of post/ and refuses files that are one"
+    echo "ok: $(basename "$zip"), its h33host.exe converts under wine with the plug-ins of post/ and refuses files that are one; INSTALL.txt's commands work as written"
 else
     echo "ok: $(basename "$zip") (not run: wine is not installed)"
 fi
