@@ -130,6 +130,14 @@ grep -q 'SUMX = *1111111' out.txt || fail "the 30-digit X is not in the check su
 # whole hours shown saturate instead of wrapping to a negative count.
 grep -q 'inf (сек' out.txt || fail "the time is not infinite"
 grep -q -- '-[0-9]* (ч)' out.txt && fail "negative hours shown for an infinite time" || true
+# The same with every report: the infinite length and time reach each
+# writer, and the page's plots take their decimals from the path's extent.
+run odd_coordinates_reports 0 "$data/odd_coordinates.ptp" odd_reported.up \
+    --report odd.json --report odd.csv --report odd.html
+cmp -s odd.up odd_reported.up || fail "a report changed the program"
+for report in odd.json odd.csv odd.html; do
+    [ -s "$report" ] || fail "no $report written"
+done
 cd ..
 
 mkdir case_million && cd case_million
