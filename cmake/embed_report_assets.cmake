@@ -106,12 +106,4 @@ ${script_lines};
 const char report_page_script_hash[] = \"sha256-${script_hash}\";
 const char report_page_style_hash[] = \"sha256-${style_hash}\";
 ")
-# Written only when it changed, so that an unchanged page source does not
-# rebuild the plug-in.
-set(old_source "")
-if(EXISTS "${OUT}")
-  file(READ "${OUT}" old_source)
-endif()
-if(NOT old_source STREQUAL source)
-  file(WRITE "${OUT}" "${source}")
-endif()
+file(WRITE "${OUT}" "${source}")

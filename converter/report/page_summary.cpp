@@ -126,12 +126,12 @@ void coarsen_inserted(page_summary *summary)
     }
 }
 
-/* An inserted block at (x, y) counted in its cell: a cell at least 16 of
+/* An inserted block at (x, y) counted in its cell: a cell at least 4 of
  * the top view's, so that the marks merge at screen resolution. */
 void add_inserted(page_summary *summary, float x, float y, int32_t out_line)
 {
     double h = finite_coordinate(x), v = finite_coordinate(y);
-    while (summary->inserted_cell < summary->views[0].cell * 16.0 ||
+    while (summary->inserted_cell < summary->views[0].cell * 4.0 ||
            std::fabs(h) / summary->inserted_cell >= (double)page_inserted_span ||
            std::fabs(v) / summary->inserted_cell >= (double)page_inserted_span)
         coarsen_inserted(summary);

@@ -37,7 +37,7 @@
 /* Budgets of the summaries. */
 constexpr size_t page_plan_segments = 16000; /* the top view's segments at most */
 constexpr size_t page_side_segments = 6000;  /* each side view's */
-constexpr int64_t page_view_cells = 16384;   /* a view's extent in cells at most */
+constexpr int64_t page_view_cells = 4096;    /* cells from 0 to a view's farthest point at most */
 constexpr size_t page_inserted_cells = 4000; /* marks of inserted blocks at most */
 constexpr int64_t page_inserted_span = 1024; /* their grid's extent in cells at most */
 constexpr size_t page_feed_pieces = 8000;    /* exact feed pieces at most */

@@ -218,7 +218,7 @@
     var paths = this.svg.querySelectorAll('.trail path');
     for (var i = 0; i < paths.length; i++) {
       var d = paths[i].getAttribute('d') || '', lines = (paths[i].getAttribute('data-lines') || '').split(' ');
-      var re = /([ML])(\S+) (\S+)/g, m, px = 0, py = 0, k = 0;
+      var re = /([ML])([-0-9.e]+) ([-0-9.e]+)/g, m, px = 0, py = 0, k = 0;
       while ((m = re.exec(d)) !== null) {
         var x = Number(m[2]), y = Number(m[3]);
         if (m[1] === 'L') { xs.push(px, py, x, y); refs.push(Number(lines[k++])); }
@@ -460,32 +460,43 @@
     return document.getElementById('place-' + n);
   }
 
+  // A mark's point, from its dot "Mx yh0".
+  function pointOf(mark) {
+    var dot = /^M(\S+) (\S+)h0$/.exec(mark.getAttribute('d'));
+    return { x: Number(dot[1]), y: Number(dot[2]) };
+  }
   function select(place, toList) {
     var marks = document.querySelectorAll(placeMarks);
     for (var i = 0; i < marks.length; i++)
       marks[i].classList.toggle('selected', placeOf(marks[i]) === String(place));
+    var p = byNumber[place];
+    for (var id in views) {
+      var v = views[id], g = v.svg.querySelector('.chosen'), m = markOf(v.svg, place);
+      while (g.firstChild) g.removeChild(g.firstChild);
+      if (!m) continue;
+      var at = pointOf(m);
+      if (v.feed && p) {
+        var b = v.bounds.y0, t = (v.bounds.y0 + 0) / 2;
+        make('path', { 'class': 'strip', d: 'M' + p.from + ' ' + b + 'H' + p.to + 'V' + t + 'H' + p.from + 'Z' }, g);
+      }
+      make('path', { 'class': 'dot', d: 'M' + at.x + ' ' + at.y + 'h0' }, g);
+    }
     var li = toList ? showPlace(place) : document.getElementById('place-' + place);
     var items = document.querySelectorAll('ol.places > li.selected');
     for (i = 0; i < items.length; i++) items[i].classList.remove('selected');
     if (li) li.classList.add('selected');
     if (toList && li) { li.scrollIntoView({ block: 'center' }); history.replaceState(null, '', '#place-' + place); }
-    var p = byNumber[place];
     if (p && p.at !== null) selectLine(p.at);
   }
   function centre(place) {
+    var p = byNumber[place];
     for (var id in views) {
       var v = views[id];
       var m = markOf(v.svg, place);
       if (!m) continue;
-      // The dot is "Mx yh0", the strip "Mx0 yHx1V...".
-      var dot = /^M(\S+) (\S+)h0$/.exec(m.lastElementChild.getAttribute('d'));
-      var x = Number(dot[1]), y = Number(dot[2]);
-      var band = m.querySelector('.band');
-      var span = band ? /^M(\S+) \S+H([^V]+)V/.exec(band.getAttribute('d')) : null;
-      if (span) v.showRange(Number(span[1]), Number(span[2]), y);
-      else v.showRange(x, x, y);
-      // Bring the (possibly thin) mark to the front of its plot.
-      m.parentNode.appendChild(m);
+      var at = pointOf(m);
+      if (v.feed && p) v.showRange(p.from, p.to, at.y);
+      else v.showRange(at.x, at.x, at.y);
     }
   }
 

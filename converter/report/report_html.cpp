@@ -455,15 +455,6 @@ void append_point(std::string *page, double h, double v, int decimals)
     append_number(page, v, decimals);
 }
 
-/* "M h v h0": a dot that keeps its size at every zoom (round caps, a
- * stroke that does not scale). */
-void append_dot(std::string *page, double h, double v, int decimals)
-{
-    append(page, "<path d=\"M");
-    append_point(page, h, v, decimals);
-    append(page, "h0\"/>");
-}
-
 /* The lines the plots draw, each once, for the data the script reads when
  * the pointer is on a line. */
 struct line_table {
@@ -511,37 +502,71 @@ void open_plot(std::string *page, const char *id, const char *view, const char *
                   width - margin_left - margin_right, height - margin_top - margin_bottom, id);
 }
 
-/* Closes what open_plot opened, with the group the script draws the
- * selected line's marks into. */
+/* Closes what open_plot opened, with the groups the script draws the
+ * selected place's and the selected line's marks into. */
 void close_plot(std::string *page)
 {
-    append(page, "<g class=\"cursor\"></g>\n</g></g>\n</svg>\n");
+    append(page, "<g class=\"chosen\"></g><g class=\"cursor\"></g>\n</g></g>\n</svg>\n");
 }
 
-/* The mark of a place at (h, v): a dark dot under a coloured one; the
- * feed plot adds the strip of its stretch under the feed line first.  The
- * page's script reads the coordinates back from the dots and the strip.
- * The top view's marks carry data-error-place, so that the page has one
- * such mark per place; the same place's marks on the other plots carry
- * data-place. */
-void append_place_mark(std::string *page, const page_place &place, double h, double v,
-                       int decimals, double strip_top, bool counted)
+/* Where a place's mark stands on a plot: on a path view at its newest
+ * line's end (axes h, v), on the feed plot (h < 0) at that line's end and
+ * written feed, at most `top`. */
+void place_point(const page_place &place, int h, int v, double top, double *x, double *y)
 {
-    append_format(page, "<g %s=\"%d\">", counted ? "data-error-place" : "data-place",
-                  (int)place.number);
-    if (strip_top > 0.0) {
-        append(page, "<path class=\"band\" d=\"M");
-        append_point(page, place.from_s, -strip_low * strip_top, decimals);
-        append(page, "H");
-        append_number(page, std::max(place.to_s, place.from_s), decimals);
-        append(page, "V");
-        append_number(page, -strip_high * strip_top, decimals);
-        append(page, "H");
-        append_number(page, place.from_s, decimals);
-        append(page, "Z\"/>");
+    if (h < 0) {
+        *x = place.at.end_s;
+        *y = std::min((double)place.at.feed, top);
+    } else {
+        *x = place.at.end[h];
+        *y = place.at.end[v];
     }
-    append_dot(page, h, v, decimals);
-    append_dot(page, h, v, decimals);
+}
+
+/* The marks of every place on a plot: one element each, a dark dot
+ * (data-error-place on the top view, so that the page has one such mark
+ * per place; data-place on the other plots), then the coloured centres of
+ * all of them in one path; on the feed plot (h < 0) first the strips of
+ * their stretches under the feed line, all in one path.  One element a
+ * place keeps a page of ten thousand places quick to open.  The page's
+ * script reads a mark's point back from its dot. */
+void write_place_marks(std::string *page, const page_summary &summary, int h, int v, bool counted,
+                       double top, int decimals)
+{
+    append(page, "<g class=\"errors\">\n");
+    if (h < 0 && !summary.places.empty()) {
+        append(page, "<path class=\"band\" d=\"");
+        for (const page_place &place : summary.places) {
+            append(page, "M");
+            append_point(page, place.from_s, -strip_low * top, decimals);
+            append(page, "H");
+            append_number(page, std::max(place.to_s, place.from_s), decimals);
+            append(page, "V");
+            append_number(page, -strip_high * top, decimals);
+            append(page, "H");
+            append_number(page, place.from_s, decimals);
+            append(page, "Z");
+        }
+        append(page, "\"/>\n");
+    }
+    double x, y;
+    for (const page_place &place : summary.places) {
+        place_point(place, h, v, top, &x, &y);
+        append_format(page, "<path %s=\"%d\" d=\"M", counted ? "data-error-place" : "data-place",
+                      (int)place.number);
+        append_point(page, x, y, decimals);
+        append(page, "h0\"/>\n");
+    }
+    if (!summary.places.empty()) {
+        append(page, "<path class=\"centres\" d=\"");
+        for (const page_place &place : summary.places) {
+            place_point(place, h, v, top, &x, &y);
+            append(page, "M");
+            append_point(page, x, y, decimals);
+            append(page, "h0");
+        }
+        append(page, "\"/>\n");
+    }
     append(page, "</g>\n");
 }
 
@@ -600,8 +625,8 @@ void write_path_view(std::string *page, const page_summary &summary, int which, 
 
     /* Phase 2: on the top view the inserted blocks, counted by cell, then
      * every error place, as marks of their own. */
-    bool top = which == 0;
-    if (top) {
+    bool top_view = which == 0;
+    if (top_view) {
         append(page, "<g class=\"inserted\">\n");
         for (const inserted_mark &mark : summary.inserted_marks) {
             append_format(page, "<path data-inserted=\"%d\" data-count=\"%d\" d=\"M",
@@ -611,10 +636,7 @@ void write_path_view(std::string *page, const page_summary &summary, int which, 
         }
         append(page, "</g>\n");
     }
-    append(page, "<g class=\"errors\">\n");
-    for (const page_place &place : summary.places)
-        append_place_mark(page, place, place.at.end[h], place.at.end[v], decimals, 0.0, top);
-    append(page, "</g>\n");
+    write_place_marks(page, summary, h, v, top_view, 0.0, decimals);
     close_plot(page);
 }
 
@@ -822,11 +844,7 @@ void write_feed_section(std::string *page, const page_summary &summary)
     }
 
     /* Phase 2: the places, a dot at the written feed and a strip. */
-    append(page, "<g class=\"errors\">\n");
-    for (const page_place &place : summary.places)
-        append_place_mark(page, place, place.at.end_s, std::min((double)place.at.feed, top),
-                          decimals, top, false);
-    append(page, "</g>\n");
+    write_place_marks(page, summary, -1, -1, false, top, decimals);
     close_plot(page);
     append(page, "<div class=\"legend\"><div class=\"keys\"><span><i class=\"key prog\"></i>");
     append(page, u8"запрограммированная подача");
@@ -918,8 +936,8 @@ void append_message_data(std::string *page, const std::string &message, string_t
 
 /* One place: {"n", "lines", "src": [[line, text]], "err": [[number, code,
  * message's lines, need kind, target, start, window, needed, enough, chord,
- * chord rounded down, arc distance]], "r": reasons, "k": kinds, "at":
- * line}. */
+ * chord rounded down, arc distance]], "from", "to": its stretch of path,
+ * "r": reasons, "k": kinds, "at": line}. */
 void append_place_data(std::string *page, const page_place &place, line_table *table,
                        string_table *strings)
 {
@@ -954,7 +972,11 @@ void append_place_data(std::string *page, const page_place &place, line_table *t
         append_json_number(page, need.arc_brake_distance_mm, 6);
         append(page, "]");
     }
-    append_format(page, "],\"r\":%u,\"k\":%u,\"at\":", (unsigned)place.reasons, kinds_of(place));
+    append(page, "],\"from\":");
+    append_number(page, place.from_s, 4);
+    append(page, ",\"to\":");
+    append_number(page, std::max(place.from_s, place.to_s), 4);
+    append_format(page, ",\"r\":%u,\"k\":%u,\"at\":", (unsigned)place.reasons, kinds_of(place));
     if (place.at.out_line > 0)
         append_format(page, "%u}", (unsigned)line_ref(table, place.at));
     else

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # The HTML report in a real browser.  Headless Chromium opens the pages of
-# two fixtures with counted errors and inserted blocks and of real programs
-# (when ../shared/realdata is there); tests/e2e/lib/html_page_check.js
-# checks each page against the JSON report of the same conversion: no
-# console error, no request outside the page, a top view that is not
-# blank, one data-error-place mark per error place in the page (the top
-# view's), each place marked on every other plot too, and one
-# data-inserted mark per inserted line.  Pages spoilt on purpose must fail
-# those checks for the reason they were spoilt.  Skipped (77) without
-# chromium or node.
+# fixtures with counted errors and inserted blocks, of a program with ten
+# thousand error places, of a source text that holds markup, of a failed
+# conversion and of real programs (when ../shared/realdata is there);
+# tests/e2e/lib/html_page_check.js checks each page against the JSON report
+# of the same conversion: no console error, no request outside the page, a
+# top view that is not blank, one data-error-place mark per error place in
+# the page (the top view's), each place marked on every other plot too, the
+# inserted blocks all counted by their marks; and drives it with the mouse
+# and the keyboard: the line under the pointer, a click selecting it on
+# every plot, the list of places filtered and paged, an 800 px window.  A
+# real program repeated 66 times must draw its top view like the program
+# once.  Pages spoilt on purpose must fail those checks for the reason they
+# were spoilt.  Skipped (77) without chromium or node.
 set -euo pipefail
 source "$(dirname "$0")/lib/common.bash"
 
@@ -48,12 +52,57 @@ convert corners "$H33_DATA/convert_corners.ptp" $(cat "$H33_DATA/convert_corners
 [ "$(json_count brake_errors.json places)" -gt 0 ] || fail "entry_brake_errors: no error place"
 [ "$(json_count corners.json inserted)" -gt 0 ] || fail "convert_corners: no inserted block"
 pages=(brake_errors.html,brake_errors.json corners.html,corners.json)
+same=()
+
+# The braking fixture 10 000 times over: 10 000 error places, a page that
+# must still open (load and first frames) within 2 s and filter.
+awk 'NR == 1 { print; next } /M05/ { stop = $0; next } { body = body $0 "\n" }
+     END { for (k = 0; k < 10000; k++) printf "%s%s\n", body, stop; print "N999M30" }' \
+    "$H33_DATA/entry_brake_errors.ptp" > many_places.ptp
+convert many_places many_places.ptp --acc 1
+[ "$(json_count many_places.json places)" -ge 10000 ] || fail "many_places: fewer than 10 000 places"
+pages+=(many_places.html,many_places.json,,fast)
+
+# A source line with markup in its comment, quoted by the error place.
+hostile='<img src=x onerror=alert(1)>&amp;</pre></script>'
+awk -v text="$hostile" '$0 == "N025G01X1" { $0 = $0 "(" text ")" } { print }' \
+    "$H33_DATA/entry_brake_errors.ptp" > hostile.ptp
+grep -qF "$hostile" hostile.ptp || fail "hostile.ptp: no markup in the source"
+convert hostile hostile.ptp --acc 1
+pages+=("hostile.html,hostile.json,,hostile=$hostile")
+
+# A conversion that fails: the source is not there.
+capture failed.list failed.err "$H33HOST" convert --temp-dir . --messages OFF \
+    --report failed.html --report failed.json nosuch.ptp failed.up
+[ -s failed.html ] || fail "no page of the failed conversion"
+pages+=("failed.html,failed.json,,failed=не прочитана (файла нет)")
+
 for real in ugs_electric_turtle lcnc_arcspiral_inch; do
     if [ -f "${H33_REALDATA:-}/$real.src" ]; then
         convert "$real" "$H33_REALDATA/$real.src"
         pages+=("$real.html,$real.json")
     fi
 done
+# cam_bear once, 66 times over (the same XY path each time) and its first
+# half: the 66 times must look like the once, the half must not.
+if [ -f "${H33_REALDATA:-}/cam_bear.src" ]; then
+    grep -v '^[[:space:]]*$' "$H33_REALDATA/cam_bear.src" > bear.src
+    lines=$(wc -l < bear.src)
+    { head -n 1 bear.src
+      for k in $(seq 66); do sed -n "2,$((lines - 1))p" bear.src; done
+      tail -n 1 bear.src; } > bear66.src
+    { head -n $((lines / 2)) bear.src; tail -n 1 bear.src; } > bear_half.src
+    for name in bear bear66 bear_half; do
+        convert "$name" "$name.src"
+        pages+=("$name.html,$name.json")
+    done
+    # The comparison must see a difference within the same bounds: the 66
+    # times with the moves of the fastest feed class left out.
+    sed -e '/<path class="f7" d=/d' bear66.html > bear66_spoilt.html
+    pages+=(bear66_spoilt.html,bear66.json)
+    same+=(--same-plan bear.html,bear66.html --same-plan bear.html,bear_half.html,differ
+           --same-plan bear.html,bear66_spoilt.html,differ)
+fi
 
 # Pages spoilt on purpose, each with the word its failure must name.
 sed -e '/Content-Security-Policy/d' \
@@ -68,5 +117,5 @@ pages+=(spoilt_request.html,brake_errors.json,"external request"
         spoilt_marks.html,brake_errors.json,data-error-place
         spoilt_blank.html,brake_errors.json,blank)
 
-node "$H33_SRC/tests/e2e/lib/html_page_check.js" --work . --browser "$browser" "${pages[@]}" \
+node "$H33_SRC/tests/e2e/lib/html_page_check.js" --work . --browser "$browser" "${same[@]}" "${pages[@]}" \
     || fail "the pages did not pass (see above)"

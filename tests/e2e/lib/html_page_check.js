@@ -9,12 +9,26 @@
 //   - the page has one data-error-place mark per error place (on the top
 //     view), and every plot marks every place (data-place on the others), with the
 //     places' numbers, and the page one data-inserted mark per inserted line;
-//   - a place's link selects its marks, and the wheel zooms the feed plot.
+//   - a place's link selects its marks, and the wheel zooms the feed plot;
+//   - driven with the mouse and the keyboard as a user would: pointing at
+//     the path names the line under the pointer (its number and feed) and
+//     pointing at the feed plot the line there; a click selects the line on
+//     every plot; the list of places shows its entries (rendered from the
+//     page's data, a page at a time), filters by text and by kind and pages
+//     on; in an 800 px window nothing runs off the page and the axes'
+//     numbers stay at least 10 px high.
 //
-// usage: node html_page_check.js --work DIR [--browser PATH] SPEC...
-//   SPEC is PAGE.html,REPORT.json or PAGE.html,REPORT.json,WORD: with WORD
-//   the page must fail, with WORD in one of its failures (a check of the
-//   checks).  The top view of each page is saved as DIR/NAME.plan.png.
+// usage: node html_page_check.js --work DIR [--browser PATH]
+//            [--same-plan A.html,B.html[,differ]]... SPEC...
+//   SPEC is PAGE.html,REPORT.json[,WORD[,OPTION...]]: with WORD the page
+//   must fail, with WORD in one of its failures (a check of the checks).
+//   OPTIONs: "fast" (the page loads and paints its first frames within
+//   2 s), "failed" (a failed conversion's page: it says what failed, and has
+//   no plot and no places), "hostile=TEXT" (place 1's entry shows TEXT as
+//   text and the list holds no element TEXT would make).  The top view of
+//   each page is saved as DIR/NAME.plan.png; --same-plan compares the saved
+//   top views of two pages: they must look alike (or, with "differ", must
+//   not).
 // Exit status: 0 when every page came out as expected, 1 otherwise, 2 when
 // the browser could not be driven.
 'use strict';
@@ -31,10 +45,11 @@ function usage(message) {
 
 const args = process.argv.slice(2);
 let work = null, browser = process.env.CHROMIUM || '/usr/bin/chromium';
-const specs = [];
+const specs = [], samePlans = [];
 for (let i = 0; i < args.length; i++) {
   if (args[i] === '--work') work = args[++i];
   else if (args[i] === '--browser') browser = args[++i];
+  else if (args[i] === '--same-plan') samePlans.push(args[++i]);
   else specs.push(args[i]);
 }
 if (!work || specs.length === 0) usage('usage: node html_page_check.js --work DIR [--browser PATH] PAGE.html,REPORT.json[,WORD]...');
@@ -45,9 +60,10 @@ function startBrowser() {
   const profile = path.join(work, 'chromium-profile');
   fs.rmSync(profile, { recursive: true, force: true });
   fs.mkdirSync(profile, { recursive: true });
-  // --no-sandbox: the tests run as root in CI containers, where Chromium's
-  // sandbox cannot start; the pages are our own output.
-  const child = spawn(browser, ['--headless', '--no-sandbox', '--disable-gpu',
+  // --no-sandbox only as root (CI containers), where Chromium's sandbox
+  // cannot start; the pages are our own output.
+  const sandbox = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
+  const child = spawn(browser, ['--headless', ...sandbox, '--disable-gpu', '--disable-quic',
     '--remote-debugging-pipe', '--user-data-dir=' + profile, '--no-first-run',
     '--no-default-browser-check', '--disable-extensions', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--disable-default-apps',
@@ -154,7 +170,11 @@ function expectations(reportFile) {
   const places = new Set();
   for (const error of report.errors || []) places.add(Number(error.place));
   const inserted = (report.lines || []).filter(line => line.src_line === null).length;
-  return { places: [...places].sort((a, b) => a - b), inserted };
+  // Each place with an output line of its own (for the text filter).
+  const placeLines = (report.places || []).map(p => ({ place: p.number, line: p.out_lines[p.out_lines.length - 1] }));
+  const first = (report.errors || []).filter(e => e.place === (report.places[0] || {}).number);
+  const firstNeed = first.some(e => e.needs && e.needs.kind !== 'none');
+  return { places: [...places].sort((a, b) => a - b), inserted, placeLines, firstNeed };
 }
 
 // What the page shows of itself once loaded, read inside the page.
@@ -194,7 +214,220 @@ const pageActions = `(() => {
   return JSON.stringify(result);
 })()`;
 
-async function checkPage(b, pageFile, reportFile) {
+
+// ---- driving the page ------------------------------------------------------
+
+async function evaluate(b, sessionId, expression) {
+  const r = await b.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true }, sessionId);
+  if (r.exceptionDetails) throw new Error('in the page: ' + (r.exceptionDetails.exception && r.exceptionDetails.exception.description || r.exceptionDetails.text));
+  return r.result.value;
+}
+const twoFrames = 'new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(1))))';
+async function mouse(b, sessionId, type, x, y) {
+  await b.send('Input.dispatchMouseEvent', { type, x, y, button: type === 'mouseMoved' ? 'none' : 'left',
+    buttons: type === 'mousePressed' ? 1 : 0, clickCount: type === 'mouseMoved' ? 0 : 1 }, sessionId);
+}
+async function settle(b, sessionId) { await evaluate(b, sessionId, twoFrames); }
+
+// The readout text of the plot `id`.
+const readoutOf = id => `[...document.querySelectorAll('.readout')].find(r => r.getAttribute('data-for').split(' ').includes('${id}')).textContent`;
+
+// Points at the middle of the top view's longest segment, then clicks it.
+async function checkPointing(b, sessionId, failures) {
+  // Where marks cover the whole path (thousands of places), zoomed in with
+  // the plot's "+" button until a segment is free of them.
+  let target = null;
+  for (let zoom = 0; zoom < 12 && !target; zoom++) {
+    if (zoom > 0) {
+      await evaluate(b, sessionId, `document.querySelector('.tools[data-for~="plan"]').scrollIntoView({ block: 'center' })`);
+      await settle(b, sessionId);
+      const plus = JSON.parse(await evaluate(b, sessionId,
+        `JSON.stringify(document.querySelector('.tools[data-for~="plan"] button[data-zoom="1.5"]').getBoundingClientRect())`));
+      await mouse(b, sessionId, 'mousePressed', plus.left + plus.width / 2, plus.top + plus.height / 2);
+      await mouse(b, sessionId, 'mouseReleased', plus.left + plus.width / 2, plus.top + plus.height / 2);
+      await settle(b, sessionId);
+    }
+    target = await findFreeSegment(b, sessionId);
+  }
+  if (!target) { failures.push('pointing: no segment of the top view free of marks'); return; }
+  await pointAndClick(b, sessionId, target, failures);
+}
+
+// The middle of the top view's longest segment that no mark covers, in
+// the window's pixels, or null.
+async function findFreeSegment(b, sessionId) {
+  return JSON.parse(await evaluate(b, sessionId, `(() => {
+    const svg = document.getElementById('plan');
+    svg.scrollIntoView({ block: 'center' });
+    const data = JSON.parse(document.getElementById('page-data').textContent);
+    const segments = [];
+    for (const path of svg.querySelectorAll('.trail path')) {
+      const refs = path.getAttribute('data-lines').split(' ').map(Number);
+      const re = /([ML])([-0-9.e]+) ([-0-9.e]+)/g;
+      let m, px = 0, py = 0, k = 0;
+      while ((m = re.exec(path.getAttribute('d')))) {
+        const x = Number(m[2]), y = Number(m[3]);
+        if (m[1] === 'L') segments.push({ length: Math.hypot(x - px, y - py), x: (x + px) / 2, y: (y + py) / 2, ref: refs[k++] });
+        px = x; py = y;
+      }
+    }
+    // The longest segment whose middle no mark covers.
+    segments.sort((a, b) => b.length - a.length);
+    const ctm = svg.querySelector('.content').getScreenCTM();
+    for (const s of segments.slice(0, 500)) {
+      const p = new DOMPoint(s.x, s.y).matrixTransform(ctm);
+      const there = document.elementFromPoint(p.x, p.y);
+      if (!there || there.closest('[data-error-place],[data-place],[data-inserted]') || !there.closest('#plan')) continue;
+      const line = data.lines[s.ref];
+      return JSON.stringify({ x: p.x, y: p.y, out: line[0], feed: line[4] });
+    }
+    return 'null';
+  })()`));
+}
+
+// Points at `target` on the top view and clicks there; then points at the
+// feed plot.
+async function pointAndClick(b, sessionId, target, failures) {
+  await mouse(b, sessionId, 'mouseMoved', target.x, target.y);
+  await settle(b, sessionId);
+  // The line named must be the one there: one of its segments within 8 px
+  // of the pointer (many short lines may share a pixel), and the readout
+  // must give its number and feed.
+  const pointed = JSON.parse(await evaluate(b, sessionId, `(() => {
+    const svg = document.getElementById('plan'), line = svg.getAttribute('data-pointed-line');
+    const data = JSON.parse(document.getElementById('page-data').textContent);
+    const ctm = svg.querySelector('.content').getScreenCTM();
+    let nearest = Infinity, feed = null;
+    for (const path of svg.querySelectorAll('.trail path')) {
+      const refs = path.getAttribute('data-lines').split(' ').map(Number);
+      const re = /([ML])([-0-9.e]+) ([-0-9.e]+)/g;
+      let m, p = null, k = 0;
+      while ((m = re.exec(path.getAttribute('d')))) {
+        const q = new DOMPoint(Number(m[2]), Number(m[3])).matrixTransform(ctm);
+        if (m[1] === 'L') {
+          const l = data.lines[refs[k++]];
+          if (String(l[0]) === line) {
+            const dx = q.x - p.x, dy = q.y - p.y, n = dx * dx + dy * dy;
+            let t = n > 0 ? ((${target.x} - p.x) * dx + (${target.y} - p.y) * dy) / n : 0;
+            t = Math.max(0, Math.min(1, t));
+            nearest = Math.min(nearest, Math.hypot(p.x + t * dx - ${target.x}, p.y + t * dy - ${target.y}));
+            feed = l[4];
+          }
+        }
+        p = q;
+      }
+    }
+    return JSON.stringify({ line, nearest, feed, text: ${readoutOf('plan')} });
+  })()`));
+  if (!pointed.line || !(pointed.nearest <= 8))
+    failures.push('pointing near line ' + target.out + ' named line ' + pointed.line + ', ' + pointed.nearest + ' px away');
+  for (const word of ['\u0441\u0442\u0440\u043e\u043a\u0430 ' + pointed.line, '\u043f\u043e\u0434\u0430\u0447\u0430 ' + pointed.feed + ' \u043c\u043c/\u043c\u0438\u043d'])
+    if (!pointed.text.includes(word)) failures.push('pointing: the readout "' + pointed.text + '" lacks "' + word + '"');
+  await mouse(b, sessionId, 'mousePressed', target.x, target.y);
+  await mouse(b, sessionId, 'mouseReleased', target.x, target.y);
+  await settle(b, sessionId);
+  const marked = JSON.parse(await evaluate(b, sessionId, `JSON.stringify([...document.querySelectorAll('svg.plot')]
+    .map(svg => [svg.id, svg.querySelector('.cursor').childElementCount]))`));
+  for (const [id, count] of marked)
+    if (count === 0) failures.push('a click on line ' + pointed.line + ' did not mark it on ' + id);
+  const chosen = await evaluate(b, sessionId, `[...document.querySelectorAll('.readout .selected-line')].map(e => e.textContent).join(' | ')`);
+  if (!chosen.includes('\u0441\u0442\u0440\u043e\u043a\u0430 ' + pointed.line + ' '))
+    failures.push('the selected line is not told: "' + chosen + '"');
+  // The feed plot: the line at the middle of the path.
+  const middle = JSON.parse(await evaluate(b, sessionId, `(() => {
+    const svg = document.getElementById('feed-plot');
+    svg.scrollIntoView({ block: 'center' });
+    const r = svg.querySelector('.frame').getBoundingClientRect();
+    return JSON.stringify({ x: r.left + r.width / 2, y: r.top + r.height / 2 });
+  })()`));
+  await mouse(b, sessionId, 'mouseMoved', middle.x, middle.y);
+  await settle(b, sessionId);
+  const feed = JSON.parse(await evaluate(b, sessionId, `JSON.stringify({
+    line: document.getElementById('feed-plot').getAttribute('data-pointed-line'), text: ${readoutOf('feed-plot')} })`));
+  if (!feed.line || !feed.text.includes('\u0441\u0442\u0440\u043e\u043a'))
+    failures.push('pointing at the feed plot named no line: "' + feed.text + '"');
+}
+
+// The list of places: its first page, a text filter typed in, a kind
+// chosen, the next page.
+async function checkPlaceList(b, sessionId, expected, failures, options) {
+  const state = () => evaluate(b, sessionId, `JSON.stringify({
+    shown: [...document.querySelectorAll('#place-list > li')].map(li => Number(li.id.slice(6))),
+    count: document.getElementById('place-count').textContent,
+    more: !document.getElementById('place-more').hidden,
+    first: (document.querySelector('#place-list > li') || {}).textContent || '' })`).then(JSON.parse);
+  const total = expected.places.length;
+  let s = await state();
+  if (s.shown.length !== Math.min(total, 200))
+    failures.push('the list shows ' + s.shown.length + ' places of ' + total + ' (want the first ' + Math.min(total, 200) + ')');
+  if (!s.first.includes('\u041c\u0435\u0441\u0442\u043e ' + expected.places[0]))
+    failures.push('the first entry does not name place ' + expected.places[0]);
+  if (expected.firstNeed && !s.first.includes('\u0427\u0442\u043e \u0438\u0437\u043c\u0435\u043d\u0438\u0442\u044c'))
+    failures.push('the first entry has a need but no advice: ' + s.first.slice(0, 200));
+  if (options.hostile !== undefined) {
+    const h = JSON.parse(await evaluate(b, sessionId, `JSON.stringify({
+      text: document.getElementById('place-${expected.places[0]}').textContent,
+      elements: document.querySelectorAll('#place-list img, #place-list script, #place-list iframe').length })`));
+    if (!h.text.includes(options.hostile)) failures.push('place ' + expected.places[0] + ' does not show its source text as text');
+    if (h.elements !== 0) failures.push('the source text made ' + h.elements + ' elements in the list');
+  }
+  if (total > 200) {
+    await evaluate(b, sessionId, `document.getElementById('place-more').scrollIntoView({ block: 'center' })`);
+    await settle(b, sessionId);
+    const r = JSON.parse(await evaluate(b, sessionId, `JSON.stringify(document.getElementById('place-more').getBoundingClientRect())`));
+    await mouse(b, sessionId, 'mousePressed', r.left + r.width / 2, r.top + r.height / 2);
+    await mouse(b, sessionId, 'mouseReleased', r.left + r.width / 2, r.top + r.height / 2);
+    await settle(b, sessionId);
+    s = await state();
+    if (s.shown.length !== Math.min(total, 400)) failures.push('"more" shows ' + s.shown.length + ' places');
+  }
+  // Typed into the text filter: the output line of a place in the middle.
+  const wanted = expected.placeLines[Math.floor(total / 2)];
+  await evaluate(b, sessionId, `document.getElementById('place-text').scrollIntoView({ block: 'center' })`);
+  await settle(b, sessionId);
+  const box = JSON.parse(await evaluate(b, sessionId, `JSON.stringify(document.getElementById('place-text').getBoundingClientRect())`));
+  await mouse(b, sessionId, 'mousePressed', box.left + 5, box.top + box.height / 2);
+  await mouse(b, sessionId, 'mouseReleased', box.left + 5, box.top + box.height / 2);
+  await b.send('Input.insertText', { text: String(wanted.line) }, sessionId);
+  await settle(b, sessionId);
+  s = await state();
+  if (!s.shown.includes(wanted.place) || s.shown.length > total / 2 + 1)
+    failures.push('typing line ' + wanted.line + ' shows places ' + s.shown.slice(0, 10).join(' ') + (s.shown.length > 10 ? '...' : '') + ', not place ' + wanted.place);
+  // A kind from the list: only places of that kind.
+  const kinds = JSON.parse(await evaluate(b, sessionId, `(() => {
+    document.getElementById('place-text').value = '';
+    const select = document.getElementById('place-kind');
+    select.value = select.options[1].value;
+    select.dispatchEvent(new Event('change'));
+    const data = JSON.parse(document.getElementById('page-data').textContent), kind = Number(select.value);
+    const want = data.places.filter(p => p.k & kind).map(p => p.n);
+    const shown = [...document.querySelectorAll('#place-list > li')].map(li => Number(li.id.slice(6)));
+    return JSON.stringify({ want: want.slice(0, 200), shown });
+  })()`));
+  if (JSON.stringify(kinds.want) !== JSON.stringify(kinds.shown))
+    failures.push('the kind filter shows ' + kinds.shown.length + ' places, want ' + kinds.want.length);
+}
+
+// In an 800 px window: no page wider than the window, axis numbers of at
+// least 10 px.
+async function checkNarrow(b, sessionId, failures) {
+  await b.send('Emulation.setDeviceMetricsOverride', { width: 800, height: 900, deviceScaleFactor: 1, mobile: false }, sessionId);
+  await settle(b, sessionId);
+  await new Promise(r => setTimeout(r, 50));
+  await settle(b, sessionId);
+  const narrow = JSON.parse(await evaluate(b, sessionId, `JSON.stringify({
+    width: document.documentElement.scrollWidth,
+    texts: [...document.querySelectorAll('svg.plot')].map(svg => {
+      const t = svg.querySelector('.axes text');
+      return [svg.id, t ? t.getBoundingClientRect().height : 0];
+    }) })`));
+  if (narrow.width > 800) failures.push('800 px window: the page is ' + narrow.width + ' px wide');
+  for (const [id, height] of narrow.texts)
+    if (height < 10) failures.push('800 px window: the axis numbers of ' + id + ' are ' + height.toFixed(1) + ' px high');
+  await b.send('Emulation.clearDeviceMetricsOverride', {}, sessionId);
+}
+
+async function checkPage(b, pageFile, reportFile, options) {
   const failures = [];
   const url = pathToFileURL(path.resolve(pageFile)).href;
   const expected = expectations(reportFile);
@@ -230,10 +463,24 @@ async function checkPage(b, pageFile, reportFile) {
     'new Promise(r => { requestAnimationFrame(() => requestAnimationFrame(r)); setTimeout(r, 1000); })',
   awaitPromise: true }, sessionId);
   const loadMs = Date.now() - started;
+  if (process.env.DEBUG_TIMING) console.log('TIMING', await evaluate(b, sessionId, "JSON.stringify(performance.getEntriesByType('navigation')[0].toJSON())"));
   const facts = JSON.parse((await b.send('Runtime.evaluate', { expression: pageFacts, returnByValue: true }, sessionId)).result.value);
 
   if (!facts.ready) failures.push('the page script did not run to its end');
   if (facts.charset !== 'UTF-8') failures.push('charset ' + facts.charset);
+  if (options.fast && loadMs >= 2000) failures.push('slow: loaded and painted in ' + loadMs + ' ms (at most 2000)');
+  if (options.failed) {
+    // A failed conversion: what failed, and nothing of plots or places.
+    const shown = JSON.parse(await evaluate(b, sessionId, `JSON.stringify({
+      text: document.querySelector('main').textContent,
+      plots: document.querySelectorAll('svg.plot').length, places: !!document.getElementById('places') })`));
+    if (!shown.text.includes(options.failed)) failures.push('the failed page does not say "' + options.failed + '"');
+    if (shown.plots !== 0 || shown.places) failures.push('the failed page has plots or places');
+    if (/\u043c\u0435\u0441\u0442/i.test(shown.text)) failures.push('the failed page speaks of places');
+    stop();
+    await b.send('Target.closeTarget', { targetId: target.targetId });
+    return { failures, loadMs, ink: 0 };
+  }
   const want = JSON.stringify(expected.places);
   if (facts.plots.length < 2) failures.push('plots: ' + facts.plots.map(p => p.id).join(' '));
   const counted = JSON.stringify([...facts.errorPlaces].sort((a, b) => a - b));
@@ -248,10 +495,9 @@ async function checkPage(b, pageFile, reportFile) {
     failures.push('data-inserted marks count ' + facts.inserted + ', inserted lines ' + expected.inserted);
 
   // The top view's plotting area (inside its axes), cut out of the page.
-  const box = JSON.parse((await b.send('Runtime.evaluate', { expression:
+  const box = JSON.parse(await evaluate(b, sessionId,
     `(() => { const r = document.querySelector('#plan .frame').getBoundingClientRect();
-              return JSON.stringify({ x: r.left + scrollX, y: r.top + scrollY, width: r.width, height: r.height }); })()`,
-  returnByValue: true }, sessionId)).result.value);
+              return JSON.stringify({ x: r.left + scrollX, y: r.top + scrollY, width: r.width, height: r.height }); })()`));
   const shot = await b.send('Page.captureScreenshot', { format: 'png', captureBeyondViewport: true,
     clip: { x: box.x, y: box.y, width: Math.max(1, box.width), height: Math.max(1, box.height), scale: 1 } }, sessionId);
   const png = Buffer.from(shot.data, 'base64');
@@ -262,7 +508,18 @@ async function checkPage(b, pageFile, reportFile) {
   const ink = inkPixels(decodePng(png));
   if (ink < 100) failures.push('blank top view: ' + ink + ' pixels of ink (' + shotFile + ')');
 
-  const actions = JSON.parse((await b.send('Runtime.evaluate', { expression: pageActions, returnByValue: true }, sessionId)).result.value);
+  if (failures.length === 0) {
+    // Driven as a user would; only a page that is whole so far.
+    const steps = [];
+    if (expected.places.length > 0) steps.push(() => checkPlaceList(b, sessionId, expected, failures, options));
+    steps.push(() => checkPointing(b, sessionId, failures));
+    steps.push(() => checkNarrow(b, sessionId, failures));
+    for (const step of steps) {
+      try { await step(); } catch (error) { failures.push('driving the page: ' + error.message); }
+    }
+  }
+
+  const actions = JSON.parse(await evaluate(b, sessionId, pageActions));
   if (expected.places.length > 0 && actions.selected !== facts.plots.length)
     failures.push('a place link selected ' + actions.selected + ' marks, not one per plot (' + facts.plots.length + ')');
   if (actions.zoomed !== true) failures.push('the wheel did not zoom the feed plot');
@@ -274,17 +531,53 @@ async function checkPage(b, pageFile, reportFile) {
   return { failures, loadMs, ink };
 }
 
+// Two saved top views alike: the same size, and the ink of each 8 by 8
+// pixel block about the same (a line a pixel off, or drawn at a slightly
+// coarser grid, still looks the same): at most 2 % of the blocks that hold
+// ink in either differ by more than a quarter of their pixels.
+function comparePlans(first, second) {
+  const a = decodePng(fs.readFileSync(path.join(work, path.basename(first, '.html') + '.plan.png')));
+  const b = decodePng(fs.readFileSync(path.join(work, path.basename(second, '.html') + '.plan.png')));
+  if (a.width !== b.width || a.height !== b.height)
+    return { alike: false, text: 'sizes ' + a.width + 'x' + a.height + ' and ' + b.width + 'x' + b.height };
+  const block = 8, inked = (image, x, y) => {
+    const o = (y * image.width + x) * image.channels;
+    return Math.min(image.pixels[o], image.pixels[o + 1], image.pixels[o + 2]) < 190;
+  };
+  let blocks = 0, differing = 0;
+  for (let by = 0; by + block <= a.height; by += block)
+    for (let bx = 0; bx + block <= a.width; bx += block) {
+      let inkA = 0, inkB = 0;
+      for (let y = by; y < by + block; y++)
+        for (let x = bx; x < bx + block; x++) {
+          inkA += inked(a, x, y);
+          inkB += inked(b, x, y);
+        }
+      if (inkA === 0 && inkB === 0) continue;
+      blocks++;
+      if (Math.abs(inkA - inkB) > block * block / 4) differing++;
+    }
+  const share = differing / Math.max(blocks, 1);
+  return { alike: share <= 0.02, text: differing + ' of ' + blocks + ' blocks with ink differ (' + (100 * share).toFixed(2) + ' %)' };
+}
+
 async function main() {
   const b = startBrowser();
   const watchdog = setTimeout(() => {
-    console.error('html_page_check: no answer from the browser in 120 s');
+    console.error('html_page_check: no answer from the browser in 240 s');
     b.child.kill('SIGKILL');
     process.exit(2);
-  }, 120000);
+  }, 240000);
   let bad = 0;
   for (const spec of specs) {
-    const [page, report, failureWord] = spec.split(',');
-    const { failures, loadMs, ink } = await checkPage(b, page, report);
+    const [page, report, word, ...rest] = spec.split(',');
+    const failureWord = word ? word : undefined, options = {};
+    for (const option of rest) {
+      const at = option.indexOf('=');
+      if (at < 0) options[option] = true;
+      else options[option.slice(0, at)] = option.slice(at + 1);
+    }
+    const { failures, loadMs, ink } = await checkPage(b, page, report, options);
     const name = path.basename(page);
     if (failureWord === undefined) {
       if (failures.length === 0) console.log('ok ' + name + ': loaded in ' + loadMs + ' ms, ' + ink + ' pixels of ink');
@@ -295,6 +588,13 @@ async function main() {
       bad++;
       console.log('FAIL ' + name + ': no failure with "' + failureWord + '" among: ' + (failures.join('; ') || 'none'));
     }
+  }
+  for (const pair of samePlans) {
+    const [first, second, differ] = pair.split(',');
+    const result = comparePlans(first, second), want = differ !== 'differ';
+    const what = path.basename(first) + ' and ' + path.basename(second);
+    if (result.alike === want) console.log('ok top views of ' + what + (want ? ' alike: ' : ' differ: ') + result.text);
+    else { bad++; console.log('FAIL top views of ' + what + (want ? ' differ: ' : ' alike: ') + result.text); }
   }
   clearTimeout(watchdog);
   await b.send('Browser.close').catch(() => {});

@@ -558,10 +558,11 @@ TEST(PageSummary, ShortProgramIsDrawnWhole)
                     move_line(3, -10, 0, 0, 150), move_line(4, 0, -5, 0, 900)};
     page_summary summary = summary_of(record);
     const path_view_summary &top = summary.views[0];
-    EXPECT_EQ(1.0 / 1024.0, top.cell) << "nowhere near a budget: the first cells";
+    // 10 mm from 0 in fewer than 4096 cells: cells of 1/256 mm.
+    EXPECT_EQ(1.0 / 256.0, top.cell);
     ASSERT_EQ(4u, top.segments.size());
-    // Cells of 1/1024 mm: (0,0) (10,0) (10,10) (0,10) (0,5).
-    const int64_t corners[5][2] = {{0, 0}, {10240, 0}, {10240, 10240}, {0, 10240}, {0, 5120}};
+    // (0,0) (10,0) (10,10) (0,10) (0,5) in those cells.
+    const int64_t corners[5][2] = {{0, 0}, {2560, 0}, {2560, 2560}, {0, 2560}, {0, 1280}};
     for (size_t k = 0; k < 4; k++) {
         EXPECT_EQ(corners[k][0], top.segments[k].a[0]) << k;
         EXPECT_EQ(corners[k][1], top.segments[k].a[1]) << k;
