@@ -103,8 +103,8 @@ static double read_double(UF_MOM_id_t mom, const char *name, double default_valu
 /* The MOM text `name` as a whole number; a number that does not fit 32
  * bits saturates.  Every long is on the right side of the int32 limits
  * also as a double, and every int32 is exact in one. */
-static int32_t read_integer(UF_MOM_id_t mom, const char *name, int32_t default_value,
-                            unsigned bit, unsigned *given)
+static int32_t read_integer(UF_MOM_id_t mom, const char *name, int32_t default_value, unsigned bit,
+                            unsigned *given)
 {
     double value = read_number(mom, name, integer_of, default_value, bit, given);
     if (value > INT32_MAX)
@@ -169,10 +169,8 @@ static unsigned read_options(UF_MOM_id_t mom)
     v.machine_index = (int8_t)lookup_text(mom, "case_machine", machine_names, machine_count, 5,
                                           given_case_machine, &given);
     syslog_printf("\n mom_case_machine=%s (%d)", machine_names[v.machine_index], v.machine_index);
-    read_array(mom, "valtor_param", valtor_param_count, v.valtor_param, given_valtor_param,
-               &given);
-    read_array(mom, "ugpost_param", ugpost_param_count, v.ugpost_param, given_ugpost_param,
-               &given);
+    read_array(mom, "valtor_param", valtor_param_count, v.valtor_param, given_valtor_param, &given);
+    read_array(mom, "ugpost_param", ugpost_param_count, v.ugpost_param, given_ugpost_param, &given);
     read_array(mom, "case_machine_tool_spindle", spindle_param_count, v.machine_tool_spindle,
                given_spindle, &given);
     v.arc_mode_index = lookup_text(mom, "kin_arc_output_mode", arc_mode_names, arc_mode_count, 0,
@@ -260,8 +258,8 @@ static void write_options(UF_MOM_id_t mom, unsigned written)
     }
     if (written & given_rewind_stop) {
         UF_MOM_set_string(mom, "sys_rewind_stop_code", rewind_stop_codes[v.rewind_stop_index]);
-        syslog_printf("\n mom_sys_rewind_stop_code=%s (%d)",
-                      rewind_stop_codes[v.rewind_stop_index], v.rewind_stop_index);
+        syslog_printf("\n mom_sys_rewind_stop_code=%s (%d)", rewind_stop_codes[v.rewind_stop_index],
+                      v.rewind_stop_index);
     }
     if (written & given_valtor_seqno) {
         UF_MOM_set_int(mom, "valtor_seqno", v.valtor_seqno);

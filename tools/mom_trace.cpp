@@ -56,7 +56,8 @@ void trace_mom(const std::string &plugin_path, const char *when)
         trace.calls++;
     char number[16];
     std::snprintf(number, sizeof number, "%03d", trace.calls);
-    std::string path = trace.dir + "/" + number + "-" + plugin_name(plugin_path) + "-" + when + ".tcl";
+    std::string path =
+        trace.dir + "/" + number + "-" + plugin_name(plugin_path) + "-" + when + ".tcl";
     errno = 0;
     if (sim_mom_write_script(path.c_str()) != 0 && trace.problem.empty())
         trace.problem = "cannot write --mom-trace " + path + ": " +

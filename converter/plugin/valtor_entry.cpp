@@ -96,8 +96,7 @@ static void note_switch_text(input_notes *notes, const char *name, const char *t
                   "\n Внимание: mom_%s = \"%.*s%s\" - не ON и не OFF, принято как %s "
                   "(ON: текст содержит \"ON\" и не начинается с ненулевого числа) \n",
                   name, quoted_switch_bytes, text,
-                  std::strlen(text) > (size_t)quoted_switch_bytes ? "..." : "",
-                  on ? "ON" : "OFF");
+                  std::strlen(text) > (size_t)quoted_switch_bytes ? "..." : "", on ? "ON" : "OFF");
 }
 
 /* Reads a MOM text into *text (NULL when it does not exist); the status
@@ -354,8 +353,8 @@ static void write_results(UF_MOM_id_t mom, int result, int32_t error_count,
 static bool report_asked_for(UF_MOM_id_t mom)
 {
     char *paths = nullptr;
-    bool asked = read_text(mom, "valtor_report_file", &paths) == 0 && paths != nullptr &&
-                 paths[0] != '\0';
+    bool asked =
+        read_text(mom, "valtor_report_file", &paths) == 0 && paths != nullptr && paths[0] != '\0';
     UF_free(paths);
     return asked;
 }
@@ -482,7 +481,9 @@ static void run_post(char *param)
     UF_free(dest);
     UF_free(source);
     write_results(mom, result, valtor.error_count,
-                  reporting == 0 ? nullptr : reporting < 0 ? report_problem : "");
+                  reporting == 0  ? nullptr
+                  : reporting < 0 ? report_problem
+                                  : "");
 }
 
 extern "C" PLUGIN_EXPORT void ufusr(char *param, int *retcode, int param_len)

@@ -534,7 +534,7 @@ TEST_F(PostRun, ShortParameterArrayIsNotedInTheListing)
 TEST_F(PostRun, SwitchTextsThatAreNotPlainAreNoted)
 {
     struct Case {
-        const char *text; /* nullptr: the variable does not exist */
+        const char *text;  /* nullptr: the variable does not exist */
         const char *taken; /* nullptr: no note */
     };
     const std::vector<Case> cases = {
@@ -551,7 +551,7 @@ TEST_F(PostRun, SwitchTextsThatAreNotPlainAreNoted)
                 set_param();
                 set_file_names();
                 sim_mom_set_text(std::string(name) == "valtor_feed_code" ? "valtor_output_mes"
-                                                                        : "valtor_feed_code",
+                                                                         : "valtor_feed_code",
                                  "ON");
             }
             run();
@@ -568,8 +568,8 @@ TEST_F(PostRun, SwitchTextsThatAreNotPlainAreNoted)
                 EXPECT_NE(list.find(note), std::string::npos) << label << "\n" << list;
                 EXPECT_NE(log().find(note), std::string::npos) << label;
             }
-            int on = c.taken ? std::string(c.taken) == "ON" : c.text == nullptr ||
-                                                                   std::string(c.text) == "ON";
+            int on = c.taken ? std::string(c.taken) == "ON"
+                             : c.text == nullptr || std::string(c.text) == "ON";
             if (std::string(name) == "valtor_feed_code")
                 EXPECT_EQ(valtor.settings.feed_coding, on) << label;
             else

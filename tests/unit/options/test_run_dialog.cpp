@@ -261,9 +261,9 @@ TEST_F(RunDialogTest, FailedArrayReadsNameTheVariableAndTheElement)
     UF_get_fail_message(SIM_ERR_NO_ELEMENT, missing);
     UF_get_fail_message(SIM_ERR_NOT_A_NUMBER, not_number);
     std::string lines = transcript();
-    for (const std::string &line :
-         {std::string(missing) + ": mom_valtor_param(2)", std::string(missing) + ": mom_ugpost_param(0)",
-          std::string(not_number) + ": mom_case_machine_tool_spindle(2)"})
+    for (const std::string &line : {std::string(missing) + ": mom_valtor_param(2)",
+                                    std::string(missing) + ": mom_ugpost_param(0)",
+                                    std::string(not_number) + ": mom_case_machine_tool_spindle(2)"})
         EXPECT_NE(lines.find("[status] " + line + "\n"), std::string::npos) << line << "\n"
                                                                             << lines;
     EXPECT_EQ(lines.find(std::string("[status] ") + missing + "\n"), std::string::npos) << lines;
