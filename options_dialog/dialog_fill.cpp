@@ -20,8 +20,17 @@ constexpr int first_run_machine = 5;
 /* What a first run shows, and what a partly stored set falls back to. */
 static stored_settings creation_defaults(void)
 {
-    stored_settings d = {first_run_method, first_run_machine, {}, 0, {0, 0, 1, 1}, 0, 0.1, 0.03,
-                         end_code_of_last_entry, 1, 0};
+    stored_settings d = {first_run_method,
+                         first_run_machine,
+                         {},
+                         0,
+                         {0, 0, 1, 1},
+                         0,
+                         0.1,
+                         0.03,
+                         end_code_of_last_entry,
+                         1,
+                         0};
     for (const limit_item &item : limit_items) {
         if (item.remembered_slot != not_remembered)
             d.limits[item.remembered_slot] = item.creation_default;

@@ -171,7 +171,8 @@ int load_settings(stored_settings *values, settings_load_failure *why,
         char text[settings_text_size];
         memset(text, 0, sizeof text);
         DWORD size = settings_text_size - 1;
-        LONG status = RegQueryValueExA(key, settings_value_names[i], nullptr, nullptr, (LPBYTE)text, &size);
+        LONG status =
+            RegQueryValueExA(key, settings_value_names[i], nullptr, nullptr, (LPBYTE)text, &size);
         if (status == ERROR_MORE_DATA)
             return failed_load(key, settings_io_failed, load_failure_value_invalid, why);
         if (status != ERROR_SUCCESS)

@@ -28,16 +28,16 @@ struct stored_settings {
     int32_t machine_index;                 /* MACHINE entry, into machine_names */
     double limits[remembered_limit_count]; /* by remembered_slot; mm/min, mm/s^2 */
     /* "PARAM" */
-    int32_t trans_output_mode; /* 0 off, else RADIO_SYM entry + 1 */
+    int32_t trans_output_mode;                         /* 0 off, else RADIO_SYM entry + 1 */
     int32_t machine_tool_spindle[spindle_param_count]; /* by spindle_item_ids: three toggles
                                                            (0 or 1), then the OPTION_SPINDLE
                                                            entry */
-    int32_t arc_mode_index;      /* OPTION_CIRCLE entry */
-    double min_arc_radius;       /* mm */
-    double min_arc_length;       /* mm */
-    int32_t end_of_program_code; /* 0, 1, 2 or 30 (OPTION_END entries 0..3) */
-    int32_t rewind_stop_index;   /* OPTION_END_SYMBOL entry */
-    int32_t valtor_seqno;        /* RADIO_FORMAT_H33 entry */
+    int32_t arc_mode_index;                            /* OPTION_CIRCLE entry */
+    double min_arc_radius;                             /* mm */
+    double min_arc_length;                             /* mm */
+    int32_t end_of_program_code;                       /* 0, 1, 2 or 30 (OPTION_END entries 0..3) */
+    int32_t rewind_stop_index;                         /* OPTION_END_SYMBOL entry */
+    int32_t valtor_seqno;                              /* RADIO_FORMAT_H33 entry */
 };
 
 /* How a load failed, for a caller that must tell a stored text that can

@@ -361,7 +361,8 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR sub_key)
         fs::remove_all(directory, error);
         if (!error)
             return ERROR_SUCCESS;
-        if (error != std::errc::directory_not_empty && error != std::errc::no_such_file_or_directory)
+        if (error != std::errc::directory_not_empty &&
+            error != std::errc::no_such_file_or_directory)
             break;
     }
     return ERROR_ACCESS_DENIED;

@@ -76,7 +76,8 @@ std::string store_obstacle(const std::string &folder)
         if (stat(part.c_str(), &info) != 0)
             return errno == ENOENT ? "" : named + ": " + std::strerror(errno);
         if (!S_ISDIR(info.st_mode))
-            return named + (S_ISREG(info.st_mode) ? " is a file, not a folder" : " is not a folder");
+            return named +
+                   (S_ISREG(info.st_mode) ? " is a file, not a folder" : " is not a folder");
         if (end == std::string::npos)
             break;
     }

@@ -289,45 +289,64 @@ TEST_F(SettingsStoreTest, SaveWithoutAWritableStoreFailsWithMinusOne)
     EXPECT_EQ(save_settings(&s), -1);
 }
 
+/* Forks `count` children that start together (each waits for the end of
+ * one pipe, which closing it gives them all at once), run `work` and exit
+ * with its result; returns their process ids. */
+std::vector<pid_t> start_together(int count, int (*work)(void))
+{
+    int start[2];
+    std::vector<pid_t> children;
+    if (pipe(start) != 0)
+        return children;
+    for (int i = 0; i < count; i++) {
+        pid_t child = fork();
+        if (child == 0) {
+            char go;
+            close(start[1]);
+            _exit(read(start[0], &go, 1) != 0 ? 3 : work());
+        }
+        children.push_back(child);
+    }
+    close(start[0]);
+    close(start[1]);
+    return children;
+}
+
+/* How many of the children did not exit with 0. */
+int failed_children(const std::vector<pid_t> &children)
+{
+    int failed = 0;
+    for (pid_t child : children) {
+        int status = 0;
+        bool ended = waitpid(child, &status, 0) == child;
+        failed += ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+    }
+    return failed;
+}
+
 /* Resets while other processes save: a reset removes the key although a
  * saver's new value file appears in its folder meanwhile (it removes that
  * too and tries again), so every reset ends with the key gone (0) or finds
  * it gone already (-1); none gives up with the key left (-2). */
 TEST_F(SettingsStoreTest, ResetsRacingSaversEndWithTheKeyGone)
 {
-    constexpr int savers = 12, saves = 60, resets = 200;
+    constexpr int savers = 12, resets = 200;
     stored_settings s = default_set();
     ASSERT_EQ(save_settings(&s), 0);
-    int start[2];
-    ASSERT_EQ(pipe(start), 0);
-    std::vector<pid_t> children;
-    for (int i = 0; i < savers; i++) {
-        pid_t child = fork();
-        if (child == 0) {
-            char go;
-            close(start[1]);
-            if (read(start[0], &go, 1) != 0)
-                _exit(3);
-            stored_settings mine = default_set();
-            for (int round = 0; round < saves; round++)
-                save_settings(&mine); /* may fail when a reset takes the folder away */
-            _exit(0);
-        }
-        children.push_back(child);
-    }
-    close(start[0]);
-    close(start[1]); /* the savers start together */
+    std::vector<pid_t> children = start_together(savers, [] {
+        stored_settings mine = default_set();
+        for (int round = 0; round < 60; round++)
+            save_settings(&mine); /* may fail when a reset takes the folder away */
+        return 0;
+    });
+    ASSERT_EQ((int)children.size(), savers);
     int left_behind = 0, other = 0;
     for (int round = 0; round < resets; round++) {
         int result = delete_settings();
         left_behind += result == -2 ? 1 : 0;
         other += result != 0 && result != -1 && result != -2 ? 1 : 0;
     }
-    for (pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    EXPECT_EQ(failed_children(children), 0);
     EXPECT_EQ(left_behind, 0) << "of " << resets << " resets";
     EXPECT_EQ(other, 0) << "of " << resets << " resets";
     /* With the savers done, one reset leaves no key. */
@@ -384,29 +403,12 @@ TEST_F(SettingsStoreTest, FirstSavesAtOnceAllCreateTheKey)
      * through a temporary of its own (a shared one is renamed away under
      * the others). */
     constexpr int savers = 24;
-    int start[2];
-    ASSERT_EQ(pipe(start), 0);
-    std::vector<pid_t> children;
-    for (int i = 0; i < savers; i++) {
-        pid_t child = fork();
-        if (child == 0) {
-            char go;
-            close(start[1]);
-            if (read(start[0], &go, 1) != 0)
-                _exit(3);
-            stored_settings s = default_set();
-            _exit(save_settings(&s) == 0 ? 0 : 1);
-        }
-        children.push_back(child);
-    }
-    close(start[0]);
-    close(start[1]); /* every child reads the end of the pipe at once */
-    int failed = 0;
-    for (pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        failed += WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
-    }
+    std::vector<pid_t> children = start_together(savers, [] {
+        stored_settings s = default_set();
+        return save_settings(&s) == 0 ? 0 : 1;
+    });
+    ASSERT_EQ((int)children.size(), savers);
+    int failed = failed_children(children);
     EXPECT_EQ(failed, 0) << "of " << savers << " first saves";
     EXPECT_EQ(stored("PARAM"), "0 0 0 1 1 0 0.10 0.03 30 1 0");
 }
