@@ -11,7 +11,7 @@
 #include "backward_braking.h"
 #include "block_edit.h"
 #include "block_words.h"
-#include "conversion_observer.h"
+#include "conversion_events.h"
 #include "feed_arithmetic.h"
 #include "number_reader.h"
 #include "run_log.h"
@@ -72,8 +72,7 @@ static int32_t braking_feed(int32_t feed, float length, float acceleration)
 
 static void log_arc_error(const char *arc_text)
 {
-    if (valtor.observer)
-        observe_quoted_block(arc_text);
+    observe_quoted_block(arc_text);
     char text[message_size];
     snprintf(text, sizeof text,
              "\n В кадре c круговой интерполяцией %s недопустимое торможение до 0."
@@ -86,10 +85,8 @@ static void log_arc_error(const char *arc_text)
  * buffer has room for both. */
 static void log_window_error(const char *older_text, const char *newer_text)
 {
-    if (valtor.observer) {
-        observe_quoted_block(older_text);
-        observe_quoted_block(newer_text);
-    }
+    observe_quoted_block(older_text);
+    observe_quoted_block(newer_text);
     char text[message_size + 2 * block_text_size];
     snprintf(text, sizeof text,
              "\n Cлишком маленькая подача в кадре:\n %s %s . Станок не успевает"
@@ -106,8 +103,7 @@ int32_t brake_back(int32_t n)
 
     /* A short arc cannot end in a standstill that is followed by another. */
     if (window[n].feed == 0 && window[n - 1].feed == 0 && record_is_short_arc(window[n - 1].text)) {
-        if (valtor.observer)
-            observe_braking_failure(n, n - 1);
+        observe_braking_failure(n, n - 1);
         log_arc_error(window[n - 1].text);
         return 1;
     }
@@ -121,14 +117,11 @@ int32_t brake_back(int32_t n)
         if (record_is_short_arc(before->text)) {
             /* A short arc is not braked inside: it takes the next feed whole. */
             if (is_zero((float)feed)) {
-                if (valtor.observer)
-                    observe_braking_failure(n, i - 1);
+                observe_braking_failure(n, i - 1);
                 log_arc_error(before->text);
                 return 1;
             }
-            if (valtor.observer)
-                observe_backward_lowering(i - 1, n, reason_arc_braking);
-            set_block_feed(i - 1, feed);
+            set_block_feed_for(i - 1, feed, reason_arc_braking, n);
             continue;
         }
         int32_t braking = braking_feed(feed, before->length, valtor.settings.acceleration);
@@ -136,15 +129,12 @@ int32_t brake_back(int32_t n)
             return 0;
         if (record_holds_m_or_s(before->text))
             return 0;
-        if (valtor.observer)
-            observe_backward_lowering(i - 1, n, reason_backward_braking);
-        set_block_feed(i - 1, braking);
+        set_block_feed_for(i - 1, braking, reason_backward_braking, n);
     }
 
     /* Record 0 had to be lowered: the blocks still in the window are too few
      * to brake in, whatever it was lowered to. */
-    if (valtor.observer)
-        observe_braking_failure(n, -1);
+    observe_braking_failure(n, -1);
     log_window_error(window[n - 1].text, window[n].text);
     return 1;
 }

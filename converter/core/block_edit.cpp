@@ -8,7 +8,7 @@
 
 #include "block_edit.h"
 #include "block_words.h"
-#include "conversion_observer.h"
+#include "conversion_events.h"
 #include "run_log.h"
 #include "valtor.h"
 
@@ -16,8 +16,7 @@ int edit_block_word(char block[block_text_size], char letter, const char *value)
 {
     if (put_word(block, letter, value) == 0)
         return 0;
-    if (valtor.observer)
-        observe_quoted_block(block);
+    observe_quoted_block(block);
     char text[message_size];
     snprintf(text, sizeof text,
              "\n Кадр %s длиннее 99 символов после изменения - изменение не выполнено."
@@ -34,4 +33,13 @@ void set_block_feed(int32_t index, int32_t feed)
     record->feed = feed;
     encode_feed(feed, 0, code);
     edit_block_word(record->text, 'F', code);
+}
+
+void set_block_feed_for(int32_t index, int32_t feed, uint32_t reason, int32_t braked_for)
+{
+    if (braked_for >= 0)
+        observe_backward_lowering(index, braked_for, reason);
+    else
+        observe_feed_reason(block_window(index)->text, reason);
+    set_block_feed(index, feed);
 }

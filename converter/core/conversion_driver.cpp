@@ -10,7 +10,7 @@
 
 #include "block_words.h"
 #include "conversion_driver.h"
-#include "conversion_observer.h"
+#include "conversion_events.h"
 #include "feed_limit.h"
 #include "file_identity.h"
 #include "line_reader.h"
@@ -42,8 +42,7 @@ static void reset_conversion_state(void)
 static void read_source_line(text_line *line)
 {
     line->text = read_source_piece(line->buffer);
-    if (valtor.observer)
-        observe_source_read(line->buffer, line->text);
+    observe_source_read(line->buffer, line->text);
 }
 
 static int is_header_line(const char *line)
@@ -104,8 +103,7 @@ static int write_block(block_record *record)
         if (state->next_block_number >= wrap_at)
             state->next_block_number = 1;
     }
-    if (valtor.observer)
-        observe_block_written(record, length);
+    observe_block_written(record, length);
     return write_text_of_length(record->text, length);
 }
 
@@ -123,15 +121,13 @@ static void shift_window(int32_t written)
         /* Back to the front of the store; the tail lies far behind. */
         memmove(&state->window_store[0], &state->window_store[start],
                 (size_t)moved * sizeof(block_record));
-        if (valtor.observer)
-            observe_window_moved(0, start, moved);
+        observe_window_moved(0, start, moved);
         start = 0;
     }
     state->window_start = start;
     memmove(block_window(moved), tail, (size_t)(window_size - moved) * sizeof(block_record));
-    if (valtor.observer)
-        observe_window_moved(start + moved, (int32_t)(tail - state->window_store),
-                             window_size - moved);
+    observe_window_moved(start + moved, (int32_t)(tail - state->window_store),
+                         window_size - moved);
     state->last_index = kept_after_flush;
 }
 
@@ -159,8 +155,7 @@ static int copy_header(void)
     read_source_line(&state->current_line);
     while (state->current_line.text != nullptr && is_header_line(state->current_line.text)) {
         log_message(log_note, "\n COMMENT=%s ", state->current_line.text);
-        if (valtor.observer)
-            observe_header_written(state->current_line.text, strlen(state->current_line.text));
+        observe_header_written(state->current_line.text, strlen(state->current_line.text));
         if (write_text(state->current_line.text) != 0)
             return -1;
         read_source_line(&state->current_line);
@@ -192,14 +187,12 @@ static int convert_blocks(void)
         if (flush_window() != 0)
             return -1;
         if (ends_program(&state->next_line)) {
-            if (valtor.observer)
-                observe_program_end();
+            observe_program_end();
             state->current_line.text = nullptr;
         } else {
             memcpy(state->current_line.buffer, state->next_line.buffer, block_text_size);
             state->current_line.text = state->current_line.buffer;
-            if (valtor.observer)
-                observe_next_becomes_current();
+            observe_next_becomes_current();
         }
         read_source_line(&state->next_line);
     }

@@ -18,7 +18,7 @@
 #include "backward_braking.h"
 #include "block_edit.h"
 #include "block_words.h"
-#include "conversion_observer.h"
+#include "conversion_events.h"
 #include "corner_feed.h"
 #include "feed_arithmetic.h"
 #include "feed_limit.h"
@@ -85,12 +85,14 @@ static int read_feed(const block_values *line, int32_t *feed)
     return 1;
 }
 
-/* Writes a feed as the plain number, the form of the source program. */
-static void put_plain_feed(char *line, int32_t feed)
+/* Writes a feed as the plain number, the form of the source program, into
+ * a line buffer, for `reason` (a feed_reason bit, told to the report). */
+static void put_plain_feed(char *line, int32_t feed, uint32_t reason)
 {
     char value[word_value_size];
     format_zero_padded(value, feed, 1); /* as "%d" */
     edit_block_word(line, 'F', value);
+    observe_feed_reason(line, reason);
 }
 
 /* The codes are searched from the first G: none can start before it, and a
@@ -149,11 +151,9 @@ static float centripetal_limit(const float offsets[3])
 static char *read_following_line(void)
 {
     text_line *line = &valtor.state.next_line;
-    if (valtor.observer)
-        observe_next_folded();
+    observe_next_folded();
     char *piece = read_source_piece(line->buffer);
-    if (valtor.observer)
-        observe_source_read(line->buffer, piece);
+    observe_source_read(line->buffer, piece);
     if (piece != nullptr)
         return line->buffer;
     strcpy(line->buffer, "END");
@@ -245,20 +245,16 @@ static void look_ahead(int moves, next_block *next)
         if (next->states_feed) {
             if ((float)next->feed > valtor.settings.max_feed) {
                 next->feed = truncate_feed(valtor.settings.max_feed);
-                put_plain_feed(next->line, next->feed);
-                if (valtor.observer)
-                    observe_feed_reason(next->line, reason_highest_feed);
+                put_plain_feed(next->line, next->feed, reason_highest_feed);
             }
         } else {
             next->feed = state->modal_feed;
         }
         if (state->feed_clamped == 1 && next->words.has_move) {
             if (!next->states_feed) {
-                put_plain_feed(next->line, state->saved_feed);
+                put_plain_feed(next->line, state->saved_feed, reason_short_move_restored);
                 next->feed = state->saved_feed;
                 next->states_feed = 1;
-                if (valtor.observer)
-                    observe_feed_reason(next->line, reason_short_move_restored);
             }
             state->feed_clamped = 0;
         }
@@ -269,8 +265,7 @@ static void look_ahead(int moves, next_block *next)
             word_present(next->line, 'G', value)) {
             drop_feed_words(next->line);
             next->states_feed = 0;
-            if (valtor.observer)
-                observe_feed_reason(next->line, reason_feed_word_dropped);
+            observe_feed_reason(next->line, reason_feed_word_dropped);
             return;
         }
         next->line = read_following_line();
@@ -315,9 +310,7 @@ static void store_block(char *block, current_block *current)
         state->modal_feed = stated_feed;
         if (state->last_index == 0 && (float)state->modal_feed > settings->max_feed) {
             state->modal_feed = truncate_feed(settings->max_feed);
-            put_plain_feed(block, state->modal_feed);
-            if (valtor.observer)
-                observe_feed_reason(block, reason_highest_feed);
+            put_plain_feed(block, state->modal_feed, reason_highest_feed);
         }
     }
     int32_t feed = state->modal_feed;
@@ -329,20 +322,16 @@ static void store_block(char *block, current_block *current)
         if ((double)current->squared_length <= 0.0441 && (float)feed > short_move_feed) {
             state->saved_feed = feed;
             feed = state->modal_feed = truncate_feed(short_move_feed);
-            put_plain_feed(block, feed);
+            put_plain_feed(block, feed, reason_short_move);
             states_feed = 1;
             state->feed_clamped = 1;
-            if (valtor.observer)
-                observe_feed_reason(block, reason_short_move);
         }
         if (state->brake_state != brake_none && !states_feed) {
             states_feed = 1;
             if (state->feed_clamped == 1) {
-                put_plain_feed(block, state->saved_feed);
+                put_plain_feed(block, state->saved_feed, reason_short_move_restored);
                 feed = state->modal_feed = state->saved_feed;
                 state->feed_clamped = 0;
-                if (valtor.observer)
-                    observe_feed_reason(block, reason_short_move_restored);
             }
         }
     }
@@ -361,8 +350,7 @@ static void store_block(char *block, current_block *current)
     current->states_feed = states_feed;
     current->is_short_arc = words->is_arc && current->squared_length < arc_brake_squared;
     current->record = record;
-    if (valtor.observer)
-        observe_block_stored(record, words->move, words->offsets, words->has_move, words->is_arc);
+    observe_block_stored(record, words->move, words->offsets, words->has_move, words->is_arc);
 }
 
 /* Phase 2, its end: an arc ahead runs at no more than its centripetal
@@ -374,10 +362,8 @@ static void limit_next_arc(next_block *next)
     float limit = centripetal_limit(next->words.offsets);
     if ((float)next->feed > limit) {
         next->feed = truncate_feed(limit);
-        put_plain_feed(next->line, next->feed);
+        put_plain_feed(next->line, next->feed, reason_centripetal);
         next->states_feed = 1;
-        if (valtor.observer)
-            observe_feed_reason(next->line, reason_centripetal);
     }
 }
 
@@ -393,9 +379,7 @@ static int decide_junction(const current_block *current, const next_block *next,
     const block_words *words = &current->words;
     if (current->is_short_arc && state->modal_feed > next->feed) {
         state->modal_feed = next->feed;
-        set_block_feed(state->last_index, next->feed);
-        if (valtor.observer)
-            observe_feed_reason(current->record->text, reason_arc_braking);
+        set_block_feed_for(state->last_index, next->feed, reason_arc_braking, -1);
         if (brake_from_last() != 0)
             return -1;
     }
@@ -444,9 +428,7 @@ static int insert_pending_block(const current_block *current, float corner)
         char code[word_value_size];
         encode_feed(corner_limit, 0, code);
         if (current->is_short_arc) {
-            set_block_feed(state->last_index, corner_limit);
-            if (valtor.observer)
-                observe_feed_reason(current->record->text, reason_corner);
+            set_block_feed_for(state->last_index, corner_limit, reason_corner, -1);
         } else {
             char text[block_text_size];
             size_t code_length = strlen(code); /* at most word_value_size - 1 */
@@ -456,8 +438,7 @@ static int insert_pending_block(const current_block *current, float corner)
             memcpy(text + 5 + code_length, end, strlen(end) + 1);
             if (insert_record(text, corner_limit) != 0)
                 return -1;
-            if (valtor.observer)
-                observe_block_inserted(block_window(state->last_index), line_corner_braking);
+            observe_block_inserted(block_window(state->last_index), line_corner_braking);
         }
         return brake_from_last();
     }
@@ -466,8 +447,7 @@ static int insert_pending_block(const current_block *current, float corner)
                                                                                  : "N000F0000\r\n",
                           0) != 0)
             return -1;
-        if (valtor.observer)
-            observe_block_inserted(block_window(state->last_index), line_stop);
+        observe_block_inserted(block_window(state->last_index), line_stop);
         if (brake_from_last() != 0)
             return -1;
         state->brake_state = brake_none;

@@ -19,7 +19,7 @@
 #include <windows.h>
 #endif
 
-#include "conversion_observer.h"
+#include "conversion_events.h"
 #include "file_identity.h"
 #include "run_log.h"
 #include "uf_core.h"
@@ -117,8 +117,7 @@ int log_message(int code, const char *format, ...)
 
     if (code != 0) {
         valtor.error_count++;
-        if (valtor.observer)
-            observe_error(code, valtor.error_count, text);
+        observe_error(code, valtor.error_count, text);
         char prefix[32];
         std::snprintf(prefix, sizeof prefix, " Error %d : ", (int)valtor.error_count);
         UF_UI_write_listing_window(prefix);

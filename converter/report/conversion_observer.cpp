@@ -118,9 +118,9 @@ struct conversion_observer {
     std::vector<int32_t> place_handed;
 };
 
-static const char *const line_kind_names[report_line_kind_count] = {"header", "source",
+static const char *const line_kind_names[output_line_kind_count] = {"header", "source",
                                                                     "corner_braking", "stop"};
-static const char *const reason_names[report_reason_count] = {
+static const char *const reason_names[feed_reason_count] = {
     "highest_feed",      "short_move", "short_move_restored",
     "centripetal",       "corner",     "backward_braking",
     "arc_braking",       "feed_code",  "feed_word_dropped",
@@ -128,12 +128,12 @@ static const char *const reason_names[report_reason_count] = {
 
 const char *report_line_kind_name(int32_t kind)
 {
-    return kind >= 0 && kind < report_line_kind_count ? line_kind_names[kind] : nullptr;
+    return kind >= 0 && kind < output_line_kind_count ? line_kind_names[kind] : nullptr;
 }
 
 const char *report_reason_name(uint32_t reason_bit)
 {
-    for (int i = 0; i < report_reason_count; i++)
+    for (int i = 0; i < feed_reason_count; i++)
         if (reason_bit == (1u << i))
             return reason_names[i];
     return nullptr;
@@ -348,7 +348,7 @@ static int read_f_value(const char *text, int32_t *value)
     return 1;
 }
 
-void observe_source_read(const char *buffer, const char *piece)
+void record_source_read(const char *buffer, const char *piece)
 {
     guarded([&] {
         conversion_observer *o = valtor.observer;
@@ -449,7 +449,7 @@ static void pass_folded_references(observed_block *block)
     }
 }
 
-void observe_next_folded(void)
+void record_next_folded(void)
 {
     guarded([&] {
         conversion_observer *o = valtor.observer;
@@ -479,13 +479,13 @@ void observe_next_folded(void)
     });
 }
 
-void observe_next_becomes_current(void)
+void record_next_becomes_current(void)
 {
     conversion_observer *o = valtor.observer;
     o->current_id = o->next_id;
 }
 
-void observe_program_end(void)
+void record_program_end(void)
 {
     guarded([&] {
         conversion_observer *o = valtor.observer;
@@ -579,14 +579,14 @@ static void observe_output(observed_block *block, const char *text, size_t lengt
     pass_complete_lines(false);
 }
 
-void observe_header_written(const char *text, size_t length)
+void record_header_written(const char *text, size_t length)
 {
     guarded([&] {
         observe_output(block_of_id(valtor.observer->current_id), text, length, line_header);
     });
 }
 
-void observe_block_written(const block_record *record, size_t length)
+void record_block_written(const block_record *record, size_t length)
 {
     guarded([&] {
         observed_block *block = block_of_record(record);
@@ -595,20 +595,20 @@ void observe_block_written(const block_record *record, size_t length)
     });
 }
 
-void observe_window_moved(int32_t to, int32_t from, int32_t count)
+void record_window_moved(int32_t to, int32_t from, int32_t count)
 {
     int64_t *ids = valtor.observer->slot_ids;
     std::memmove(&ids[to], &ids[from], (size_t)count * sizeof ids[0]);
 }
 
-void observe_feed_reason(const char *text, uint32_t reason)
+void record_feed_reason(const char *text, uint32_t reason)
 {
     observed_block *block = block_of_text(text);
     if (block != nullptr)
         block->line.reasons |= reason;
 }
 
-void observe_block_stored(const block_record *record, const float move[3], const float offsets[3],
+void record_block_stored(const block_record *record, const float move[3], const float offsets[3],
                           int has_move, int is_arc)
 {
     conversion_observer *o = valtor.observer;
@@ -646,7 +646,7 @@ void observe_block_stored(const block_record *record, const float move[3], const
     o->slot_ids[record - valtor.state.window_store] = o->current_id;
 }
 
-void observe_block_inserted(const block_record *record, int32_t kind)
+void record_block_inserted(const block_record *record, int32_t kind)
 {
     conversion_observer *o = valtor.observer;
     const observed_block *before = block_of_record(record - 1);
@@ -659,7 +659,7 @@ void observe_block_inserted(const block_record *record, int32_t kind)
         kind == line_corner_braking ? (uint32_t)reason_corner : (uint32_t)reason_stop;
 }
 
-void observe_backward_lowering(int32_t index, int32_t n, uint32_t reason)
+void record_backward_lowering(int32_t index, int32_t n, uint32_t reason)
 {
     observed_block *block = block_of_record(block_window(index));
     observed_block *cause = block_of_record(block_window(n));
@@ -678,7 +678,7 @@ static double squared_speed(int32_t feed)
     return v * v;
 }
 
-void observe_braking_failure(int32_t n, int32_t arc_index)
+void record_braking_failure(int32_t n, int32_t arc_index)
 {
     conversion_observer *o = valtor.observer;
     report_need *need = &o->need;
@@ -715,7 +715,7 @@ void observe_braking_failure(int32_t n, int32_t arc_index)
     need->enough_acceleration = acceleration_to_brake_within(n, feeds_before);
 }
 
-void observe_quoted_block(const char *text)
+void record_quoted_block(const char *text)
 {
     guarded([&] {
         conversion_observer *o = valtor.observer;
@@ -732,7 +732,7 @@ void observe_quoted_block(const char *text)
     });
 }
 
-void observe_error(int code, int32_t number, const char *text)
+void record_error(int code, int32_t number, const char *text)
 {
     guarded([&] {
         conversion_observer *o = valtor.observer;

@@ -20,44 +20,16 @@
 #include <string>
 #include <vector>
 
+#include "conversion_events.h"
+
 /* The version of the record's layout that the report files carry. */
 constexpr int report_version = 1;
-
-/* What made a line of the output program. */
-enum report_line_kind : int32_t {
-    line_header = 0,         /* a header line, copied as it stands */
-    line_source_block = 1,   /* a block of the source program */
-    line_corner_braking = 2, /* an inserted braking block "N000F<code>" before a corner */
-    line_stop = 3,           /* an inserted stop block "N000F0000" before a line without a move */
-};
-constexpr int report_line_kind_count = 4;
-
-/* Why the feed of a line differs from the programmed one: bits of
- * report_line::reasons, each the converter's own step that set the
- * line's feed. */
-enum report_reason : uint32_t {
-    reason_highest_feed = 1u << 0,        /* cut to the highest feed (max_feed) */
-    reason_short_move = 1u << 1,          /* a move of at most 0.21 mm: twice the reversal feed */
-    reason_short_move_restored = 1u << 2, /* the feed before a short move, stated again */
-    reason_centripetal = 1u << 3,         /* an arc cut to its centripetal limit */
-    reason_corner = 1u << 4,              /* the corner feed of a junction */
-    reason_backward_braking = 1u << 5,    /* lowered by the backward pass, see braked_for_line */
-    reason_arc_braking = 1u << 6,         /* a short arc, run whole at the feed after it */
-    reason_feed_code = 1u << 7,           /* the feed code holds two significant digits */
-    reason_feed_word_dropped = 1u << 8,   /* the F word of a line without a move removed */
-    reason_feed_line_skipped = 1u << 9,   /* a line with only a feed was stepped over, its
-                                         * feed not taken (see conversion_record::folded) */
-    reason_stop = 1u << 10,               /* the stop before a line without a move */
-    reason_feed_not_coded = 1u << 11,     /* the F word holds the plain feed where the
-                                         * control reads a feed code */
-};
-constexpr int report_reason_count = 12;
 
 /* One line of the output program. */
 struct report_line {
     int32_t out_line;        /* its number in the output */
     int32_t src_line;        /* the source line it came from, 0: inserted */
-    int32_t kind;            /* report_line_kind */
+    int32_t kind;            /* output_line_kind */
     int32_t motion;          /* 1, 2, 3: G01, G02, G03 in force on the line */
     int32_t plane;           /* 17, 18, 19: G17, G18, G19 in force on the line */
     int32_t has_move;        /* 1: the line moves (an X, Y or Z word) */
@@ -70,7 +42,7 @@ struct report_line {
     int32_t has_feed_word;   /* 1: the output line has its own F word */
     int32_t feed_set_at;     /* the output line whose F word put `feed` in force, 0: none */
     int32_t block_feed;      /* the feed the converter's braking model gave the block */
-    uint32_t reasons;        /* report_reason bits of the line that set the feed */
+    uint32_t reasons;        /* feed_reason bits of the line that set the feed */
     int32_t braked_for_line; /* reason_backward_braking: the output line whose feed
                                 * the last pass that lowered this line braked for */
     double time_s;           /* the line's time in the machining-time estimate */

@@ -347,12 +347,12 @@ void page_summary_add_line(page_summary *summary, const report_line &line)
 {
     /* Phase 1: the counts. */
     summary->line_count++;
-    if (line.kind >= 0 && line.kind < report_line_kind_count)
+    if (line.kind >= 0 && line.kind < output_line_kind_count)
         summary->lines_of_kind[line.kind]++;
     bool inserted = line.kind == line_corner_braking || line.kind == line_stop;
     if (inserted)
         summary->inserted++;
-    for (int bit = 0; bit < report_reason_count; bit++)
+    for (int bit = 0; bit < feed_reason_count; bit++)
         if (line.reasons & (1u << bit))
             summary->lines_with_reason[bit]++;
     if (line.kind != line_header) {

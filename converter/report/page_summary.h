@@ -51,7 +51,7 @@ constexpr size_t page_detail_budget = 12000; /* exact feed lines about places in
 struct page_line {
     int32_t out_line, src_line, kind;
     int32_t programmed_feed, feed; /* mm/min */
-    uint32_t reasons;              /* report_reason bits */
+    uint32_t reasons;              /* feed_reason bits */
     float time_s;
     float start_s, end_s; /* path length at its start and end */
     float end[3];         /* its end point */
@@ -126,8 +126,8 @@ struct page_summary {
 
     /* the lines */
     size_t line_count;
-    size_t lines_of_kind[report_line_kind_count];
-    size_t lines_with_reason[report_reason_count];
+    size_t lines_of_kind[output_line_kind_count];
+    size_t lines_with_reason[feed_reason_count];
     size_t inserted;
     int32_t highest_written;    /* of the moves: the colour scale's top */
     int32_t highest_feed;       /* written, of every line but the header */

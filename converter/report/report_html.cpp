@@ -286,10 +286,10 @@ void write_row(std::string *page, const char *name, const std::string &value)
 
 /* Russian names of the line kinds and reasons, in the order of their
  * values and bits. */
-const char *const kind_titles[report_line_kind_count] = {
+const char *const kind_titles[output_line_kind_count] = {
     u8"строки заголовка", u8"кадры исходной программы", u8"вставленные кадры торможения в углу",
     u8"вставленные кадры останова"};
-const char *const reason_titles[report_reason_count] = {
+const char *const reason_titles[feed_reason_count] = {
     u8"наибольшая подача (холостого хода)",
     u8"короткое перемещение (до 0,21 мм): двойная подача реверса",
     u8"подача после короткого перемещения восстановлена",
@@ -421,7 +421,7 @@ void write_summary(std::string *page, const page_summary &summary)
     append(page, "</table>\n<table>\n<caption>");
     append(page, u8"Строки выходной программы");
     append(page, "</caption>\n");
-    for (int kind = 0; kind < report_line_kind_count; kind++)
+    for (int kind = 0; kind < output_line_kind_count; kind++)
         write_row(page, kind_titles[kind], grouped((long long)summary.lines_of_kind[kind]));
     write_row(page, u8"исходные строки, вошедшие в другие", grouped(summary.folded_lines));
     append(page, "</table>\n<table>\n<caption>");
@@ -431,7 +431,7 @@ void write_summary(std::string *page, const page_summary &summary)
     append(page, "</th><th>");
     append(page, u8"строк");
     append(page, "</th></tr>\n");
-    for (int bit = 0; bit < report_reason_count; bit++)
+    for (int bit = 0; bit < feed_reason_count; bit++)
         write_row(page, reason_titles[bit], grouped((long long)summary.lines_with_reason[bit]));
     append(page, "</table>\n</div>\n</section>\n");
 }
@@ -1082,7 +1082,7 @@ void write_page_data(std::string *page, const page_summary &summary, line_table 
         append_json_text(page, script_texts[k][1], std::strlen(script_texts[k][1]));
     }
     append(page, "},\n\"reasons\":[");
-    for (int bit = 0; bit < report_reason_count; bit++) {
+    for (int bit = 0; bit < feed_reason_count; bit++) {
         append_format(page, "%s[\"%s\",", bit ? "," : "", report_reason_name(1u << bit));
         append_json_text(page, reason_titles[bit], std::strlen(reason_titles[bit]));
         append(page, "]");
@@ -1139,7 +1139,7 @@ void write_places(std::string *page, const page_summary &summary)
         append_format(page, u8"<option value=\"%d\">другие ошибки</option>", kind_other);
     append(page, u8"</select></label> <label>Причина подачи <select id=\"place-reason\">"
                  u8"<option value=\"0\">любая</option>");
-    for (int bit = 0; bit < report_reason_count; bit++)
+    for (int bit = 0; bit < feed_reason_count; bit++)
         if (reasons & (1u << bit)) {
             append_format(page, "<option value=\"%u\">", 1u << bit);
             append(page, reason_titles[bit]);

@@ -235,9 +235,9 @@ void put_json_string(report_output *out, const std::string &text)
 report_line_names padded_line_names(void)
 {
     report_line_names names;
-    for (int k = 0; k < report_line_kind_count; k++)
+    for (int k = 0; k < output_line_kind_count; k++)
         names.kinds[k] = pad_name(report_line_kind_name(k));
-    for (int i = 0; i < report_reason_count; i++)
+    for (int i = 0; i < feed_reason_count; i++)
         names.reasons[i] = pad_name(report_reason_name(1u << i));
     return names;
 }
@@ -246,7 +246,7 @@ char *append_reason_names(char *p, uint32_t reasons, const report_line_names &na
                           char separator, bool quoted)
 {
     bool first = true;
-    for (int i = 0; i < report_reason_count; i++) {
+    for (int i = 0; i < feed_reason_count; i++) {
         if (!(reasons & (1u << i)))
             continue;
         if (!first)

@@ -99,8 +99,8 @@ inline char *append_name(char *p, const padded_name &name)
 }
 /* The names of the line kinds and the reasons, padded. */
 struct report_line_names {
-    padded_name kinds[report_line_kind_count];
-    padded_name reasons[report_reason_count];
+    padded_name kinds[output_line_kind_count];
+    padded_name reasons[feed_reason_count];
 };
 report_line_names padded_line_names(void);
 /* The names of the reason bits set in `reasons`, in bit order, with

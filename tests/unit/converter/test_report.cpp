@@ -76,7 +76,7 @@ protected:
 std::set<std::string> reason_names(uint32_t reasons)
 {
     std::set<std::string> names;
-    for (int i = 0; i < report_reason_count; i++)
+    for (int i = 0; i < feed_reason_count; i++)
         if (reasons & (1u << i))
             names.insert(report_reason_name(1u << i));
     return names;
