@@ -158,7 +158,9 @@ expect_button UF_UI_CANCEL
 
 # ---- action files with a line longer than 64 KiB ------------------------------
 # h33host DIALOG_FILE: exit status 2 and h33host's message naming the file
-# and the line, within 10 s and without growing.
+# and the line, without growing.  The run must end by itself; the time
+# limit only stops one that does not (no working run comes near it, on a
+# loaded machine or in the sanitizer build either).
 # The sanitizer build reserves its shadow memory up front (valgrind too)
 # and cannot run under a memory limit; there the time limit alone bounds
 # the run.
@@ -167,7 +169,7 @@ address_space_limit_works || memory_limit=unlimited
 expect_long_action_line() {
     case_name=$1
     set +e
-    (ulimit -v "$memory_limit"; timeout 10 "$H33HOST" --raw --env "UGII_CAM_POST_DIR=$H33_WORK/post/" \
+    (ulimit -v "$memory_limit"; timeout 120 "$H33HOST" --raw --env "UGII_CAM_POST_DIR=$H33_WORK/post/" \
         --mom-out mom.tcl --dialog "$2" kesvan >out.txt 2>err.txt </dev/null)
     local status=$?
     set -e

@@ -74,13 +74,18 @@ program "$long_blocks" > long.ptp
 "$H33HOST" convert short.ptp short.expected --temp-dir "$H33_WORK/logs" >/dev/null 2>&1
 "$H33HOST" convert long.ptp long.expected --temp-dir "$H33_WORK/logs" >/dev/null 2>&1
 case_name=concurrent_output
-# Each round starts runs of both programs a little apart, so that one run
-# starts while another is writing.
+# Returns once a run's temporary file stands beside out.up (a run is
+# writing) or run PID has ended, whichever comes first.
+until_writing() { # PID
+    while kill -0 "$1" 2>/dev/null && ! compgen -G '.out.up.*.tmp' >/dev/null; do sleep 0.01; done
+}
+# Each round starts a long run, and the next run once the long one is
+# writing (or done), so that a run starts while another writes.
 for round in $(seq 1 "$rounds"); do
     pids=()
     for source in long short long short; do
         "$H33HOST" convert $source.ptp out.up --temp-dir "$H33_WORK/logs" >/dev/null 2>&1 & pids+=($!)
-        sleep 0.05
+        [ $source = short ] || until_writing "$!"
     done
     for pid in "${pids[@]}"; do wait "$pid" || fail "round $round: a run failed"; done
     cmp -s out.up short.expected || cmp -s out.up long.expected \
@@ -100,9 +105,11 @@ mkdir temp
 case_name=concurrent_log
 pids=()
 for i in $(seq 1 20); do
-    "$H33HOST" convert source.ptp "out$i.up" --temp-dir temp >/dev/null 2>&1 & pids+=($!)
+    "$H33HOST" convert source.ptp "out$i.up" --temp-dir temp >/dev/null 2>"err$i.txt" & pids+=($!)
 done
-for pid in "${pids[@]}"; do wait "$pid" || fail "a run failed"; done
+for i in "${!pids[@]}"; do
+    wait "${pids[$i]}" || fail "run $((i + 1)) ended with status $?: $(tail -n 3 "err$((i + 1)).txt")"
+done
 whole=$(grep -c -x ' COMMENT=(COMMENT [0-9]\{3\} x\{77\})' temp/n33.log || true)
 [ "$whole" = 6000 ] || fail "$whole of 6000 comment lines are whole in the shared log"
 # Messages of two runs may follow each other within a line; each is whole.

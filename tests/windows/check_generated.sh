@@ -52,7 +52,7 @@ generated_case() {
     rm -rf "$g/lin/$name".* "$g/win/$name".* "$g/lin/tmp.$name" "$g/win/tmp.$name"
     echo ok > "$g/$name.result"
   else
-    echo "(${options[*]}): ${why# }" > "$g/$name.result"
+    echo "(${options[*]}): ${why# } (status Linux $lrc, Windows $wrc)" > "$g/$name.result"
   fi
 }
 if [ "$cases" = 0 ]; then

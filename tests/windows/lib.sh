@@ -27,7 +27,9 @@ mom_value() {
 }
 
 # Runs a wine program quietly; its standard output and error go to the
-# given files.  Returns the program's exit status.
+# given files.  Returns the program's exit status.  What is waited for is
+# the program's end; the time limit only stops a program that hangs (124,
+# a failure), far beyond any working run on a loaded machine.
 win() {
   local out=$1 err=$2; shift 2
   timeout 120 wine "$@" > "$out" 2> "$err"

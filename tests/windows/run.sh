@@ -35,7 +35,8 @@
 # lib.sh holds what they share.  The Linux reference is the h33host (and
 # h33gen) in $H33_LINUX_BIN (a bin/ directory) when that is set, else a
 # Linux build made here in BUILD_DIR/linux-ref.  H33_REALDATA names the real
-# programs' folder, H33_WIN_CASES the number of generated programs (200).
+# programs' folder, H33_WIN_CASES the number of generated programs (200),
+# H33_WINEDEBUG wine's WINEDEBUG (-all: wine's own messages off).
 #
 # One line per check, "PASS name" or "FAIL name: why", then "N passed,
 # M failed"; the exit status is 1 when anything failed, 2 on bad usage.
@@ -70,7 +71,7 @@ DATA=$SRC/tests/data
 WORK=$BUILD/wintest
 OBJDUMP=${OBJDUMP:-x86_64-w64-mingw32-objdump}
 
-export WINEDEBUG=-all
+export WINEDEBUG=${H33_WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX=$BUILD/wineprefix
 export WINEARCH=win64
