@@ -53,6 +53,52 @@ TEST_F(PluginSessionTest, ReportStatusShowsTheHostTextOnTheStatusLineAndStandard
     EXPECT_EQ("", testing::internal::GetCapturedStderr());
 }
 
+TEST_F(PluginSessionTest, ReportStatusOfNamesWhatTheStatusIsAbout)
+{
+    const std::string text = "MOM array element does not exist";
+    const std::string long_subject(300, 's');
+    struct subject_case {
+        const char *name;
+        const char *subject;
+        std::string shown;
+    };
+    const std::vector<subject_case> cases = {
+        {"an element", "mom_ugpost_param(10)", text + ": mom_ugpost_param(10)"},
+        {"no subject", nullptr, text},
+        {"a subject longer than its capacity", long_subject.c_str(),
+         text + ": " + std::string(subject_size - 1, 's')},
+    };
+    for (const subject_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        report_status_of(SIM_ERR_NO_ELEMENT, c.subject);
+        EXPECT_EQ("[status] " + c.shown + "\n" + c.shown + "\n",
+                  testing::internal::GetCapturedStderr());
+    }
+}
+
+/* readable_elements counts the elements that read from the first on. */
+TEST_F(PluginSessionTest, ReadableElementsCountsFromTheFirst)
+{
+    const double values[6] = {1, 2, 3, 4, 5, 6};
+    ASSERT_EQ(0, sim_mom_set_array("three", 3, values));
+    ASSERT_EQ(0, sim_mom_set_array("six", 6, values));
+    struct count_case {
+        const char *name;
+        int asked, readable;
+    } cases[] = {
+        {"three", 5, 3},
+        {"three", 3, 3},
+        {"three", 2, 2},
+        {"six", 5, 5},
+        {"none", 4, 0},
+        {"six", 0, 0},
+        {"six", max_probed_elements + 5, 6},
+    };
+    for (const count_case &c : cases)
+        EXPECT_EQ(c.readable, readable_elements(mom, c.name, c.asked)) << c.name << " " << c.asked;
+}
+
 TEST_F(PluginSessionTest, AskMomSessionGivesTheHandleOrRefusesWithItsMessage)
 {
     UF_MOM_id_t session = nullptr;
