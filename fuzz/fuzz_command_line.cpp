@@ -12,7 +12,7 @@ static bool same(const host_options &a, const host_options &b)
     return a.help == b.help && a.version == b.version && a.verbose == b.verbose &&
            a.command == b.command && a.module == b.module && a.texts == b.texts &&
            a.arrays == b.arrays && a.environment == b.environment && a.filebox == b.filebox &&
-           a.menu == b.menu && a.dialog == b.dialog && a.plugin == b.plugin &&
+           a.menu == b.menu && a.dialogs == b.dialogs && a.plugin == b.plugin &&
            a.source == b.source && a.dest == b.dest && a.script_args == b.script_args &&
            a.convert.seqno == b.convert.seqno && a.convert.feed_code == b.convert.feed_code &&
            a.convert.max_feed == b.convert.max_feed && a.convert.temp_dir == b.convert.temp_dir;
