@@ -164,6 +164,44 @@ TEST_F(SettingsStoreTest, FewerNumbersThanTheFormatLeaveTheRestUntouched)
     EXPECT_EQ(loaded.valtor_seqno, -77);
 }
 
+/* A load tells which numbers the texts held, in the stored order, and the
+ * stored order names the members the texts hold: ID's 2, VALTOR's 3,
+ * UG_POST's 9, CAVITY's 2, PARAM's 11 (trans_output_mode, the 4 spindle
+ * numbers, arc mode, radius, length, end code, rewind stop, seqno). */
+TEST_F(SettingsStoreTest, LoadTellsWhichNumbersTheTextsHeld)
+{
+    stored_settings s = default_set();
+    ASSERT_EQ(save_settings(&s), 0);
+    store("ID", "2");
+    store("CAVITY", "nan");
+    store("PARAM", "3 1");
+    stored_settings loaded = sentinel_set();
+    bool read[stored_number_count];
+    ASSERT_EQ(load_settings(&loaded, nullptr, read), 0);
+    std::string held;
+    for (bool number : read)
+        held += number ? '1' : '0';
+    /*        ID VALTOR UG_POST   CAVITY PARAM */
+    EXPECT_EQ("10"
+              "111"
+              "111111111"
+              "10"
+              "11000000000",
+              held);
+    stored_number numbers[stored_number_count];
+    stored_numbers_of(&loaded, numbers);
+    EXPECT_EQ(numbers[0].whole, &loaded.method_index);
+    EXPECT_EQ(numbers[1].whole, &loaded.machine_index);
+    EXPECT_EQ(numbers[2].real, &loaded.limits[0]);
+    EXPECT_EQ(numbers[13].real, &loaded.limits[11]);
+    EXPECT_EQ(numbers[15].real, &loaded.limits[13]);
+    EXPECT_EQ(numbers[16].whole, &loaded.trans_output_mode);
+    EXPECT_EQ(numbers[17].whole, &loaded.machine_tool_spindle[0]);
+    EXPECT_EQ(numbers[22].real, &loaded.min_arc_radius);
+    EXPECT_EQ(numbers[26].whole, &loaded.valtor_seqno);
+    EXPECT_TRUE(std::isnan(loaded.limits[12])); /* a stored nan is a number held */
+}
+
 TEST_F(SettingsStoreTest, EachValueReadsAsOneSscanfWithItsWholeFormatWould)
 {
     /* Odd texts, each read by load_settings and by sscanf with the value's
