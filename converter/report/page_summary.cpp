@@ -2,6 +2,7 @@
 #include "page_summary.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "report_plot.h"
@@ -19,6 +20,15 @@ double finite_coordinate(double x)
     if (std::isnan(x))
         return 0.0;
     return std::min(std::max(x, -largest_coordinate), largest_coordinate);
+}
+
+/* A path length or a time as a float: beyond a float's range at its
+ * largest (an infinite one stays infinite). */
+float as_float(double value)
+{
+    if (std::isfinite(value) && std::fabs(value) > (double)FLT_MAX)
+        return value > 0 ? FLT_MAX : -FLT_MAX;
+    return (float)value;
 }
 
 /* floor(i / 2) for negative i too. */
@@ -372,12 +382,12 @@ void page_summary_add_line(page_summary *summary, const report_line &line)
     info.programmed_feed = line.programmed_feed;
     info.feed = line.feed;
     info.reasons = line.reasons;
-    info.time_s = (float)line.time_s;
-    info.start_s = (float)summary->path_s;
+    info.time_s = as_float(line.time_s);
+    info.start_s = as_float(summary->path_s);
     float *at = summary->at;
     bool moves = line.move_mm[0] != 0.0f || line.move_mm[1] != 0.0f || line.move_mm[2] != 0.0f;
     summary->path_s += line.length_mm;
-    info.end_s = (float)summary->path_s;
+    info.end_s = as_float(summary->path_s);
     for (int k = 0; k < 3; k++)
         info.end[k] = at[k] + line.move_mm[k];
     if (moves) {
