@@ -78,6 +78,24 @@ void append_number(std::string *page, double value, int decimals)
     page->append(std::strcmp(text, "-0") == 0 ? "0" : text);
 }
 
+/* Where the page goes as it is composed: with a file, what is composed is
+ * written out, and the text emptied, at each section and every few hundred
+ * kilobytes within the long ones, so that the page is never held whole.
+ * Without one (file NULL) the page stays in the text. */
+struct page_sink {
+    FILE *file;
+    int failed; /* 1: a write failed */
+};
+constexpr size_t spill_size = 256 * 1024;
+void spill(std::string *page, page_sink *sink, size_t at_least)
+{
+    if (sink == nullptr || sink->file == nullptr || page->size() < at_least)
+        return;
+    if (!sink->failed && std::fwrite(page->data(), 1, page->size(), sink->file) != page->size())
+        sink->failed = 1;
+    page->clear();
+}
+
 /* A printf-formatted text of the page's own, whole whatever its length. */
 void append_format(std::string *page, const char *format, ...) H33_PRINTF_FORMAT(2, 3);
 void append_format(std::string *page, const char *format, ...)
@@ -531,7 +549,7 @@ void place_point(const page_place &place, int h, int v, double top, double *x, d
  * place keeps a page of ten thousand places quick to open.  The page's
  * script reads a mark's point back from its dot. */
 void write_place_marks(std::string *page, const page_summary &summary, int h, int v, bool counted,
-                       double top, int decimals)
+                       double top, int decimals, page_sink *sink)
 {
     append(page, "<g class=\"errors\">\n");
     if (h < 0 && !summary.places.empty()) {
@@ -556,6 +574,7 @@ void write_place_marks(std::string *page, const page_summary &summary, int h, in
                       (int)place.number);
         append_point(page, x, y, decimals);
         append(page, "h0\"/>\n");
+        spill(page, sink, spill_size);
     }
     if (!summary.places.empty()) {
         append(page, "<path class=\"centres\" d=\"");
@@ -573,7 +592,7 @@ void write_place_marks(std::string *page, const page_summary &summary, int h, in
 /* A path view of summary.views[which] (axes h, v). */
 void write_path_view(std::string *page, const page_summary &summary, int which, const char *id,
                      const char *view_name, double width, double min_height, double max_height,
-                     line_table *table)
+                     line_table *table, page_sink *sink)
 {
     static const char *const axis_labels[3] = {u8"X, мм", u8"Y, мм", u8"Z, мм"};
     const path_view_summary &view = summary.views[which];
@@ -620,6 +639,7 @@ void write_path_view(std::string *page, const page_summary &summary, int which, 
             append(page, refs.c_str());
             append(page, "\"/>\n");
         }
+        spill(page, sink, spill_size);
     }
     append(page, "</g>\n");
 
@@ -636,7 +656,7 @@ void write_path_view(std::string *page, const page_summary &summary, int which, 
         }
         append(page, "</g>\n");
     }
-    write_place_marks(page, summary, h, v, top_view, 0.0, decimals);
+    write_place_marks(page, summary, h, v, top_view, 0.0, decimals, sink);
     close_plot(page);
 }
 
@@ -687,7 +707,8 @@ void write_legend(std::string *page, const page_summary &summary)
 
 /* The tool path: the top view, the side views of a program that moves in
  * space, the legend. */
-void write_path_section(std::string *page, const page_summary &summary, line_table *table)
+void write_path_section(std::string *page, const page_summary &summary, line_table *table,
+                        page_sink *sink)
 {
     bool sides = summary.moves_in_space != 0;
     append(page, "<section id=\"path\">\n<h2>");
@@ -698,17 +719,17 @@ void write_path_section(std::string *page, const page_summary &summary, line_tab
     append(page, u8"Вид сверху (XY), от начальной точки программы");
     append(page, "</figcaption>\n");
     write_path_view(page, summary, 0, "plan", "top", sides ? plan_width : flat_plan_width, 240,
-                    sides ? 760 : 640, table);
+                    sides ? 760 : 640, table, sink);
     append(page, "</figure>\n");
     if (sides) {
         append(page, "<div class=\"side\">\n<figure><figcaption>");
         append(page, u8"Вид спереди (XZ)");
         append(page, "</figcaption>\n");
-        write_path_view(page, summary, 1, "side-xz", "xz", side_width, 140, 360, table);
+        write_path_view(page, summary, 1, "side-xz", "xz", side_width, 140, 360, table, sink);
         append(page, "</figure>\n<figure><figcaption>");
         append(page, u8"Вид сбоку (YZ)");
         append(page, "</figcaption>\n");
-        write_path_view(page, summary, 2, "side-yz", "yz", side_width, 140, 360, table);
+        write_path_view(page, summary, 2, "side-yz", "yz", side_width, 140, 360, table, sink);
         append(page, "</figure>\n</div>\n");
     }
     append(page, "</div>\n");
@@ -745,7 +766,7 @@ void append_steps(std::string *page, const step_line &line, int decimals, bool n
  * bins (a band from the lowest to the highest feed, a line at the mean)
  * with the exact feeds about each place; the places' strip under the feed
  * line; programmed feeds above the axis marked at its top. */
-void write_feed_section(std::string *page, const page_summary &summary)
+void write_feed_section(std::string *page, const page_summary &summary, page_sink *sink)
 {
     double length = summary.path_s;
     double top = summary.highest_feed > 0 ? summary.highest_feed
@@ -843,8 +864,9 @@ void write_feed_section(std::string *page, const page_summary &summary)
         append(page, "\"/>\n");
     }
 
+    spill(page, sink, spill_size);
     /* Phase 2: the places, a dot at the written feed and a strip. */
-    write_place_marks(page, summary, -1, -1, false, top, decimals);
+    write_place_marks(page, summary, -1, -1, false, top, decimals, sink);
     close_plot(page);
     append(page, "<div class=\"legend\"><div class=\"keys\"><span><i class=\"key prog\"></i>");
     append(page, u8"запрограммированная подача");
@@ -891,6 +913,17 @@ void append_json_number(std::string *page, double value, int decimals)
         append_number(page, value, decimals);
 }
 
+/* A path length or coordinate of the data to the 7 significant digits a
+ * float holds (at most `decimals` decimals). */
+void append_data_number(std::string *page, double value, int decimals)
+{
+    if (std::isfinite(value) && value != 0.0) {
+        double digits = 6.0 - std::floor(std::log10(std::fabs(value)));
+        decimals = (int)std::min(std::max(digits, 0.0), (double)decimals);
+    }
+    append_json_number(page, value, decimals);
+}
+
 /* One line of the table: [out, src, kind, programmed, feed, reasons, time,
  * start s, end s, x, y, z]. */
 void append_line_data(std::string *page, const page_line &line)
@@ -902,7 +935,7 @@ void append_line_data(std::string *page, const page_line &line)
     for (double value : {(double)line.start_s, (double)line.end_s, (double)line.end[0],
                          (double)line.end[1], (double)line.end[2]}) {
         append(page, ",");
-        append_json_number(page, value, 4);
+        append_data_number(page, value, 4);
     }
     append(page, "]");
 }
@@ -934,10 +967,11 @@ void append_message_data(std::string *page, const std::string &message, string_t
     append(page, "]");
 }
 
-/* One place: {"n", "lines", "src": [[line, text]], "err": [[number, code,
- * message's lines, need kind, target, start, window, needed, enough, chord,
- * chord rounded down, arc distance]], "from", "to": its stretch of path,
- * "r": reasons, "k": kinds, "at": line}. */
+/* One place: {"n", "lines", "src": [[line, text without its line end]],
+ * "err": [[number, code, message's lines, and for a need: its kind, target,
+ * start, window, needed, enough, chord, chord rounded down, arc distance]],
+ * "from", "to": its stretch of path, "r": reasons, "k": kinds, "at":
+ * line}. */
 void append_place_data(std::string *page, const page_place &place, line_table *table,
                        string_table *strings)
 {
@@ -947,7 +981,12 @@ void append_place_data(std::string *page, const page_place &place, line_table *t
     append(page, "],\"src\":[");
     for (size_t k = 0; k < place.src_lines.size(); k++) {
         append_format(page, "%s[%d,", k ? "," : "", (int)place.src_lines[k]);
-        append_json_text(page, k < place.src_texts.size() ? place.src_texts[k] : std::string());
+        /* the text without its line end */
+        const std::string &text = k < place.src_texts.size() ? place.src_texts[k] : std::string();
+        size_t length = text.size();
+        while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r'))
+            length--;
+        append_json_text(page, text.data(), length);
         append(page, "]");
     }
     append(page, "],\"err\":[");
@@ -956,6 +995,10 @@ void append_place_data(std::string *page, const page_place &place, line_table *t
         const report_need &need = error.need;
         append_format(page, "%s[%d,%d,", k ? "," : "", (int)error.number, (int)error.code);
         append_message_data(page, error.message, strings);
+        if (need.kind == need_none) { /* no figures */
+            append(page, "]");
+            continue;
+        }
         append_format(page, ",%d,%d,%d,", (int)need.kind, (int)need.target_feed,
                       (int)need.start_feed);
         append_json_number(page, need.window_mm, 6);
@@ -973,9 +1016,9 @@ void append_place_data(std::string *page, const page_place &place, line_table *t
         append(page, "]");
     }
     append(page, "],\"from\":");
-    append_number(page, place.from_s, 4);
+    append_data_number(page, place.from_s, 4);
     append(page, ",\"to\":");
-    append_number(page, std::max(place.from_s, place.to_s), 4);
+    append_data_number(page, std::max(place.from_s, place.to_s), 4);
     append_format(page, ",\"r\":%u,\"k\":%u,\"at\":", (unsigned)place.reasons, kinds_of(place));
     if (place.at.out_line > 0)
         append_format(page, "%u}", (unsigned)line_ref(table, place.at));
@@ -1034,48 +1077,12 @@ const char *const script_texts[][2] = {
     {"sec", u8"{0} с"},
 };
 
-/* The data the script reads: texts, reasons, the lines the plots draw,
- * the feed plot's pieces or bins, the places and the lines of their
- * messages, the settings the advice quotes. */
-void write_page_data(std::string *page, const page_summary &summary, line_table *table)
+/* The data the script reads: texts, reasons, the settings the advice
+ * quotes, the feed plot's pieces or bins, the places, the lines of their
+ * messages, and last the lines the plots draw (the others refer to them). */
+void write_page_data(std::string *page, const page_summary &summary, line_table *table,
+                     page_sink *sink)
 {
-    /* The places and the feed refer to lines: written first into their own
-     * texts, the table last. */
-    std::string places, feed;
-    string_table strings;
-    for (size_t p = 0; p < summary.places.size(); p++) {
-        if (p > 0)
-            places += ",\n";
-        append_place_data(&places, summary.places[p], table, &strings);
-    }
-    if (summary.feed_exact) {
-        feed = "{\"exact\":1,\"pieces\":[";
-        for (size_t k = 0; k < summary.pieces.size(); k++) {
-            const feed_piece &piece = summary.pieces[k];
-            feed += k ? ",[" : "[";
-            append_number(&feed, piece.start_s, 4);
-            feed += ",";
-            append_number(&feed, piece.end_s, 4);
-            append_format(&feed, ",%u,%d]", (unsigned)line_ref(table, piece.first),
-                          (int)piece.last_out_line);
-        }
-        feed += "]}";
-    } else {
-        feed = "{\"exact\":0,\"width\":";
-        append_number(&feed, summary.bin_width, 9);
-        feed += ",\"bins\":[";
-        for (size_t k = 0; k < summary.bins.size(); k++) {
-            const feed_bin &bin = summary.bins[k];
-            if (k > 0)
-                feed += ",";
-            if (bin.reached)
-                feed += std::to_string(line_ref(table, bin.lowest));
-            else
-                feed += "-1";
-        }
-        feed += "]}";
-    }
-
     append(page, "<script type=\"application/json\" id=\"page-data\">{\"texts\":{");
     for (size_t k = 0; k < sizeof script_texts / sizeof script_texts[0]; k++) {
         append_format(page, "%s\"%s\":", k ? "," : "", script_texts[k][0]);
@@ -1092,20 +1099,55 @@ void write_page_data(std::string *page, const page_summary &summary, line_table 
     append(page, ",\"arcDistance\":");
     append_json_number(page, summary.settings.arc_brake_distance, 6);
     append(page, "},\n\"feed\":");
-    page->append(feed);
-    append(page, ",\n\"strings\":[");
+    if (summary.feed_exact) {
+        append(page, "{\"exact\":1,\"pieces\":[");
+        for (size_t k = 0; k < summary.pieces.size(); k++) {
+            const feed_piece &piece = summary.pieces[k];
+            append(page, k ? ",[" : "[");
+            append_data_number(page, piece.start_s, 4);
+            append(page, ",");
+            append_data_number(page, piece.end_s, 4);
+            append_format(page, ",%u,%d]", (unsigned)line_ref(table, piece.first),
+                          (int)piece.last_out_line);
+            spill(page, sink, spill_size);
+        }
+        append(page, "]}");
+    } else {
+        append(page, "{\"exact\":0,\"width\":");
+        append_number(page, summary.bin_width, 9);
+        append(page, ",\"bins\":[");
+        for (size_t k = 0; k < summary.bins.size(); k++) {
+            const feed_bin &bin = summary.bins[k];
+            if (k > 0)
+                append(page, ",");
+            if (bin.reached)
+                append_format(page, "%u", (unsigned)line_ref(table, bin.lowest));
+            else
+                append(page, "-1");
+        }
+        append(page, "]}");
+    }
+    append(page, ",\n\"places\":[\n");
+    string_table strings;
+    for (size_t p = 0; p < summary.places.size(); p++) {
+        if (p > 0)
+            append(page, ",\n");
+        append_place_data(page, summary.places[p], table, &strings);
+        spill(page, sink, spill_size);
+    }
+    append(page, "],\n\"strings\":[");
     for (size_t k = 0; k < strings.texts.size(); k++) {
         if (k > 0)
             append(page, ",");
         append_json_text(page, *strings.texts[k]);
+        spill(page, sink, spill_size);
     }
-    append(page, "],\n\"places\":[\n");
-    page->append(places);
     append(page, "],\n\"lines\":[\n");
     for (size_t k = 0; k < table->lines.size(); k++) {
         if (k > 0)
             append(page, k % 8 == 0 ? ",\n" : ",");
         append_line_data(page, table->lines[k]);
+        spill(page, sink, spill_size);
     }
     append(page, "]}</script>\n");
 }
@@ -1155,26 +1197,38 @@ void write_places(std::string *page, const page_summary &summary)
 
 } // namespace
 
-void compose_html_page(const page_summary &summary, std::string *page)
+namespace {
+
+/* The page, section by section, spilled into the sink at each one. */
+void compose_page(const page_summary &summary, std::string *page, page_sink *sink)
 {
     bool failed = summary.result.valtor_error != 0;
     line_table table;
-    page->clear();
     write_head(page, summary);
     append(page, "<body>\n<main>\n");
     write_summary(page, summary);
     /* The advice on the settings, when the report has it, goes here. */
+    spill(page, sink, 0);
     if (summary.line_count > 0 || !failed) {
-        write_path_section(page, summary, &table);
-        write_feed_section(page, summary);
+        write_path_section(page, summary, &table, sink);
+        write_feed_section(page, summary, sink);
     }
     if (!failed)
         write_places(page, summary);
     append(page, "</main>\n");
-    write_page_data(page, summary, &table);
+    write_page_data(page, summary, &table, sink);
     append(page, "<script>");
     append(page, report_page_script);
     append(page, "</script>\n</body>\n</html>\n");
+    spill(page, sink, 0);
+}
+
+} // namespace
+
+void compose_html_page(const page_summary &summary, std::string *page)
+{
+    page->clear();
+    compose_page(summary, page, nullptr);
 }
 
 void compose_html_report(const conversion_record &record, std::string *page)
@@ -1186,18 +1240,18 @@ void compose_html_report(const conversion_record &record, std::string *page)
 
 int write_html_page(FILE *file, const page_summary &summary)
 {
-    /* The page is composed in memory (a few megabytes at most): memory
-     * running out fails the report, it does not leave the plug-in as an
-     * exception. */
+    /* The page goes to the file as it is composed, a few hundred kilobytes
+     * at a time: memory running out fails the report, it does not leave
+     * the plug-in as an exception. */
+    page_sink sink{file, 0};
     std::string page;
     try {
-        compose_html_page(summary, &page);
+        page.reserve(spill_size * 2);
+        compose_page(summary, &page, &sink);
     } catch (const std::bad_alloc &) {
         return report_out_of_memory;
     }
-    if (std::fwrite(page.data(), 1, page.size(), file) != page.size())
-        return -1;
-    return 0;
+    return sink.failed ? -1 : 0;
 }
 
 int write_html_report(FILE *file, const conversion_record &record)
