@@ -101,6 +101,8 @@ if "${as_user[@]}" test -w "$user_home"; then
     "${as_user[@]}" chmod 000 "$user_key"
     expect_status 1 o.out o.err "${as_user[@]}" env HOME="$user_home" "$H33HOST" settings show
     expect_line o.err "h33host: the stored dialog settings in $user_where cannot be read (the key's folder: Permission denied): the dialog shows its defaults"
+    expect_status 1 o.out o.err "${as_user[@]}" env HOME="$user_home" "$H33HOST" settings reset
+    expect_line o.err "h33host: cannot delete the stored dialog settings in $user_where: the key's folder: Permission denied"
     "${as_user[@]}" chmod 700 "$user_key"
 else
     echo "key_mode_000: not run (no ordinary user to run it as)"
