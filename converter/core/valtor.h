@@ -74,6 +74,8 @@ struct source_reader {
     FILE *file;              /* the stream, NULL: none */
     int64_t opened_size;     /* bytes, the file's size when reading began; -1 unknown */
     int32_t failed;          /* 1 once a read failed or the file ended short of opened_size */
+    int32_t drops_last_byte; /* 1 when the file's last byte is a Ctrl-Z, left out of the pieces */
+    int64_t delivered;       /* bytes, what fread has given so far */
     size_t position, length; /* unread characters are buffer[position, length) */
     char covered;            /* the character begin_piece_in_place covered */
     char buffer[source_buffer_size];

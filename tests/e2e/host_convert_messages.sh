@@ -68,9 +68,10 @@ expect_status 3 out.txt err.txt "$H33HOST" convert --temp-dir . missing.ptp dest
 # ---- a source that holds no NC block -----------------------------------------
 printf 'hello world\nthis is not a program\n' >text.ptp
 : >empty.ptp
-# 3000 bytes of a fixed pseudo-random sequence (no NUL, no byte that is a
-# line's first letter followed by a digit, checked below a second way).
-awk 'BEGIN { srand(20261226); for (i = 0; i < 3000; i++) printf "%c", 1 + int(rand() * 255) }' >random.ptp
+# 3000 bytes of a fixed pseudo-random sequence (no NUL, no Ctrl-Z, which
+# refuses a source before it is read, no byte that is a line's first letter
+# followed by a digit, checked below a second way).
+awk 'BEGIN { srand(20261226); for (i = 0; i < 3000; i++) { c = 1 + int(rand() * 255); printf "%c", c == 26 ? 27 : c } }' >random.ptp
 [ "$(wc -c <random.ptp)" -ge 3000 ] || fail "the random fixture is short"
 ! LC_ALL=C grep -qaE '^[[:blank:]]*[A-Z][0-9+.-]' random.ptp || fail "the random fixture holds a block"
 # The exit status stays the conversion's: the random bytes hold a "%"

@@ -64,13 +64,35 @@ left=$(find "$f" -name '.*.tmp' | head -3)
 if [ -z "$left" ]; then pass failure.no-temporary-file
 else fail failure.no-temporary-file "left behind: $left"; fi
 
-# Not a failure: a source that ends in a Ctrl-Z (the old end-of-file mark,
-# where Windows' text mode stops reading) is whole, however much shorter the
-# text read is than the file.
+# A Ctrl-Z (where Windows' text mode stops reading) as the source's very
+# last byte is the old end-of-file mark: left out, the program the Linux one
+# of the source without it (read as Windows reads it, CR LF as LF), with
+# CR LF.  Anywhere else it would cut the
+# program short: on both systems the source is refused (status 3,
+# valtor_error -1), with a message naming the Ctrl-Z's line, and no program
+# is written.
+printf '%%\nN1G01X1000F1500\nN2M30\n' > "$f/no-ctrl-z.ptp"
+"$LINUX_HOST" convert --temp-dir "$f/tmp" "$f/no-ctrl-z.ptp" "$f/no-ctrl-z.up" > /dev/null 2>&1
+to_crlf "$f/no-ctrl-z.up" "$f/no-ctrl-z.crlf"
 printf '%%\r\nN1G01X1000F1500\r\nN2M30\r\n\032' > "$f/ctrl-z.ptp"
 win /dev/null "$f/ctrl-z.stderr" "$WIN_HOST" --mom-out "$f/ctrl-z.mom" convert --temp-dir "$f/tmp" "$f/ctrl-z.ptp" "$f/ctrl-z.up"
-if [ "$(mom_value valtor_error "$f/ctrl-z.mom")" = 0 ] && grep -q M30 "$f/ctrl-z.up" 2>/dev/null; then
+if [ "$(mom_value valtor_error "$f/ctrl-z.mom")" = 0 ] && [ -s "$f/no-ctrl-z.crlf" ] && cmp -s "$f/no-ctrl-z.crlf" "$f/ctrl-z.up"; then
   pass convert.ctrl-z-ends-the-source
 else
   fail convert.ctrl-z-ends-the-source "valtor_error '$(mom_value valtor_error "$f/ctrl-z.mom")', program: $(head -c 200 "$f/ctrl-z.up" 2>/dev/null)"
 fi
+printf '%%\r\nN1G01X1000F1500\r\n\032N2M30\r\n' > "$f/ctrl-z-inside.ptp"
+for side in lin win; do
+  if [ $side = lin ]; then
+    "$LINUX_HOST" --mom-out "$f/ctrl-z-inside.$side.mom" convert --temp-dir "$f/tmp" "$f/ctrl-z-inside.ptp" "$f/ctrl-z-inside.$side.up" > "$f/ctrl-z-inside.$side.out" 2>&1
+  else
+    win "$f/ctrl-z-inside.$side.out" /dev/null "$WIN_HOST" --mom-out "$f/ctrl-z-inside.$side.mom" convert --temp-dir "$f/tmp" "$f/ctrl-z-inside.ptp" "$f/ctrl-z-inside.$side.up"
+  fi
+  rc=$?
+  why=""
+  [ "$rc" = 3 ] || why="$why exit status $rc, not 3;"
+  [ "$(mom_value valtor_error "$f/ctrl-z-inside.$side.mom")" = -1 ] || why="$why valtor_error '$(mom_value valtor_error "$f/ctrl-z-inside.$side.mom")', not -1;"
+  grep -q 'Ctrl-Z (байт 0x1A) в строке 3,' "$f/ctrl-z-inside.$side.out" || why="$why no message naming the Ctrl-Z on line 3;"
+  [ ! -e "$f/ctrl-z-inside.$side.up" ] || why="$why a program was written;"
+  if [ -z "$why" ]; then pass "failure.ctrl-z-before-the-end.$side"; else fail "failure.ctrl-z-before-the-end.$side" "${why# }"; fi
+done

@@ -285,6 +285,66 @@ TEST_F(ConversionFiles, AReadErrorOfTheTimeEstimateIsAFailure)
 }
 #endif
 
+// A Ctrl-Z (0x1A) ends a file in Windows' text mode: as the very last byte
+// (old editors' end-of-file mark) it is left out, on every system; anywhere
+// else the source is refused before a line is read, with a counted error
+// naming the Ctrl-Z's line, so that no system converts a program cut short.
+TEST_F(ConversionFiles, ACtrlZBeforeTheEndRefusesTheSourceAndOneAtTheVeryEndIsLeftOut)
+{
+    const std::string last_block = "N20000M08\n";
+    ASSERT_EQ(program.substr(program.size() - last_block.size()), last_block);
+    const std::string before_last = program.substr(0, program.size() - last_block.size());
+    // The program's lines: "(HEADER)", "%", then N1..N20000 on lines 3..20002.
+    struct ctrl_z_case {
+        const char *name;
+        std::string text;
+        long line; // where the message places the Ctrl-Z; 0: the source is accepted
+    } cases[] = {
+        {"the very last byte", program + "\x1A", 0},
+        {"before the last line", before_last + "\x1A" + last_block, 20002},
+        {"two at the end", program + "\x1A\x1A", 20003},
+        {"within the last line, no line end after", before_last + "N20000M\x1A" "08", 20002},
+        {"in the header", "(HEADER)\n\x1A" + program.substr(9), 2},
+    };
+    for (const ctrl_z_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        write_all(source, c.text);
+        sim_reset();
+        valtor.error_count = 0;
+        int result = Ptp_to_up(source.c_str(), output.c_str());
+        if (c.line == 0) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(read_all(output), converted);
+            EXPECT_EQ(valtor.error_count, 0);
+        } else {
+            EXPECT_EQ(result, -1);
+            EXPECT_FALSE(fs::exists(output));
+            EXPECT_EQ(valtor.error_count, 1);
+            EXPECT_NE(listing().find("Ctrl-Z (байт 0x1A) в строке " + std::to_string(c.line) + ","),
+                      std::string::npos)
+                << listing();
+        }
+        fs::remove(output);
+    }
+}
+
+// The closing Ctrl-Z is left out wherever the reads of the file end: here
+// it is the last byte of the reader's second full buffer.
+TEST_F(ConversionFiles, ACtrlZThatEndsAFullBufferIsLeftOut)
+{
+    const size_t whole = 2 * sizeof valtor.state.reader.buffer;
+    std::string padded = program.substr(0, whole - 1);
+    padded.resize(padded.rfind('\n') + 1);
+    padded = "(" + std::string(whole - 1 - padded.size() - 3, 'P') + ")\n" + padded;
+    ASSERT_EQ(padded.size() + 1, whole);
+    write_all(source, padded);
+    ASSERT_EQ(Ptp_to_up(source.c_str(), output.c_str()), 0);
+    const std::string expected = read_all(output);
+    write_all(source, padded + "\x1A");
+    ASSERT_EQ(Ptp_to_up(source.c_str(), output.c_str()), 0);
+    EXPECT_EQ(read_all(output), expected);
+}
+
 // The time estimate opens only a regular file (a FIFO would hold it).
 TEST_F(ConversionFiles, TheTimeEstimateRefusesWhatIsNotARegularFile)
 {
