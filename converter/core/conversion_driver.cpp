@@ -56,6 +56,8 @@ static int flush_output(void)
     output_buffer *out = &valtor.state.output;
     size_t n = out->length;
     out->length = 0;
+    if (valtor.trial)
+        return 0; /* a trial writes nothing */
     if (n != 0 && fwrite(out->bytes, 1, n, valtor.state.output_file) != n)
         return -1;
     return 0;
@@ -224,4 +226,23 @@ int Ptp_to_up(const char *source_path, const char *output_path)
         return status;
     }
     return commit_output() == 0 ? convert_done : convert_output_failed;
+}
+
+int trial_conversion_errors(const char *source_path)
+{
+    conversion_observer *observer = valtor.observer;
+    valtor.observer = nullptr;
+    valtor.trial = 1;
+    valtor.error_count = 0;
+    reset_conversion_state();
+    int errors = -1;
+    if (open_source(source_path) == 0) {
+        /* The output buffer is emptied without a write: nothing fails. */
+        int converted = copy_header() == 0 && convert_blocks() == 0 && flush_output() == 0;
+        if (close_source() == 0 && converted)
+            errors = valtor.error_count;
+    }
+    valtor.trial = 0;
+    valtor.observer = observer;
+    return errors;
 }

@@ -17,4 +17,11 @@ constexpr int convert_output_failed = -2; /* the output names the source or is n
  * then no output file is left behind. */
 int Ptp_to_up(const char *source_path, const char *output_path);
 
+/* Converts the program at source_path as Ptp_to_up does with the settings
+ * in valtor.settings, in memory, writing nothing (no output, no listing,
+ * no run log, no report), and returns the errors it counted; -1 when the
+ * source could not be read.  valtor.state and valtor.error_count are left
+ * as the trial leaves them. */
+int trial_conversion_errors(const char *source_path);
+
 #endif

@@ -167,6 +167,8 @@ struct valtor_module {
     converter_state state;
     int32_t show_messages; /* 1: the post run shows its boxes ("valtor_output_mes" ON), 0: not */
     int32_t error_count;   /* errors reported through log_message in this run */
+    int32_t trial;         /* 1: a trial conversion (the report's advice): errors are
+                            * counted, nothing is written, listed or logged */
     FILE *log_file;        /* the run log, open during a post run only */
     char log_buffer[log_line_size];   /* log_file's stream buffer: a whole message fits */
     int64_t run_time;                 /* seconds, start and end stamps of the run log */

@@ -7,6 +7,7 @@
 #include "conversion_observer.h"
 #include "report_files.h"
 #include "report_request.h"
+#include "settings_advice.h"
 
 /* Frees what begin_requested_report took; the files must be closed. */
 static void release_report(void)
@@ -53,7 +54,7 @@ int begin_requested_report(UF_MOM_id_t mom, const char *source, const char *dest
     return 1;
 }
 
-int end_requested_report(int result, char *problem, size_t size)
+int end_requested_report(const char *source, int result, char *problem, size_t size)
 {
     conversion_record *record = valtor.report_record;
     if (record == nullptr)
@@ -62,6 +63,8 @@ int end_requested_report(int result, char *problem, size_t size)
     const converter_state *s = &valtor.state;
     record->result = {result,   valtor.error_count, s->sum_x,        s->sum_y,
                       s->sum_z, s->program_time,    s->program_time2};
+    if (result == 0 && valtor.error_count > 0 && !record->incomplete)
+        work_out_settings_advice(source, &record->advice);
     /* A path refused when the run began keeps its reason first. */
     char written[2048];
     written[0] = '\0';

@@ -21,10 +21,12 @@
 int begin_requested_report(UF_MOM_id_t mom, const char *source, const char *dest,
                            const char *log_path, char *problem, size_t size);
 /* Ends the recording begun by begin_requested_report and writes the
- * report files with the run's results (result: "valtor_error").  0 when
+ * report files with the run's results (result: "valtor_error") and, when
+ * the conversion counted errors, the advice on the settings worked out
+ * by converting source again in memory.  0 when
  * every report asked for was written, else -1 with the reason for the
  * first that was not in problem[size] (a reason begin_requested_report
  * left there stays). */
-int end_requested_report(int result, char *problem, size_t size);
+int end_requested_report(const char *source, int result, char *problem, size_t size);
 
 #endif

@@ -109,6 +109,12 @@ void close_log_file(void)
 
 int log_message(int code, const char *format, ...)
 {
+    /* A trial conversion only counts. */
+    if (valtor.trial) {
+        if (code != 0)
+            valtor.error_count++;
+        return 0;
+    }
     char text[log_text_size];
     va_list args;
     va_start(args, format);

@@ -469,7 +469,8 @@ static void run_post(char *param)
     int reporting =
         begin_requested_report(mom, source, dest, log_path, report_problem, sizeof report_problem);
     int result = convert_and_report(source, dest);
-    if (reporting > 0 && end_requested_report(result, report_problem, sizeof report_problem) != 0)
+    if (reporting > 0 && end_requested_report(source, result, report_problem,
+                                                  sizeof report_problem) != 0)
         reporting = -1;
     if (reporting < 0) {
         char notice[report_problem_size + 32];

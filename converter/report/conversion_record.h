@@ -121,6 +121,26 @@ struct report_result {
     double time2_s;             /* program_time2 */
 };
 
+/* The advice on one setting (settings_advice.cpp): the value on the
+ * setting's grid at which the conversion counts no error, the other
+ * settings unchanged, and the errors one grid step short of it. */
+struct report_advice_value {
+    int32_t found = 0;                 /* 1: value holds the advice; 0: why_none says why */
+    double value = 0;                  /* in the setting's unit */
+    int32_t errors_one_step_short = 0; /* found: the count one step short of value */
+    const char *why_none = nullptr;    /* not found: "no_value_in_range", "not_monotone" or
+                                        * "source_unread" */
+};
+
+/* The advice of a report whose conversion counted errors. */
+struct report_advice {
+    int32_t worked_out = 0;                 /* 1: errors were counted and the advice searched */
+    report_advice_value acceleration;       /* mm/s^2, at least, on the 0.01 grid */
+    report_advice_value arc_brake_distance; /* mm, at most, on the 0.001 grid */
+    report_advice_value reverse_feed;       /* mm/min, at least, whole */
+    int32_t conversions = 0;                /* the trial conversions the search made */
+};
+
 struct report_file_set; /* report_files.cpp: the report files being written */
 
 struct conversion_record {
@@ -128,6 +148,7 @@ struct conversion_record {
     std::string output_path; /* the program written */
     report_settings settings;
     report_result result;
+    report_advice advice;                   /* worked out once the result is known */
     report_file_set *files;                 /* where complete lines go, NULL: nowhere */
     int32_t keep_lines;                     /* 1: lines[] keeps every line (for the page) */
     int32_t line_count;                     /* output lines complete so far */

@@ -4,6 +4,7 @@
  * the folded lines, the errors and places) at the end.  Each output line
  * is one object on a line of its own, so that the file can also be read
  * line by line. */
+#include <cmath>
 #include <new>
 
 #include "conversion_record.h"
@@ -64,6 +65,41 @@ static void put_settings(report_output *out, const report_settings &s)
     put_fixed_member(out, "arc_brake_distance_mm", s.arc_brake_distance, setting_decimals);
     put_integer_member(out, "five_digit_numbering", s.five_digit_numbering);
     put_integer_member(out, "feed_coding", s.feed_coding);
+    put_text(out, "},\n");
+}
+
+/* One setting of the advice: its value (null without one), and beside it
+ * the count one step short or the reason there is none. */
+static void put_advice_value(report_output *out, const char *key, const report_advice_value &v,
+                             int decimals, bool first)
+{
+    if (!first)
+        put_char(out, ',');
+    put_key(out, key);
+    put_char(out, '{');
+    put_key(out, "value");
+    if (v.found)
+        put_fixed(out, v.value, decimals, true);
+    else
+        put_text(out, "null", 4);
+    put_text(out, ",");
+    if (v.found) {
+        put_integer_member(out, "errors_one_step_short", v.errors_one_step_short, true);
+    } else {
+        put_key(out, "why_none");
+        put_json_string(out, v.why_none);
+    }
+    put_char(out, '}');
+}
+
+static void put_advice(report_output *out, const report_advice &a)
+{
+    put_key(out, "advice");
+    put_char(out, '{');
+    put_advice_value(out, "acceleration_mm_s2", a.acceleration, 2, true);
+    put_advice_value(out, "arc_dist_max_mm", a.arc_brake_distance, 3, false);
+    put_advice_value(out, "reverse_feed_limit_mm_min", a.reverse_feed, 0, false);
+    put_integer_member(out, "conversions", a.conversions);
     put_text(out, "},\n");
 }
 
@@ -189,6 +225,18 @@ static void put_texts(report_output *out, const std::vector<std::string> &texts)
     put_char(out, ']');
 }
 
+/* The largest braking distance on circles, on the 0.001 mm grid, at which
+ * an arc of this chord is no longer too short to brake on (the converter
+ * compares the chord with the setting in single precision): rounded
+ * down, where arc_chord_mm is rounded to the nearest. */
+static double arc_distance_at_most(double chord)
+{
+    double thousandths = std::floor(chord * 1000.0);
+    while (thousandths > 0 && (double)(float)(thousandths / 1000.0) > chord)
+        thousandths -= 1;
+    return thousandths / 1000.0;
+}
+
 static void put_need(report_output *out, const report_need &n)
 {
     put_text(out, "{\"kind\":\"");
@@ -204,6 +252,8 @@ static void put_need(report_output *out, const report_need &n)
         put_integer_member(out, "target_feed_mm_min", n.target_feed);
         put_integer_member(out, "start_feed_mm_min", n.start_feed);
         put_fixed_member(out, "arc_chord_mm", n.arc_chord_mm, length_decimals);
+        put_fixed_member(out, "arc_dist_max_mm", arc_distance_at_most(n.arc_chord_mm),
+                         length_decimals);
         put_fixed_member(out, "arc_brake_distance_mm", n.arc_brake_distance_mm, length_decimals);
     }
     put_char(out, '}');
@@ -294,6 +344,8 @@ void end_json_report(report_output *out, const conversion_record &record)
     put_text(out, ",\n");
     put_result(out, record.result);
     put_text(out, ",\n");
+    if (record.advice.worked_out)
+        put_advice(out, record.advice);
     put_list(out, "folded", record.folded, put_folded, false);
     put_list(out, "errors", record.errors, put_error, false);
     put_list(out, "places", record.places, put_place, true);

@@ -1,0 +1,148 @@
+/* The report's advice on the settings, by bisection over trial
+ * conversions. */
+#include "settings_advice.h"
+
+#include <cmath>
+
+#include "conversion_driver.h"
+#include "setting_table.h"
+#include "valtor.h"
+
+namespace {
+
+/* One setting the advice searches: its row of the settings table, its
+ * field, its grid and the way its value removes errors. */
+struct advised_setting {
+    setting_row row;
+    float conversion_settings::*field;
+    double grid_steps_per_unit; /* 100: the 0.01 grid */
+    int upward;                 /* 1: a higher value brakes more easily; 0: a lower one */
+};
+
+/* The search in progress: the source and the conversions made. */
+struct advice_search {
+    const char *source_path;
+    int32_t conversions;
+};
+
+/* The value of grid point k: k / steps, the double nearest to it, which
+ * is also what reading its decimal text gives. */
+double grid_value(long k, double steps)
+{
+    return (double)k / steps;
+}
+
+/* The errors a trial conversion counts with the setting at grid point k;
+ * -1 when the source could not be read. */
+int errors_at(advice_search *search, const advised_setting &setting, long k)
+{
+    float saved = valtor.settings.*setting.field;
+    valtor.settings.*setting.field = (float)grid_value(k, setting.grid_steps_per_unit);
+    int errors = trial_conversion_errors(search->source_path);
+    valtor.settings.*setting.field = saved;
+    search->conversions++;
+    return errors;
+}
+
+/* The grid points the setting's accepted range holds: first <= k <= last. */
+void accepted_grid(const advised_setting &setting, long *first, long *last)
+{
+    const conversion_setting &row = conversion_settings_table[setting.row];
+    double steps = setting.grid_steps_per_unit;
+    *first = (long)std::ceil(row.low * steps);
+    if (!setting_accepts(row, grid_value(*first, steps)))
+        ++*first;
+    *last = (long)std::floor(row.high * steps);
+    if (!setting_accepts(row, grid_value(*last, steps)))
+        --*last;
+}
+
+/* Phase comments of the search: the grid is walked in the direction that
+ * removes errors, from the set value (which counted some) to the end of
+ * the accepted range (which must count none), and bisected between. */
+report_advice_value advise(advice_search *search, const advised_setting &setting)
+{
+    report_advice_value advice;
+    double steps = setting.grid_steps_per_unit;
+    double set = (double)(valtor.settings.*setting.field);
+    long first = 0, last = 0;
+    accepted_grid(setting, &first, &last);
+    /* Grid points as steps away from the set value: near is the last
+     * point known to count errors (the set value itself at the start,
+     * stood for by the point just behind it), far the end of the range. */
+    int direction = setting.upward ? 1 : -1;
+    long far = setting.upward ? last : first;
+    long near = setting.upward ? (long)std::floor(set * steps) : (long)std::ceil(set * steps);
+    if (setting.upward ? grid_value(near, steps) > set : grid_value(near, steps) < set)
+        near -= direction;
+    if ((far - near) * direction <= 0) {
+        advice.why_none = "no_value_in_range";
+        return advice;
+    }
+    int errors = errors_at(search, setting, far);
+    if (errors < 0) {
+        advice.why_none = "source_unread";
+        return advice;
+    }
+    if (errors > 0) {
+        advice.why_none = "no_value_in_range";
+        return advice;
+    }
+    /* Bisection: near counts errors (or is the set value), far none. */
+    while ((far - near) * direction > 1) {
+        long middle = near + (far - near) / 2;
+        int counted = errors_at(search, setting, middle);
+        if (counted < 0) {
+            advice.why_none = "source_unread";
+            return advice;
+        }
+        if (counted == 0)
+            far = middle;
+        else
+            near = middle;
+    }
+    /* The check: none at the value, some one step short of it (counted
+     * again where the step short is the set value's own neighbour). */
+    int short_errors = errors_at(search, setting, far - direction);
+    if (short_errors <= 0) {
+        advice.why_none = short_errors < 0 ? "source_unread" : "not_monotone";
+        return advice;
+    }
+    advice.found = 1;
+    advice.value = grid_value(far, steps);
+    advice.errors_one_step_short = short_errors;
+    return advice;
+}
+
+} // namespace
+
+void work_out_settings_advice(const char *source_path, report_advice *advice)
+{
+    /* What the real run leaves for its results. */
+    const conversion_settings settings = valtor.settings;
+    const int32_t error_count = valtor.error_count;
+    const converter_state &s = valtor.state;
+    const float sums[3] = {s.sum_x, s.sum_y, s.sum_z};
+    const float times[2] = {s.program_time, s.program_time2};
+
+    const advised_setting acceleration = {SETTING_ACCELERATION, &conversion_settings::acceleration,
+                                          100.0, 1};
+    const advised_setting arc_distance = {SETTING_ARC_DISTANCE,
+                                          &conversion_settings::arc_brake_distance, 1000.0, 0};
+    const advised_setting reverse = {SETTING_REVERSE, &conversion_settings::reverse_feed_limit,
+                                     1.0, 1};
+    advice_search search = {source_path, 0};
+    advice->acceleration = advise(&search, acceleration);
+    advice->arc_brake_distance = advise(&search, arc_distance);
+    advice->reverse_feed = advise(&search, reverse);
+    advice->conversions = search.conversions;
+    advice->worked_out = 1;
+
+    valtor.settings = settings;
+    valtor.error_count = error_count;
+    valtor.state.sum_x = sums[0];
+    valtor.state.sum_y = sums[1];
+    valtor.state.sum_z = sums[2];
+    valtor.state.program_time = times[0];
+    valtor.state.program_time2 = times[1];
+}
