@@ -18,6 +18,7 @@
 # Inputs are linked into OUT_DIR under short names, so no absolute path
 # reaches the outputs.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/post_options.bash"
 absolute() { case $1 in /*) printf '%s' "$1" ;; *) printf '%s/%s' "$PWD" "$1" ;; esac; }
 h33host=$(absolute "$1") h33gen=$(absolute "$2") data=$(absolute "$3") realdata=""
 [ "$4" = - ] || realdata=$(absolute "$4")
@@ -34,20 +35,8 @@ stamp='[A-Z][a-z][a-z] [A-Z][a-z][a-z] [ 0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0
 # records the options as the case gives them.
 run_case() { # NAME OPTIONS...
     local name=$1; shift
-    local given="$*" param=(100 1200 50 5 50) others=()
-    while [ $# -gt 0 ]; do
-        case $1 in
-        --reverse) param[0]=$2; shift 2 ;;
-        --max-feed) param[1]=$2; shift 2 ;;
-        --acc) param[2]=$2; shift 2 ;;
-        --centripetal) param[3]=$2; shift 2 ;;
-        --arc-dist) param[4]=$2; shift 2 ;;
-        *) others+=("$1"); shift ;;
-        esac
-    done
-    local IFS=,
-    local param_list="${param[*]}"
-    unset IFS
+    local given="$*" param_list others=()
+    split_post_options "$@"
     rm -rf tmp && mkdir tmp
     local status=0
     "$h33host" convert "$name.src" "$name.up" --temp-dir tmp ${others[@]+"${others[@]}"} \

@@ -13,6 +13,7 @@
 # reports of a case are asked for together, as one run; each source is
 # linked into OUT_DIR as NAME.src, so the reports name NAME.src and NAME.up.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/post_options.bash"
 absolute() { case $1 in /*) printf '%s' "$1" ;; *) printf '%s/%s' "$PWD" "$1" ;; esac; }
 bin=$(absolute "$1") data=$(absolute "$2") realdata=""
 [ "$3" = - ] || realdata=$(absolute "$3")
@@ -26,20 +27,8 @@ settings=("" "--acc 5" "--acc 1" "--arc-dist 0.16" "--feed-code OFF --seqno 1")
 # in as the MOM array a post sets, as the golden outputs have them.
 run_case() {
     local name=$1 source=$2; shift 2
-    local given="$*" param=(100 1200 50 5 50) others=()
-    while [ $# -gt 0 ]; do
-        case $1 in
-        --reverse) param[0]=$2; shift 2 ;;
-        --max-feed) param[1]=$2; shift 2 ;;
-        --acc) param[2]=$2; shift 2 ;;
-        --centripetal) param[3]=$2; shift 2 ;;
-        --arc-dist) param[4]=$2; shift 2 ;;
-        *) others+=("$1"); shift ;;
-        esac
-    done
-    local IFS=,
-    local param_list="${param[*]}"
-    unset IFS
+    local given="$*" param_list others=()
+    split_post_options "$@"
     ln -sf "$source" "$name.src"
     rm -rf "tmp_$name" && mkdir "tmp_$name"
     local status=0
@@ -88,7 +77,7 @@ one_case() {
         run_case "$name" "$source" $opts
     fi
 }
-export -f run_case one_case
+export -f split_post_options run_case one_case
 export bin
 list_cases | while IFS=$'\t' read -r name source opts; do
     if [ -z "$cases_file" ] || grep -qx -- "$name" "$cases_file"; then
