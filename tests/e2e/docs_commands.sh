@@ -2,11 +2,14 @@
 # Every command in a ```sh block of README.md and docs/*.md runs as written:
 # each document's commands run in order (so one may use what an earlier one
 # made) in a scratch folder of their own, where examples/ is the project's
-# and build/bin/ is this build's bin folder (also first on PATH, so that a
-# bare "h33host" is this one), with an empty standard input and a private
-# HOME.  Each must exit 0, unless its line carries a marker, a comment that
-# the shell ignores:
+# and build/bin/ is this build's bin folder, with an empty standard input
+# and a private HOME.  h33host is on no PATH but the one README.md tells a
+# reader to set (its line marked "# docs-test: path"), which runs before
+# every command as the reader's shell would have it.  Each must exit 0,
+# unless its line carries a marker, a comment that the shell ignores:
 #
+#   COMMAND   # docs-test: path (WHY)     README's PATH setting: run before
+#                                         every command, not on its own
 #   COMMAND   # docs-test: skip (WHY)     not run here (say why beside it)
 #   COMMAND   # docs-test: exit N (WHY)   must exit with status N
 #   COMMAND   # docs-test: tcl            runs a post script: not run in a
@@ -21,7 +24,13 @@ enter_work
 rm -rf scratch
 mkdir scratch
 bin=$H33_BIN
-export PATH="$bin:$PATH"
+# No h33host on the PATH the test was given: the docs' own PATH line must
+# be what finds it.
+PATH=$(printf '%s' "$PATH" | tr ':' '\n' | while read -r dir; do
+    [ -n "$dir" ] && [ ! -e "$dir/h33host" ] && printf '%s:' "$dir"; done)
+PATH=${PATH%:}
+export PATH
+! command -v h33host >/dev/null || fail "an h33host stands on the PATH: $(command -v h33host)"
 
 # The commands of one document, each as "LINE<TAB>COMMAND" on one line of
 # the list, continuation lines joined.
@@ -40,6 +49,11 @@ commands_of() {
         }' "$1"
 }
 
+# README's PATH line, the one the docs say a reader runs once per shell.
+path_command=$(commands_of "$H33_SRC/README.md" | grep -F '# docs-test: path' | cut -f2- || true)
+[ "$(printf '%s\n' "$path_command" | grep -c .)" = 1 ] ||
+    fail "README.md has not exactly one command marked '# docs-test: path'"
+
 checked=0
 skipped=0
 for doc in "$H33_SRC/README.md" "$H33_SRC"/docs/*.md; do
@@ -50,6 +64,7 @@ for doc in "$H33_SRC/README.md" "$H33_SRC"/docs/*.md; do
     ln -s "$bin" "$folder/build/bin"
     while IFS=$'\t' read -r line command; do
         case_name="${doc#"$H33_SRC"/}:$line"
+        [[ "$command" =~ \#\ docs-test:\ path ]] && continue
         if [[ "$command" =~ \#\ docs-test:\ skip ]]; then
             [[ "$command" =~ \#\ docs-test:\ skip\ \(.+\) ]] || fail "a skip without its reason: $command"
             skipped=$((skipped + 1))
@@ -68,7 +83,8 @@ for doc in "$H33_SRC/README.md" "$H33_SRC"/docs/*.md; do
             want=${BASH_REMATCH[1]}
         fi
         set +e
-        ( cd "$folder" && HOME="$folder/home" XDG_CONFIG_HOME= timeout 300 bash -c "$command" \
+        ( cd "$folder" && HOME="$folder/home" XDG_CONFIG_HOME= timeout 300 bash -c "$path_command
+$command" \
               </dev/null >"$H33_WORK/out.txt" 2>"$H33_WORK/err.txt" )
         status=$?
         set -e
