@@ -47,8 +47,9 @@ else
   # ---- < NUL: no console
   cp "$SRC/examples/kesvan.dlg" "$c/post/"
   in_console stdin_nul \
-    "$host --env UGII_CAM_POST_DIR=$(win_path "$c/post")\\ --mom-out $(win_path "$c/dialog.mom") kesvan < NUL > $(win_path "$c/dialog.out") 2> $(win_path "$c/dialog.err")" \
+    "$host --verbose --env UGII_CAM_POST_DIR=$(win_path "$c/post")\\ --mom-out $(win_path "$c/dialog.mom") kesvan < NUL > $(win_path "$c/dialog.out") 2> $(win_path "$c/dialog.err")" \
     "$host convert $(win_path "$c/no-such.ptp") $(win_path "$c/no-such.h33") --temp-dir $(win_path "$c") < NUL > $(win_path "$c/box.out") 2> $(win_path "$c/box.err")"
+  # The dialog's trace (system-log lines) reaches standard error with --verbose.
   check console.nul.dialog.ran "the dialog did not run (see $c/dialog.err)" grep -q 'mom_mode_load_dir_dlg' "$c/dialog.err"
   check console.nul.dialog.prompt "the dialog prompted at the NUL device: $(grep -a -m1 'dialog>' "$c/dialog.err")" \
     bash -c "! grep -aq 'dialog>' '$c/dialog.err'"
