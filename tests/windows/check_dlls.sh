@@ -1,6 +1,8 @@
 # Windows tests, a: the DLL tables (sourced by tests/windows/run.sh).
-# The format, export and import tables of the plug-in DLLs, and that no
-# image needs the compiler's run-time DLLs (objdump -p).
+# The format, export and import tables of the plug-in DLLs, that no image
+# needs the compiler's run-time DLLs (objdump -p), that docs/windows.md's
+# import table is what the images import, and every image's version
+# resource.
 
 # Lowercased names of the DLLs that IMAGE imports, sorted, one a line.
 imports_of() {
@@ -91,3 +93,20 @@ for image in valtor.dll kesvan.dll libufun.dll libugopenint.dll h33host.exe; do
   check "docs.imports.$image" "docs/windows.md lists [${documented% }], the image imports [${actual% }]" \
     [ "$documented" = "$actual" ]
 done
+
+# Every image carries a version resource with the project's version, as
+# Windows reads it (the probe tests/windows/probes/version_info.cpp).
+version=$(sed -n 's/^project(h33 VERSION \([0-9.]*\) .*/\1/p' "$SRC/CMakeLists.txt")
+mkdir -p "$WORK/version"
+if ! x86_64-w64-mingw32-g++ -O1 -static -o "$WORK/version/version_info.exe" \
+      "$SRC/tests/windows/probes/version_info.cpp" -lversion 2> "$WORK/version/probe.log"; then
+  fail version.probe "the probe did not build (see $WORK/version/probe.log)"
+else
+  for image in valtor.dll kesvan.dll libufun.dll libugopenint.dll h33host.exe; do
+    [ -f "$BIN/$image" ] || { fail "version.$image" "$BIN/$image was not built"; continue; }
+    win "$WORK/version/$image.txt" /dev/null "$WORK/version/version_info.exe" "$BIN/$image"
+    got=$(tr -d '\r' < "$WORK/version/$image.txt" | tr '\n' ';')
+    want="FileVersionNumber $version.0;ProductVersionNumber $version.0;FileVersion $version;ProductVersion $version;OriginalFilename $image;"
+    check "version.$image" "the version resource reads [$got], expected [$want]" [ "$got" = "$want" ]
+  done
+fi
