@@ -6,6 +6,38 @@
 #include "option_values.h"
 #include "setting_table.h"
 
+/* The texts that name the system's own files and what only the Linux
+ * build can do (the Windows build has no Tcl, so no post command). */
+#ifdef _WIN32
+#define POST_USAGE ""
+#define PLUGIN_NAMES                                                                               \
+    "PLUGIN is a path (with a '\\', '/' or ':') or a NAME: NAME.dll beside h33host (else in\n"     \
+    "..\\post from h33host's folder; NAME itself when it ends in .dll),\n"
+#define POST_PLUGIN_CALL ""
+#define HOST_OPTIONS_PLACE "Host options stand before or after PLUGIN and convert.\n"
+#define POST_ENV "\n"
+#define POST_RUN_FILES " and --dialog"
+#define TEMP_VARIABLE "%TEMP%"
+#define POST_FAILED ""
+#define POST_WITHOUT_TCL ""
+#else
+#define POST_USAGE "       h33host [OPTIONS] post SCRIPT.tcl [ARG...]       run a Tcl post script\n"
+#define PLUGIN_NAMES                                                                               \
+    "PLUGIN is a path (with a '/') or a NAME: NAME.so beside h33host (else in ../lib/h33 from\n"   \
+    "h33host's folder; NAME itself when it ends in .so),\n"
+#define POST_PLUGIN_CALL "  In a post script, 'MOM_run_user_function PATH ufusr' calls a plug-in."
+#define HOST_OPTIONS_PLACE                                                                         \
+    "Host options stand before or after PLUGIN and convert, and before post (every word after\n"   \
+    "SCRIPT goes to the script).  "
+#define POST_ENV                                                                                   \
+    "; in a\n"                                                                                     \
+    "                           post run also in the script's env and the process's\n"
+#define POST_RUN_FILES ", --dialog and SCRIPT"
+#define TEMP_VARIABLE "$TEMP"
+#define POST_FAILED "  post: the script failed."
+#define POST_WITHOUT_TCL ", or post without Tcl"
+#endif
+
 namespace {
 
 /* "  --reverse V              above 1, up to 1200 (100)": one line for each
@@ -30,25 +62,19 @@ void print_usage(FILE *stream)
         "usage: h33host [OPTIONS] PLUGIN [OPTIONS]                call PLUGIN's ufusr once, as the "
         "host does\n"
         "       h33host [OPTIONS] convert [OPTIONS] SOURCE DEST  run valtor as a post does after\n"
-        "                                                        writing SOURCE\n"
-        "       h33host [OPTIONS] post SCRIPT.tcl [ARG...]       run a Tcl post script\n"
+        "                                                        writing SOURCE\n" POST_USAGE
         "       h33host settings show|reset                      print or delete the options\n"
         "                                                        dialog's stored settings\n"
         "       h33host --help | --version\n"
-        "\n"
-        "PLUGIN is a path (with a '/') or a NAME: NAME.so (NAME.dll on Windows) beside h33host,\n"
+        "\n" PLUGIN_NAMES
         "e.g. valtor or kesvan.  The plug-in is unloaded after the call when ufusr_ask_unload\n"
-        "returns 1.  In a post script, 'MOM_run_user_function PATH ufusr' calls a plug-in.\n"
-        "\n"
-        "Host options stand before or after PLUGIN and convert, and before post (every word after\n"
-        "SCRIPT goes to the script).  An option's value may also follow '='; '--' ends the "
-        "options.\n"
+        "returns 1." POST_PLUGIN_CALL "\n"
+        "\n" HOST_OPTIONS_PLACE "An option's value may also follow '='; '--' ends the options.\n"
         "  --module N               application module the host reports (default 16, machining)\n"
         "  --set NAME=TEXT          MOM text variable mom_NAME (repeatable)\n"
         "  --set-array NAME=V,V,... MOM double array mom_NAME(0..n-1) (repeatable)\n"
         "  --env NAME=VALUE         host environment variable, looked up before the process\n"
-        "                           environment (e.g. UGII_TEMP_DIR, UGII_CAM_POST_DIR); in a\n"
-        "                           post run also in the script's env and the process's\n"
+        "                           environment (e.g. UGII_TEMP_DIR, UGII_CAM_POST_DIR)" POST_ENV
         "  --filebox PATH           the file box accepts PATH\n"
         "  --filebox-cancel         the file box is cancelled\n"
         "  --menu V1,...            the parameter menu accepts these values (1 to 14; items\n"
@@ -68,7 +94,7 @@ void print_usage(FILE *stream)
         "  --version                the version of h33host and the plug-ins\n"
         "Without --filebox/--menu/--dialog a dialog prompts when standard input is a terminal\n"
         "and is cancelled otherwise.  No two of SOURCE, DEST, the run log, --report,\n"
-        "--listing, --transcript, --mom-out, --dialog and SCRIPT may be the same file.\n"
+        "--listing, --transcript, --mom-out" POST_RUN_FILES " may be the same file.\n"
         "\n"
         "Options of convert (after 'convert', before, between or after SOURCE and DEST), each\n"
         "a plain decimal number in the range of the interactive parameter menu:\n",
@@ -85,7 +111,8 @@ void print_usage(FILE *stream)
         "  --messages ON|OFF        mom_valtor_output_mes (ON)\n"
         "  --part NAME              mom_part_name (not set without it)\n"
         "  --temp-dir DIR           host UGII_TEMP_DIR, an existing folder (else --env\n"
-        "                           UGII_TEMP_DIR, else $TEMP, else the system's temporary\n"
+        "                           UGII_TEMP_DIR, else " TEMP_VARIABLE
+        ", else the system's temporary\n"
         "                           directory); the run log is DIR/n33.log\n"
         "  --report FILE            also write the conversion report to FILE, in the format\n"
         "                           of its extension (.json, .csv, .html); repeatable, each\n"
@@ -99,11 +126,11 @@ void print_usage(FILE *stream)
         "Exit status:\n"
         "  0  success\n"
         "  1  convert: the run finished but valtor counted errors (mom_valtor_error_count);\n"
-        "     the converted program must not be used.  post: the script failed.\n"
+        "     the converted program must not be used." POST_FAILED "\n"
         "  2  bad usage (a value malformed or out of range, two of the run's files that are one\n"
         "     file, DEST '-', a pipe or a folder, a --temp-dir that is no folder), a plug-in\n"
         "     that is missing, not loadable or without its entry, an output file that cannot\n"
-        "     be written, or post without Tcl\n"
+        "     be written" POST_WITHOUT_TCL "\n"
         "  3  convert: the conversion failed (mom_valtor_error not 0, or it or\n"
         "     mom_valtor_error_count not written), or a --report FILE was not written\n",
         stream);

@@ -2,7 +2,7 @@
 # folder (sourced by tests/windows/run.sh): NAME.dll beside itself, then in
 # ..\post (the zip's layout); NAME.dll in any letter case is that file, not
 # NAME.dll.dll; a missing plug-in's message names both files, with
-# backslashes only.
+# backslashes only; and --help names the Windows files.
 
 l=$WORK/lookup
 mkdir -p "$l/tree/h33host" "$l/tree/post"
@@ -29,5 +29,21 @@ else
     elif ! grep -q 'SPEED_LIMIT, FEED_MAX' "$l/$name.err"; then fail "lookup.$name" "valtor did not run"
     elif ! cmp -s "$l/valtor.err" "$l/$name.err"; then fail "lookup.$name" "not the call of valtor"
     else pass "lookup.$name"; fi
+  done
+fi
+
+# --help names the Windows build's own files and leaves out what it cannot
+# do (post, which needs Tcl).
+if [ -f "$WIN_HOST" ]; then
+  win "$l/help.txt" "$l/help.err" "$WIN_HOST" --help
+  rc=$?
+  tr -d '\r' < "$l/help.txt" > "$l/help.lf"
+  check help.status "status $rc, expected 0" [ "$rc" = 0 ]
+  for text in 'NAME.dll beside h33host' '..\post' '%TEMP%' 'PLUGIN and convert.'; do
+    check "help.says.$text" "--help does not say '$text'" grep -qF -- "$text" "$l/help.lf"
+  done
+  for text in '.so' '$TEMP' 'post SCRIPT' 'Tcl post' 'without Tcl' 'post run' 'post:' '../lib'; do
+    check "help.not.$text" "--help says '$text': $(grep -F -m1 -- "$text" "$l/help.lf")" \
+      bash -c '! grep -qF -- "$1" "$2"' _ "$text" "$l/help.lf"
   done
 fi
