@@ -27,11 +27,13 @@
 #   console      h33host.exe in a real console: --raw keeps its code page,
 #                `< NUL` is no console (no prompt, no wait);
 #   lookup       where h33host.exe finds a plug-in named without a folder,
-#                and the message naming where it looked;
+#                and the message naming where it looked, and --help;
 #   paths        the files of a run in folders whose names hold spaces and
 #                Cyrillic or accented letters, under a Russian (1251) and a
 #                Western (1252) ANSI code page (wine's code page is set per
-#                run through LC_ALL and LOCPATH: see check_paths.sh).
+#                run through LC_ALL and LOCPATH: see check_paths.sh);
+#   unload       the memory a plug-in leaves in the host's process when it
+#                is unloaded, over 300 calls.
 # lib.sh holds what they share.  The Linux reference is the h33host (and
 # h33gen) in $H33_LINUX_BIN (a bin/ directory) when that is set, else a
 # Linux build made here in BUILD_DIR/linux-ref.  H33_REALDATA names the real
@@ -42,7 +44,7 @@
 # M failed"; the exit status is 1 when anything failed, 2 on bad usage.
 set -u
 
-all_parts=(dlls conversions generated failures interactive run_log kesvan reports console lookup paths)
+all_parts=(dlls conversions generated failures interactive run_log kesvan reports console lookup paths unload)
 if [ $# -lt 1 ] || [ ! -d "$1" ]; then
   echo "usage: bash tests/windows/run.sh BUILD_DIR [${all_parts[*]}]" >&2
   exit 2
