@@ -42,7 +42,16 @@ static void reset_conversion_state(void)
 static void read_source_line(text_line *line)
 {
     line->text = read_source_piece(line->buffer);
-    observe_source_read(line->buffer, line->text);
+    observe_source_read(line, line->text);
+}
+
+/* The look-ahead's line becomes the current one, its origin with it. */
+static void take_next_line(void)
+{
+    converter_state *state = &valtor.state;
+    memcpy(state->current_line.buffer, state->next_line.buffer, block_text_size);
+    state->current_line.text = state->current_line.buffer;
+    state->current_line.origin = state->next_line.origin;
 }
 
 static int is_header_line(const char *line)
@@ -123,13 +132,10 @@ static void shift_window(int32_t written)
         /* Back to the front of the store; the tail lies far behind. */
         memmove(&state->window_store[0], &state->window_store[start],
                 (size_t)moved * sizeof(block_record));
-        observe_window_moved(0, start, moved);
         start = 0;
     }
     state->window_start = start;
     memmove(block_window(moved), tail, (size_t)(window_size - moved) * sizeof(block_record));
-    observe_window_moved(start + moved, (int32_t)(tail - state->window_store),
-                         window_size - moved);
     state->last_index = kept_after_flush;
 }
 
@@ -192,9 +198,7 @@ static int convert_blocks(void)
             observe_program_end();
             state->current_line.text = nullptr;
         } else {
-            memcpy(state->current_line.buffer, state->next_line.buffer, block_text_size);
-            state->current_line.text = state->current_line.buffer;
-            observe_next_becomes_current();
+            take_next_line();
         }
         read_source_line(&state->next_line);
     }

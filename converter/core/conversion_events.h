@@ -51,29 +51,28 @@ enum feed_reason : uint32_t {
 constexpr int feed_reason_count = 12;
 
 /* The observer's side of each event (report/conversion_observer.cpp). */
-void record_source_read(const char *buffer, const char *piece);
+void record_source_read(text_line *line, const char *piece);
 void record_next_folded(void);
-void record_next_becomes_current(void);
 void record_program_end(void);
 void record_header_written(const char *text, size_t length);
 void record_block_written(const block_record *record, size_t length);
-void record_window_moved(int32_t to, int32_t from, int32_t count);
 void record_feed_reason(const char *text, uint32_t reason);
-void record_block_stored(const block_record *record, const float move[3], const float offsets[3],
+void record_block_stored(block_record *record, const float move[3], const float offsets[3],
                          int has_move, int is_arc);
-void record_block_inserted(const block_record *record, int32_t kind);
+void record_block_inserted(block_record *record, int32_t kind);
 void record_backward_lowering(int32_t index, int32_t n, uint32_t reason);
 void record_braking_failure(int32_t n, int32_t arc_index);
 void record_quoted_block(const char *text);
 void record_error(int code, int32_t number, const char *text);
 
 /* ---- conversion_driver.cpp and feed_limit.cpp: the source ------------
- * A piece of the source was read into `buffer` (the current or the next
- * line buffer of converter_state); piece NULL: none was read. */
-inline void observe_source_read(const char *buffer, const char *piece)
+ * A piece of the source was read into `line` (the current or the next
+ * line of converter_state), which gets its origin; piece NULL: none was
+ * read. */
+inline void observe_source_read(text_line *line, const char *piece)
 {
     if (valtor.observer)
-        record_source_read(buffer, piece);
+        record_source_read(line, piece);
 }
 /* The look-ahead steps over the next line (a line that only restates a
  * feed): it is folded, and a new next line is read over it. */
@@ -81,12 +80,6 @@ inline void observe_next_folded(void)
 {
     if (valtor.observer)
         record_next_folded();
-}
-/* The driver takes the next line as the current one. */
-inline void observe_next_becomes_current(void)
-{
-    if (valtor.observer)
-        record_next_becomes_current();
 }
 /* The next line closes the program: a real "END" piece is folded. */
 inline void observe_program_end(void)
@@ -108,12 +101,6 @@ inline void observe_block_written(const block_record *record, size_t length)
     if (valtor.observer)
         record_block_written(record, length);
 }
-/* count records of window_store moved from position `from` to `to`. */
-inline void observe_window_moved(int32_t to, int32_t from, int32_t count)
-{
-    if (valtor.observer)
-        record_window_moved(to, from, count);
-}
 
 /* ---- feed_limit.cpp and backward_braking.cpp: the feeds -------------------
  * The line whose text is `text` (the current line, the next line or a
@@ -123,16 +110,17 @@ inline void observe_feed_reason(const char *text, uint32_t reason)
     if (valtor.observer)
         record_feed_reason(text, reason);
 }
-/* The current line was stored as `record`, with its move. */
-inline void observe_block_stored(const block_record *record, const float move[3],
+/* The current line was stored as `record` (which takes its origin), with
+ * its move. */
+inline void observe_block_stored(block_record *record, const float move[3],
                                  const float offsets[3], int has_move, int is_arc)
 {
     if (valtor.observer)
         record_block_stored(record, move, offsets, has_move, is_arc);
 }
 /* A braking (line_corner_braking) or stop (line_stop) block was inserted
- * as `record`. */
-inline void observe_block_inserted(const block_record *record, int32_t kind)
+ * as `record`, which gets an origin of its own. */
+inline void observe_block_inserted(block_record *record, int32_t kind)
 {
     if (valtor.observer)
         record_block_inserted(record, kind);

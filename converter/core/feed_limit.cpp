@@ -153,7 +153,7 @@ static char *read_following_line(void)
     text_line *line = &valtor.state.next_line;
     observe_next_folded();
     char *piece = read_source_piece(line->buffer);
-    observe_source_read(line->buffer, piece);
+    observe_source_read(line, piece);
     if (piece != nullptr)
         return line->buffer;
     strcpy(line->buffer, "END");

@@ -29,10 +29,19 @@ struct conversion_settings {
     int32_t feed_coding;            /* 1: feeds as H33 feed codes */
 };
 
+/* Where a text came from, for the report: the report's block of the line
+ * (its source line and piece, its reasons, the feed before a lowering and
+ * the block it was braked for are kept there).  0 without a report; the
+ * report sets it when the text is read or a block is inserted, and it
+ * moves with the text: in a record's copies and moves, and with the line
+ * the driver takes from the look-ahead (take_next_line). */
+typedef int64_t report_block_id;
+
 struct block_record {
     char text[block_text_size]; /* the block as it will be written, with its line feed */
     int32_t feed;               /* mm/min */
     float length;               /* mm, of the straight move; 0 without a move */
+    report_block_id origin;     /* the report's block of the text, 0: none */
 };
 
 /* A line buffer with its present/absent mark: `text` is NULL when absent,
@@ -40,6 +49,7 @@ struct block_record {
 struct text_line {
     char buffer[block_text_size];
     char *text;
+    report_block_id origin; /* the report's block of the text, 0: none */
 };
 
 /* The words of one block read in a single pass: for each upper-case letter,
@@ -186,7 +196,7 @@ inline block_record *block_window(int32_t index)
     return &valtor.state.window_store[valtor.state.window_start + index];
 }
 /* Puts block_window at the front of the store with its window_size
- * records empty: no text, feed 0, length 0 (valtor_state.cpp). */
+ * records empty: no text, feed 0, length 0, no origin (valtor_state.cpp). */
 void clear_block_window(void);
 
 #endif

@@ -13,5 +13,6 @@ void clear_block_window(void)
         record->text[0] = '\0';
         record->feed = 0;
         record->length = 0.0f;
+        record->origin = 0;
     }
 }

@@ -83,8 +83,6 @@ static_assert(block_pool_size >= window_size + 4 && (block_pool_size & (block_po
 struct conversion_observer {
     conversion_record *record;
     observed_block pool[block_pool_size];
-    int64_t current_id, next_id;         /* the blocks of the two line buffers */
-    int64_t slot_ids[window_store_size]; /* the block of each record */
     int64_t last_id;
     /* The source as read: lines begun, whether the last piece left its line
      * open, the source's modal feed. */
@@ -315,19 +313,18 @@ static observed_block *new_block(int64_t *id)
 
 static observed_block *block_of_record(const block_record *record)
 {
-    return block_of_id(valtor.observer->slot_ids[record - valtor.state.window_store]);
+    return block_of_id(record->origin);
 }
 
 /* The observed block that follows `text`: the current or next line
  * buffer, or a record of window_store; NULL for any other text. */
 static observed_block *block_of_text(const char *text)
 {
-    conversion_observer *o = valtor.observer;
     converter_state *state = &valtor.state;
     if (text == state->current_line.buffer)
-        return block_of_id(o->current_id);
+        return block_of_id(state->current_line.origin);
     if (text == state->next_line.buffer)
-        return block_of_id(o->next_id);
+        return block_of_id(state->next_line.origin);
     const char *store = (const char *)state->window_store;
     if (text >= store && text < store + sizeof state->window_store)
         return block_of_record(&state->window_store[(size_t)(text - store) / sizeof(block_record)]);
@@ -348,12 +345,12 @@ static int read_f_value(const char *text, int32_t *value)
     return 1;
 }
 
-void record_source_read(const char *buffer, const char *piece)
+void record_source_read(text_line *line, const char *piece)
 {
     guarded([&] {
         conversion_observer *o = valtor.observer;
-        bool is_next = buffer != valtor.state.current_line.buffer;
-        int64_t *id = is_next ? &o->next_id : &o->current_id;
+        bool is_next = line != &valtor.state.current_line;
+        int64_t *id = &line->origin;
         if (is_next)
             o->next_is_real = piece != nullptr;
         *id = 0;
@@ -455,14 +452,14 @@ void record_next_folded(void)
         conversion_observer *o = valtor.observer;
         if (!o->next_is_real)
             return;
-        const observed_block *next = block_of_id(o->next_id);
+        const observed_block *next = block_of_id(valtor.state.next_line.origin);
         report_folded_line folded = {next->line.src_line, folded_feed_line, 0, 0};
         /* The lines after it that state no feed run at the feed before it. */
         if (read_f_value(next->source_text, &folded.feed))
             o->modal_reasons |= reason_feed_line_skipped;
         /* The folded lines just before it name the line after it as their
          * next line, as it does. */
-        observed_block *block = block_of_id(o->next_id);
+        observed_block *block = block_of_id(valtor.state.next_line.origin);
         if (block->referenced)
             pass_folded_references(block);
         if (o->folded_count == 0)
@@ -473,16 +470,10 @@ void record_next_folded(void)
          * and as the newest its id is given again. */
         if (block->referenced)
             resolve_references(block, 0);
-        if (o->next_id == o->last_id)
+        if (valtor.state.next_line.origin == o->last_id)
             o->last_id--;
-        o->next_id = 0;
+        valtor.state.next_line.origin = 0;
     });
-}
-
-void record_next_becomes_current(void)
-{
-    conversion_observer *o = valtor.observer;
-    o->current_id = o->next_id;
 }
 
 void record_program_end(void)
@@ -491,7 +482,7 @@ void record_program_end(void)
         conversion_observer *o = valtor.observer;
         if (!o->next_is_real)
             return;
-        report_folded_line folded = {block_of_id(o->next_id)->line.src_line, folded_end_line, 0, 0};
+        report_folded_line folded = {block_of_id(valtor.state.next_line.origin)->line.src_line, folded_end_line, 0, 0};
         o->record->folded.push_back(folded);
     });
 }
@@ -582,7 +573,7 @@ static void observe_output(observed_block *block, const char *text, size_t lengt
 void record_header_written(const char *text, size_t length)
 {
     guarded([&] {
-        observe_output(block_of_id(valtor.observer->current_id), text, length, line_header);
+        observe_output(block_of_id(valtor.state.current_line.origin), text, length, line_header);
     });
 }
 
@@ -595,12 +586,6 @@ void record_block_written(const block_record *record, size_t length)
     });
 }
 
-void record_window_moved(int32_t to, int32_t from, int32_t count)
-{
-    int64_t *ids = valtor.observer->slot_ids;
-    std::memmove(&ids[to], &ids[from], (size_t)count * sizeof ids[0]);
-}
-
 void record_feed_reason(const char *text, uint32_t reason)
 {
     observed_block *block = block_of_text(text);
@@ -608,11 +593,11 @@ void record_feed_reason(const char *text, uint32_t reason)
         block->line.reasons |= reason;
 }
 
-void record_block_stored(const block_record *record, const float move[3], const float offsets[3],
+void record_block_stored(block_record *record, const float move[3], const float offsets[3],
                           int has_move, int is_arc)
 {
     conversion_observer *o = valtor.observer;
-    observed_block *block = block_of_id(o->current_id);
+    observed_block *block = block_of_id(valtor.state.current_line.origin);
     report_line *line = &block->line;
     line->motion = valtor.state.motion_mode;
     line->plane = valtor.state.active_plane;
@@ -643,14 +628,13 @@ void record_block_stored(const block_record *record, const float move[3], const 
         o->saved_reasons = o->modal_reasons;
         o->modal_reasons = reason_short_move;
     }
-    o->slot_ids[record - valtor.state.window_store] = o->current_id;
+    record->origin = valtor.state.current_line.origin;
 }
 
-void record_block_inserted(const block_record *record, int32_t kind)
+void record_block_inserted(block_record *record, int32_t kind)
 {
-    conversion_observer *o = valtor.observer;
     const observed_block *before = block_of_record(record - 1);
-    observed_block *block = new_block(&o->slot_ids[record - valtor.state.window_store]);
+    observed_block *block = new_block(&record->origin);
     block->line.kind = kind;
     block->line.motion = before->line.motion;
     block->line.plane = before->line.plane;
