@@ -12,7 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 targets=("$@")
 if [ ${#targets[@]} = 0 ]; then
     targets=(fuzz_block_words fuzz_conversion fuzz_time_estimate fuzz_settings_store
-             fuzz_dialog_template fuzz_command_line)
+             fuzz_dialog_template fuzz_command_line fuzz_report_writers)
 fi
 
 for target in "${targets[@]}"; do

@@ -48,8 +48,10 @@ int feed_class_of(const feed_scale *scale, int32_t feed)
 {
     if (feed <= 0)
         return 0;
-    int k = (int)std::floor((double)feed / scale->step);
-    return std::min(k, feed_class_count - 1);
+    /* Compared before the conversion: a feed far above the scale's top
+     * gives a quotient no int holds. */
+    double k = std::floor((double)feed / scale->step);
+    return k < feed_class_count - 1 ? (int)k : feed_class_count - 1;
 }
 
 void line_path_points(const report_line &line, const float start[3], std::vector<float> *points)

@@ -612,6 +612,9 @@ TEST(ReportPlot, FeedClassesCoverTheHighestFeedInRoundSteps)
     const std::vector<scale_case> cases = {
         {1200, 0, 0},    {1200, 149, 0},   {1200, 150, 1}, {1200, 1199, 7},
         {1200, 1200, 7}, {1200, 99999, 7}, {1200, -5, 0},
+        // The highest feed 1 (or none) gives a step of 0.15: the largest
+        // feed is 1.4e10 steps, far beyond an int, and in the last class.
+        {1, 2147483647, 7}, {0, 2147483647, 7},
     };
     for (const scale_case &c : cases) {
         feed_scale scale = make_feed_scale(c.highest);
