@@ -5,6 +5,7 @@
 #include "report_files.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstring>
 #include <new>
 #include <string>
@@ -13,8 +14,24 @@
 #include "output_replacement.h"
 #include "report_html.h"
 #include "report_format.h"
+#include "run_log.h"
 
 namespace {
+
+/* A reason into problem[size], cut when it is too long (as every message
+ * is). */
+void say(char *problem, size_t size, const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(gnu_printf, 3, 4)))
+#endif
+    ;
+void say(char *problem, size_t size, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    format_message(problem, size, format, args);
+    va_end(args);
+}
 
 /* What a refused path is the same file as, for its message. */
 const char *const taken_roles[] = {"исходная программа", "выходная программа",
@@ -26,8 +43,8 @@ int check_report_path(const char *path, const char *const taken[], int taken_cou
                       const report_file_set *set, char *problem, size_t size)
 {
     if (report_format_of(path) == format_unknown) {
-        snprintf(problem, size,
-                 "отчёт %s не записан: формат не задан расширением (.json, .csv или .html)", path);
+        say(problem, size,
+            "отчёт %s не записан: формат не задан расширением (.json, .csv или .html)", path);
         return -1;
     }
     for (int k = 0; k < taken_count; k++) {
@@ -36,25 +53,24 @@ int check_report_path(const char *path, const char *const taken[], int taken_cou
         const char *role = k < (int)(sizeof taken_roles / sizeof taken_roles[0])
                                ? taken_roles[k]
                                : "файл преобразования";
-        snprintf(problem, size, "отчёт %s не записан: это тот же файл, что и %s (%s)", path,
-                 role, taken[k]);
+        say(problem, size, "отчёт %s не записан: это тот же файл, что и %s (%s)", path, role,
+            taken[k]);
         return -1;
     }
     for (int k = 0; k < set->count; k++) {
         const char *earlier = set->files[k].path;
         if (names_same_destination(path, earlier)) {
-            snprintf(problem, size, "отчёт %s не записан: это тот же файл, что и отчёт %s", path,
-                     earlier);
+            say(problem, size, "отчёт %s не записан: это тот же файл, что и отчёт %s", path,
+                earlier);
             return -1;
         }
     }
     if (std::strlen(path) >= (size_t)path_capacity) {
-        snprintf(problem, size, "отчёт не записан: путь длиннее %d символов", path_capacity - 1);
+        say(problem, size, "отчёт не записан: путь длиннее %d символов", path_capacity - 1);
         return -1;
     }
     if (set->count == report_files_max) {
-        snprintf(problem, size, "отчёт %s не записан: отчётов больше %d", path,
-                 report_files_max);
+        say(problem, size, "отчёт %s не записан: отчётов больше %d", path, report_files_max);
         return -1;
     }
     return 0;
@@ -68,12 +84,10 @@ int open_report_file(report_file_set *set, const char *path, char *problem, size
     int kind = path_kind(path);
     if (begin_replacement(&report->replacement, path, &report->file) != 0) {
         if (kind == path_other)
-            snprintf(problem, size,
-                     "отчёт %s не записан: это не обычный файл (папка, канал или устройство)",
-                     path);
+            say(problem, size,
+                "отчёт %s не записан: это не обычный файл (папка, канал или устройство)", path);
         else
-            snprintf(problem, size, "отчёт %s не записан: файл не создан (%s)", path,
-                     strerror(errno));
+            say(problem, size, "отчёт %s не записан: файл не создан (%s)", path, strerror(errno));
         return -1;
     }
     report->format = report_format_of(path);
@@ -123,11 +137,11 @@ int begin_report_files(report_file_set *set, const char *paths, const char *cons
         size_t length = end != nullptr ? (size_t)(end - start) : std::strlen(start);
         if (length > 0) {
             std::string path(start, length);
-            if ((check_report_path(path.c_str(), taken, taken_count, set, reason,
-                                   sizeof reason) != 0 ||
+            if ((check_report_path(path.c_str(), taken, taken_count, set, reason, sizeof reason) !=
+                     0 ||
                  open_report_file(set, path.c_str(), reason, sizeof reason) != 0) &&
                 status == 0) {
-                snprintf(problem, size, "%s", reason);
+                say(problem, size, "%s", reason);
                 status = -1;
             }
         }
@@ -208,7 +222,7 @@ int finish_report_files(report_file_set *set, const conversion_record &record, c
         if (failure != nullptr) {
             abandon_replacement(&report->replacement, &report->file);
             if (status == 0)
-                snprintf(problem, size, "отчёт %s не записан: %s", report->path, failure);
+                say(problem, size, "отчёт %s не записан: %s", report->path, failure);
             status = -1;
         }
     }
