@@ -32,7 +32,7 @@ static void put_fixed_member(report_output *out, const char *key, double value, 
     if (!first)
         put_char(out, ',');
     put_key(out, key);
-    put_fixed(out, value, decimals, true);
+    put_json_fixed(out, value, decimals);
 }
 static void put_integer_member(report_output *out, const char *key, int64_t value,
                                bool first = false)
@@ -133,7 +133,7 @@ static char *append_triple(char *p, const float v[3])
     for (int k = 0; k < 3; k++) {
         if (k > 0)
             *p++ = ',';
-        p = append_fixed(p, v[k], length_decimals, true);
+        p = append_json_fixed(p, v[k], length_decimals);
     }
     *p++ = ']';
     return p;
@@ -163,7 +163,7 @@ static void put_line(report_output *out, const report_line &l, const report_line
         p = append_triple(p, l.offsets_mm);
     }
     p = append_literal(p, ",\"length_mm\":");
-    p = append_fixed(p, l.length_mm, length_decimals, true);
+    p = append_json_fixed(p, l.length_mm, length_decimals);
     p = append_literal(p, ",\"programmed_feed_mm_min\":");
     p = append_integer(p, l.programmed_feed);
     p = append_literal(p, ",\"feed_mm_min\":");
@@ -182,7 +182,7 @@ static void put_line(report_output *out, const report_line &l, const report_line
         p = append_integer(p, l.braked_for_line);
     }
     p = append_literal(p, ",\"time_s\":");
-    p = append_fixed(p, l.time_s, time_decimals, true);
+    p = append_json_fixed(p, l.time_s, time_decimals);
     *p++ = '}';
     commit_report(out, p);
 }

@@ -194,6 +194,24 @@ void put_fixed(report_output *out, double value, int decimals, bool null_when_no
                                     null_when_not_finite));
 }
 
+char *append_json_fixed(char *p, double value, int decimals)
+{
+    char *start = p;
+    p = append_fixed(p, value, decimals, true);
+    if (*start != '-')
+        return p;
+    for (const char *c = start + 1; c < p; c++)
+        if (*c != '0' && *c != '.')
+            return p;
+    std::memmove(start, start + 1, (size_t)(p - start - 1));
+    return p - 1;
+}
+
+void put_json_fixed(report_output *out, double value, int decimals)
+{
+    commit_report(out, append_json_fixed(reserve_report(out, report_number_max), value, decimals));
+}
+
 void put_json_string(report_output *out, const std::string &text)
 {
     put_char(out, '"');

@@ -42,6 +42,8 @@ void put_integer(report_output *out, int64_t value);
  * for an infinite or NaN number when `null_when_not_finite`, else as
  * printf writes those ("inf", "nan"). */
 void put_fixed(report_output *out, double value, int decimals, bool null_when_not_finite);
+/* A number as append_json_fixed writes it. */
+void put_json_fixed(report_output *out, double value, int decimals);
 /* A JSON string with its quotes: '"', '\\' and control characters
  * escaped, strictly valid UTF-8 sequences as they are, and any other byte
  * as \ufffd (report_text.h). */
@@ -109,6 +111,10 @@ char *append_reason_names(char *p, uint32_t reasons, const report_line_names &na
                           char separator, bool quoted);
 /* At most report_number_max - 1 characters. */
 char *append_fixed(char *p, double value, int decimals, bool null_when_not_finite);
+/* A number of the JSON report: append_fixed's text with "null" for an
+ * infinite or NaN number, and a zero without a sign ("0.00" where printf
+ * writes "-0.00" for a negative zero or a small negative number). */
+char *append_json_fixed(char *p, double value, int decimals);
 
 /* The streamed formats (report_json.cpp, report_csv.cpp): the text before
  * the first line, one output line (lines_before: how many the report has

@@ -405,4 +405,24 @@ TEST(ReportNumbers, FixedTextsAreThoseOfPrintf)
     EXPECT_EQ(printf_text(-INFINITY, 3), fixed_text(-INFINITY, 3, false));
 }
 
+// The JSON's numbers: printf's, but a zero never signed.
+TEST(ReportNumbers, JsonZerosHaveNoSign)
+{
+    struct json_case {
+        double value;
+        int decimals;
+        const char *expected;
+    };
+    const json_case cases[] = {
+        {-0.0, 2, "0.00"},  {-0.001, 2, "0.00"}, {-0.004, 2, "0.00"}, {-0.006, 2, "-0.01"},
+        {-0.4, 0, "0"},     {-0.6, 0, "-1"},     {-1.5, 1, "-1.5"},   {0.0, 3, "0.000"},
+        {-1e-300, 9, "0.000000000"}, {-10.0, 0, "-10"}, {INFINITY, 3, "null"}, {-INFINITY, 3, "null"},
+    };
+    for (const json_case &c : cases) {
+        char text[report_number_max + 1];
+        char *end = append_json_fixed(text, c.value, c.decimals);
+        EXPECT_EQ(c.expected, std::string(text, end)) << c.value << " with " << c.decimals;
+    }
+}
+
 } // namespace
