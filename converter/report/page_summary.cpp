@@ -471,6 +471,7 @@ void finish_page_summary(page_summary *summary, const conversion_record &run)
     summary->output_path = run.output_path;
     summary->settings = run.settings;
     summary->result = run.result;
+    summary->advice = run.advice;
     summary->source_lines = run.source_lines;
     summary->folded_lines = (int32_t)run.folded.size();
     const page_line *last = recent_line(summary, summary->last_out_line);

@@ -122,6 +122,7 @@ struct page_summary {
     std::string source_path, output_path;
     report_settings settings;
     report_result result;
+    report_advice advice; /* for the advice at the top of the page */
     int32_t source_lines, folded_lines;
 
     /* the lines */
@@ -162,8 +163,8 @@ void page_summary_add_line(page_summary *summary, const report_line &line);
 /* An error place with its errors (indices of place.errors into errors). */
 void page_summary_add_place(page_summary *summary, const report_place &place,
                             const std::vector<report_error> &errors);
-/* The run's paths, settings and results; places that found no line are put
- * at the end of the path. */
+/* The run's paths, settings, results and advice; places that found no line
+ * are put at the end of the path. */
 void finish_page_summary(page_summary *summary, const conversion_record &run);
 
 /* The whole record fed to a summary. */

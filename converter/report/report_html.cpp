@@ -1207,7 +1207,8 @@ void compose_page(const page_summary &summary, std::string *page, page_sink *sin
     write_head(page, summary);
     append(page, "<body>\n<main>\n");
     write_summary(page, summary);
-    /* The advice on the settings, when the report has it, goes here. */
+    /* The advice on the settings (summary.advice, when worked out) goes
+     * here, at the top of the page. */
     spill(page, sink, 0);
     if (summary.line_count > 0 || !failed) {
         write_path_section(page, summary, &table, sink);

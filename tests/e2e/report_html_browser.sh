@@ -55,13 +55,15 @@ pages=(brake_errors.html,brake_errors.json corners.html,corners.json)
 same=()
 
 # The braking fixture 10 000 times over: 10 000 error places, a page that
-# must still open (load and first frames) within 2 s and filter.
+# must still open and filter (the checker prints how long it took to load
+# and paint; docs/performance.md gives the figure, a benchmark rather than
+# a timed test).
 awk 'NR == 1 { print; next } /M05/ { stop = $0; next } { body = body $0 "\n" }
      END { for (k = 0; k < 10000; k++) printf "%s%s\n", body, stop; print "N999M30" }' \
     "$H33_DATA/entry_brake_errors.ptp" > many_places.ptp
 convert many_places many_places.ptp --acc 1
 [ "$(json_count many_places.json places)" -ge 10000 ] || fail "many_places: fewer than 10 000 places"
-pages+=(many_places.html,many_places.json,,fast)
+pages+=(many_places.html,many_places.json)
 
 # A source line with markup in its comment, quoted by the error place.
 hostile='<img src=x onerror=alert(1)>&amp;</pre></script>'

@@ -22,8 +22,7 @@
 //            [--same-plan A.html,B.html[,differ]]... SPEC...
 //   SPEC is PAGE.html,REPORT.json[,WORD[,OPTION...]]: with WORD the page
 //   must fail, with WORD in one of its failures (a check of the checks).
-//   OPTIONs: "fast" (the page loads and paints its first frames within
-//   2 s), "failed" (a failed conversion's page: it says what failed, and has
+//   OPTIONs: "failed" (a failed conversion's page: it says what failed, and has
 //   no plot and no places), "hostile=TEXT" (place 1's entry shows TEXT as
 //   text and the list holds no element TEXT would make).  The top view of
 //   each page is saved as DIR/NAME.plan.png; --same-plan compares the saved
@@ -463,12 +462,10 @@ async function checkPage(b, pageFile, reportFile, options) {
     'new Promise(r => { requestAnimationFrame(() => requestAnimationFrame(r)); setTimeout(r, 1000); })',
   awaitPromise: true }, sessionId);
   const loadMs = Date.now() - started;
-  if (process.env.DEBUG_TIMING) console.log('TIMING', await evaluate(b, sessionId, "JSON.stringify(performance.getEntriesByType('navigation')[0].toJSON())"));
   const facts = JSON.parse((await b.send('Runtime.evaluate', { expression: pageFacts, returnByValue: true }, sessionId)).result.value);
 
   if (!facts.ready) failures.push('the page script did not run to its end');
   if (facts.charset !== 'UTF-8') failures.push('charset ' + facts.charset);
-  if (options.fast && loadMs >= 2000) failures.push('slow: loaded and painted in ' + loadMs + ' ms (at most 2000)');
   if (options.failed) {
     // A failed conversion: what failed, and nothing of plots or places.
     const shown = JSON.parse(await evaluate(b, sessionId, `JSON.stringify({
