@@ -6,9 +6,11 @@
  * one test sits inside the event, none in the algorithm, so a run without
  * a report pays one pointer test per event and nothing else.  With a
  * report, the event hands what happened to the report's observer
- * (report/conversion_observer.cpp, the record_ functions), which only
- * reads the converter's state: what the conversion computes and writes is
- * the same with or without a report.
+ * (report/conversion_observer.cpp, the record_ functions), which reads
+ * the converter's state and writes nothing of it but the `origin` of a
+ * line buffer or window record (valtor.h), which the conversion carries
+ * and never reads: what the conversion computes and writes is the same
+ * with or without a report.
  *
  * The core includes this header and no header of the report; the reasons
  * and kinds of lines are the core's own. */
