@@ -3,43 +3,29 @@
 
 #include <cstdio>
 
-namespace {
-
-bool is_upper_letter(int c)
-{
-    return c >= 'A' && c <= 'Z';
-}
-
-bool is_value_start(int c)
-{
-    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-}
-
-} // namespace
+#include "nc_block.h"
 
 long count_program_blocks(const std::string &path)
 {
     std::FILE *file = std::fopen(path.c_str(), "rb");
     if (!file)
         return 0;
-    /* Phase: read character by character, judging each line by its first
-     * two characters after the blanks that begin it. */
-    enum { LINE_START, AFTER_LETTER, LINE_REST } state = LINE_START;
+    /* Phase: read character by character, keeping of each line its first
+     * two characters after the blanks that begin it, judged at the second
+     * (any byte, a NUL too, is taken as it comes). */
+    char start[3] = {0, 0, 0};
+    int kept = 0; /* characters of start[] so far; 2: this line is judged */
     long blocks = 0;
     for (int c; (c = std::getc(file)) != EOF;) {
         if (c == '\n') {
-            state = LINE_START;
+            kept = 0;
             continue;
         }
-        if (state == LINE_START) {
-            if (c == ' ' || c == '\t')
-                continue;
-            state = is_upper_letter(c) ? AFTER_LETTER : LINE_REST;
-        } else if (state == AFTER_LETTER) {
-            if (is_value_start(c))
-                ++blocks;
-            state = LINE_REST;
-        }
+        if (kept == 2 || (kept == 0 && (c == ' ' || c == '\t')))
+            continue;
+        start[kept++] = (char)c;
+        if (kept == 2 && line_is_nc_block(start))
+            ++blocks;
     }
     std::fclose(file);
     return blocks;

@@ -22,6 +22,7 @@
 #include "block_scan.h"
 #include "block_words.h"
 #include "conversion_observer.h"
+#include "nc_block.h"
 #include "file_identity.h"
 #include "number_reader.h"
 #include "report_text.h"
@@ -88,6 +89,7 @@ struct conversion_observer {
      * open, the source's modal feed. */
     int32_t source_line;
     int32_t source_line_open;
+    int32_t nc_blocks; /* source lines that are NC blocks (nc_block.h) */
     int32_t programmed_feed;
     int32_t next_is_real; /* the next buffer holds a piece of the source */
     int32_t folded_first; /* the folded lines before the next block: first index */
@@ -277,6 +279,7 @@ void stop_observing(void)
         return;
     conversion_record *record = observer->record;
     record->source_lines = observer->source_line;
+    record->no_nc_block = observer->nc_blocks == 0;
     /* The output is complete: its last lines are timed, and every line
      * still waiting goes to the report (a line braked for a line that was
      * never written names none). */
@@ -359,8 +362,10 @@ void record_source_read(text_line *line, const char *piece)
         observed_block *block = new_block(id);
         /* A piece that does not end its line is followed by the rest of the
          * same source line. */
-        if (!o->source_line_open)
+        if (!o->source_line_open) {
             o->source_line++;
+            o->nc_blocks += line_is_nc_block(piece);
+        }
         size_t length = strlen(piece);
         o->source_line_open = length > 0 && piece[length - 1] != '\n';
         int32_t feed;

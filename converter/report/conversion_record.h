@@ -157,6 +157,7 @@ struct conversion_record {
     std::vector<report_error> errors;       /* listing order */
     std::vector<report_place> places;       /* in order */
     int32_t source_lines;                   /* lines the source had */
+    int32_t no_nc_block = 0;                /* 1: no source line is an NC block (nc_block.h) */
     int32_t incomplete;                     /* 1: memory ran out while recording */
 };
 

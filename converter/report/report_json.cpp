@@ -342,6 +342,9 @@ void end_json_report(report_output *out, const conversion_record &record)
     put_key(out, "source_lines");
     put_integer(out, record.source_lines);
     put_text(out, ",\n");
+    /* Only for a source that is no NC program, as h33host warns. */
+    if (record.no_nc_block)
+        put_text(out, "\"no_nc_block\":true,\n");
     put_result(out, record.result);
     put_text(out, ",\n");
     if (record.advice.worked_out)

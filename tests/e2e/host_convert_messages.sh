@@ -79,13 +79,16 @@ awk 'BEGIN { srand(20261226); for (i = 0; i < 3000; i++) { c = 1 + int(rand() * 
 for case in text:0 empty:0 random:1; do
     name=${case%:*}
     case_name="no block: $name"
-    expect_status "${case#*:}" out.txt err.txt "$H33HOST" convert --temp-dir . "$name.ptp" "$name.h33"
+    expect_status "${case#*:}" out.txt err.txt "$H33HOST" convert --temp-dir . "$name.ptp" "$name.h33" \
+        --report "$name.json"
     expect_line err.txt "h33host: warning: SOURCE $name.ptp holds no NC block (no line starts with an address word such as N10 or G01): is it an NC program?"
+    grep -qF '"no_nc_block":true,' "$name.json" || fail "the report does not say so"
     [ "$name" = random ] || grep -qF ': 0 block(s), 0 counted' err.txt || fail "the summary's count"
 done
 case_name="a program"
-expect_status 0 out.txt err.txt "$H33HOST" convert --temp-dir . "$basic" dest.h33
+expect_status 0 out.txt err.txt "$H33HOST" convert --temp-dir . "$basic" dest.h33 --report r.json
 ! grep -q 'warning' err.txt || fail "a program was warned about"
+! grep -q 'no_nc_block' r.json || fail "the report of a program says it has no block"
 
 # ---- the usage text's ranges and defaults are what the options take ----------
 # "  --acc V                  from 1 to 2400 (50)": each bound accepted or
