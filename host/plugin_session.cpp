@@ -2,7 +2,9 @@
  * session. */
 #include "plugin_session.h"
 
+#include <clocale>
 #include <cstdio>
+#include <cstring>
 
 #include "uf_ui.h"
 
@@ -65,3 +67,42 @@ int ask_mom_session(char *param, UF_MOM_id_t *mom, const char **failure)
     *failure = nullptr;
     return 0;
 }
+
+#if defined(_WIN32)
+void begin_c_numbers(c_numbers_scope *scope)
+{
+    scope->previous[0] = '\0';
+    const char *current = std::setlocale(LC_NUMERIC, nullptr);
+    if (current == nullptr || std::strcmp(current, "C") == 0 ||
+        std::strlen(current) >= sizeof scope->previous)
+        return;
+    std::memcpy(scope->previous, current, std::strlen(current) + 1);
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+void end_c_numbers(c_numbers_scope *scope)
+{
+    if (scope->previous[0] != '\0')
+        std::setlocale(LC_NUMERIC, scope->previous);
+    scope->previous[0] = '\0';
+}
+#else
+void begin_c_numbers(c_numbers_scope *scope)
+{
+    /* The thread's locale with its numbers those of "C". */
+    locale_t base = duplocale(uselocale((locale_t)0));
+    scope->c_locale = base != (locale_t)0 ? newlocale(LC_NUMERIC_MASK, "C", base) : (locale_t)0;
+    if (scope->c_locale == (locale_t)0 && base != (locale_t)0)
+        freelocale(base);
+    scope->previous = scope->c_locale != (locale_t)0 ? uselocale(scope->c_locale) : (locale_t)0;
+}
+
+void end_c_numbers(c_numbers_scope *scope)
+{
+    if (scope->c_locale == (locale_t)0)
+        return;
+    uselocale(scope->previous);
+    freelocale(scope->c_locale);
+    scope->c_locale = (locale_t)0;
+}
+#endif

@@ -1,10 +1,36 @@
 /* What both plug-ins do first in a call from a post: report a failing
- * host status, and take the interpreter and the MOM handle from ufusr's
- * parameter.  Compiled into each plug-in (host/plugin_session.cpp). */
+ * host status, take the interpreter and the MOM handle from ufusr's
+ * parameter, and keep their numbers free of the host's locale.  Compiled
+ * into each plug-in (host/plugin_session.cpp). */
 #ifndef H33_PLUGIN_SESSION_H
 #define H33_PLUGIN_SESSION_H
 
 #include "uf_core.h"
+
+#if !defined(_WIN32)
+#include <locale.h>
+#endif
+
+/* The locale of the calling thread's numbers before a call switched them
+ * to the "C" locale. */
+struct c_numbers_scope {
+#if defined(_WIN32)
+    char previous[128]; /* the process's LC_NUMERIC name, "" when it was "C" already */
+#else
+    locale_t c_locale; /* the thread's locale with "C" numbers, in use; (locale_t)0: none made */
+    locale_t previous; /* the thread's locale before */
+#endif
+};
+
+/* The plug-in formats and reads its numbers as printf and scanf do in the
+ * "C" locale (a point before the decimals), whatever locale the host
+ * process has set, from begin_c_numbers to end_c_numbers (at the start and
+ * the end of ufusr), which gives the previous locale back.  Elsewhere than
+ * Windows only the calling thread's locale changes (uselocale); msvcrt has
+ * no locale of a thread, so on Windows the process's LC_NUMERIC is "C"
+ * for the call. */
+void begin_c_numbers(c_numbers_scope *scope);
+void end_c_numbers(c_numbers_scope *scope);
 
 /* Nothing for status 0; otherwise the status's host text, or "host status
  * N" when the host has none to give, on the status line and on the

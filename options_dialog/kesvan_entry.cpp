@@ -7,6 +7,8 @@
 extern "C" PLUGIN_EXPORT void ufusr(char *param, int *retcode, int param_len)
 {
     (void)param_len;
+    c_numbers_scope numbers;
+    begin_c_numbers(&numbers);
     int status = UF_initialize();
     if (status == 0) {
         run_dialog(param);
@@ -15,6 +17,7 @@ extern "C" PLUGIN_EXPORT void ufusr(char *param, int *retcode, int param_len)
     report_status(status);
     if (retcode != nullptr)
         *retcode = 0;
+    end_c_numbers(&numbers);
 }
 
 /* Unloaded after every call, so each call starts from zeroed state. */

@@ -87,6 +87,13 @@ void add_host_options(CLI::App *app, parse_state *state)
                          return parse_int(value, &options->module) ||
                                 bad_value("--module", value, "a whole number", error);
                      });
+    add_value_option(app, "--host-locale", "NAME", state,
+                     [options](const std::string &value, std::string *error) {
+                         if (value.empty())
+                             return bad_value("--host-locale", value, "a locale name", error);
+                         options->host_locale = value;
+                         return true;
+                     });
     add_value_option(app, "--set", "NAME=TEXT", state,
                      assignment_handler("--set", "NAME=TEXT", &options->texts));
     add_value_option(app, "--set-array", "NAME=V,...", state,

@@ -68,6 +68,7 @@ struct host_options {
     std::vector<std::string> dialogs; /* --dialog FILE, in order: one per dialog */
     std::string mom_out, mom_trace, listing, transcript;
     bool raw = false;
+    std::string host_locale; /* --host-locale: the process's locale during each plug-in call */
     convert_settings convert;
     batch_settings batch;
     std::string plugin;                   /* PLUGIN, or the SCRIPT of post */

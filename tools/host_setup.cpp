@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "mom_trace.h"
+#include "plugin_loader.h"
 #include "sim_control.h"
 
 namespace {
@@ -71,6 +72,8 @@ bool set_up_host(const host_options &options, std::string *error)
         !open_output(sim_set_listing_file, "--listing", options.listing, error))
         return false;
     if (!options.mom_trace.empty() && !start_mom_trace(options.mom_trace, error))
+        return false;
+    if (!set_host_locale(options.host_locale, error))
         return false;
     if (options.has_module)
         sim_set_module(options.module);

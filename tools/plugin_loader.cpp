@@ -2,6 +2,7 @@
  * that each call starts from freshly zeroed module state. */
 #include "plugin_loader.h"
 
+#include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -161,6 +162,24 @@ std::vector<std::string> plugin_candidates(const std::string &name)
 
 } // namespace
 
+namespace {
+
+/* The locale of the plug-in calls, "" for "C" (set_host_locale). */
+std::string host_locale;
+
+} // namespace
+
+bool set_host_locale(const std::string &name, std::string *error)
+{
+    if (!name.empty() && std::setlocale(LC_ALL, name.c_str()) == nullptr) {
+        *error = "--host-locale " + name + ": the system has no such locale";
+        return false;
+    }
+    std::setlocale(LC_ALL, "C");
+    host_locale = name;
+    return true;
+}
+
 bool call_plugin(const std::string &name, const char *entry, std::string *error)
 {
     std::vector<std::string> candidates = plugin_candidates(name);
@@ -186,7 +205,10 @@ bool call_plugin(const std::string &name, const char *entry, std::string *error)
     char *param = sim_mom_param();
     int retcode = 0;
     trace_mom(path, "before");
+    if (!host_locale.empty())
+        std::setlocale(LC_ALL, host_locale.c_str());
     call(param, &retcode, static_cast<int>(std::string(param).size()));
+    std::setlocale(LC_ALL, "C");
     if (retcode != 0)
         sim_transcript("host",
                        (std::string(entry) + " returned code " + std::to_string(retcode)).c_str());

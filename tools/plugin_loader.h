@@ -16,4 +16,10 @@
  * or has no such entry. */
 bool call_plugin(const std::string &name, const char *entry, std::string *error);
 
+/* The locale the process is in while each later plug-in call runs, as a
+ * host that sets its user's locale would have it (setlocale(LC_ALL,
+ * name)); h33host itself stays in the "C" locale.  False with *error when
+ * the system has no such locale.  "" (the start) calls in "C". */
+bool set_host_locale(const std::string &name, std::string *error);
+
 #endif

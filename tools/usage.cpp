@@ -88,6 +88,8 @@ void print_usage(FILE *stream)
         "  --listing FILE           the raw bytes written to the listing window\n"
         "  --transcript FILE        a copy of the transcript (boxes, notes, status, system log)\n"
         "  --raw                    print texts as they are, not converted from Windows-1251\n"
+        "  --host-locale NAME       the process's locale (setlocale) during each plug-in call,\n"
+        "                           as a host that sets its user's locale has it\n"
         "  --verbose                also print the host's status and system-log lines on\n"
         "                           standard error (the transcript file always has them)\n"
         "  -h, --help               this text\n"

@@ -490,10 +490,13 @@ static void run_post(char *param)
 extern "C" PLUGIN_EXPORT void ufusr(char *param, int *retcode, int param_len)
 {
     (void)param_len;
+    c_numbers_scope numbers;
+    begin_c_numbers(&numbers);
     int status = UF_initialize();
     if (status != 0) {
         report_status(status);
         *retcode = 0;
+        end_c_numbers(&numbers);
         return;
     }
 
@@ -510,6 +513,7 @@ extern "C" PLUGIN_EXPORT void ufusr(char *param, int *retcode, int param_len)
 
     report_status(UF_terminate());
     *retcode = 0;
+    end_c_numbers(&numbers);
 }
 
 /* Unload as soon as the call has returned: every call starts from the

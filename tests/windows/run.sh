@@ -37,7 +37,10 @@
 #   format       the printf-format check of the project's own printf-style
 #                functions is mingw-w64's gnu_printf;
 #   actions      action files with a UTF-8 byte-order mark, in UTF-16, and
-#                with an unknown action.
+#                with an unknown action;
+#   numbers      conversions and a dialog with the host process in a Russian
+#                and a German locale (decimal comma): byte for byte the runs
+#                in the "C" locale.
 # lib.sh holds what they share.  The Linux reference is the h33host (and
 # h33gen) in $H33_LINUX_BIN (a bin/ directory) when that is set, else a
 # Linux build made here in BUILD_DIR/linux-ref.  H33_REALDATA names the real
@@ -48,7 +51,7 @@
 # M failed"; the exit status is 1 when anything failed, 2 on bad usage.
 set -u
 
-all_parts=(dlls conversions generated failures interactive run_log kesvan reports console lookup paths unload format actions)
+all_parts=(dlls conversions generated failures interactive run_log kesvan reports console lookup paths unload format actions numbers)
 if [ $# -lt 1 ] || [ ! -d "$1" ]; then
   echo "usage: bash tests/windows/run.sh BUILD_DIR [${all_parts[*]}]" >&2
   exit 2
