@@ -112,10 +112,11 @@ struct conversion_observer {
      * estimate that times them. */
     std::deque<pending_line> pending;
     report_time time;
-    /* Per place: its quotes whose output line is not known yet, and 1 once
-     * it went to the page's summary. */
+    /* Per place: its quotes of known blocks, and those of them whose output
+     * line is not known yet; the places handed on so far (in order). */
+    std::vector<int32_t> place_quotes;
     std::vector<int32_t> place_waits;
-    std::vector<int32_t> place_handed;
+    size_t places_handed;
 };
 
 static const char *const line_kind_names[output_line_kind_count] = {"header", "source",
@@ -262,14 +263,25 @@ static void gather_place_lines(report_place *place)
                 add_once(&place->out_lines, line);
 }
 
-/* Place k is complete: its lines gathered, it goes to the page's summary. */
-static void hand_place_on(size_t k)
+/* Hands on the complete places, in order, with their lines gathered: a
+ * place is complete when the output lines of the blocks it quotes are all
+ * known, and a place that quotes no known block once a newer place has
+ * begun (until then an error may still join it); with `all`, every
+ * place. */
+static void hand_places_on(bool all)
 {
     conversion_observer *o = valtor.observer;
-    report_place *place = &o->record->places[k];
-    gather_place_lines(place);
-    o->place_handed[k] = 1;
-    take_report_place(o->record, *place);
+    conversion_record *r = o->record;
+    while (o->places_handed < r->places.size()) {
+        size_t k = o->places_handed;
+        bool complete = o->place_waits[k] == 0 &&
+                        (o->place_quotes[k] > 0 || k + 1 < r->places.size());
+        if (!all && !complete)
+            return;
+        gather_place_lines(&r->places[k]);
+        o->places_handed++;
+        take_report_place(r, &r->places[k]);
+    }
 }
 
 void stop_observing(void)
@@ -289,11 +301,7 @@ void stop_observing(void)
     });
     /* The output lines of a place are known once its errors' blocks are
      * written; the places not handed on yet go now. */
-    guarded([&] {
-        for (size_t k = 0; k < record->places.size(); k++)
-            if (!observer->place_handed[k])
-                hand_place_on(k);
-    });
+    guarded([&] { hand_places_on(true); });
     valtor.observer = nullptr;
     delete observer;
 }
@@ -404,6 +412,7 @@ static void resolve_references(observed_block *block, int32_t out_line)
     conversion_observer *o = valtor.observer;
     conversion_record *r = o->record;
     size_t kept = 0;
+    bool hands_on = false;
     for (size_t k = 0; k < o->references.size(); k++) {
         pending_reference ref = o->references[k];
         if (ref.id != block->id) {
@@ -413,9 +422,8 @@ static void resolve_references(observed_block *block, int32_t out_line)
         if (ref.kind == reference_error_line) {
             report_error *error = &r->errors[ref.index];
             error->out_lines[ref.position] = out_line;
-            size_t place = (size_t)error->place - 1;
-            if (--o->place_waits[place] == 0)
-                hand_place_on(place);
+            o->place_waits[(size_t)error->place - 1]--;
+            hands_on = true;
         }
         else if (ref.kind == reference_braked_for)
             mark_braked_for(ref.index, out_line);
@@ -423,6 +431,8 @@ static void resolve_references(observed_block *block, int32_t out_line)
             r->folded[ref.index].next_out_line = out_line;
     }
     o->references.resize(kept);
+    if (hands_on)
+        hand_places_on(false);
     block->referenced = 0;
 }
 
@@ -742,8 +752,8 @@ void record_error(int code, int32_t number, const char *text)
             report_place place;
             place.number = (int32_t)r->places.size() + 1;
             r->places.push_back(place);
+            o->place_quotes.push_back(0);
             o->place_waits.push_back(0);
-            o->place_handed.push_back(0);
         }
         report_place *place = &r->places.back();
         error.place = place->number;
@@ -755,6 +765,7 @@ void record_error(int code, int32_t number, const char *text)
             error.quoted_texts.push_back(quote.text);
             if (quote.id != 0) {
                 o->references.push_back({quote.id, reference_error_line, index, position});
+                o->place_quotes.back()++;
                 o->place_waits.back()++;
             }
             if (quote.src_line != 0) {
@@ -767,5 +778,6 @@ void record_error(int code, int32_t number, const char *text)
         o->quotes.clear();
         place->errors.push_back(index);
         r->errors.push_back(error);
+        hand_places_on(false);
     });
 }

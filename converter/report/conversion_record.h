@@ -181,8 +181,9 @@ int write_html_report(FILE *file, const conversion_record &record);
  * (record->files, report_files.cpp) at once, and kept in record->lines
  * with keep_lines. */
 void take_report_line(conversion_record *record, const report_line &line);
-/* An error place whose errors and quoted lines are all known, for the
- * page's summary. */
-void take_report_place(conversion_record *record, const report_place &place);
+/* An error place whose errors and quoted lines are all known, handed on
+ * in order: the page's summary takes it in, the JSON writes it to its
+ * spools; once every report has it, the record keeps only its numbers. */
+void take_report_place(conversion_record *record, report_place *place);
 
 #endif

@@ -93,6 +93,8 @@ int open_report_file(report_file_set *set, const char *path, char *problem, size
     report->format = report_format_of(path);
     report->out = nullptr;
     report->summary = nullptr;
+    report->errors_spool = report->places_spool = nullptr;
+    report->errors_out = report->places_out = nullptr;
     snprintf(report->path, sizeof report->path, "%s", path);
     set->count++;
     return 0;
@@ -103,8 +105,36 @@ void end_stream(report_file *report)
 {
     delete report->out;
     delete report->summary;
+    delete report->errors_out;
+    delete report->places_out;
+    if (report->errors_spool != nullptr)
+        fclose(report->errors_spool);
+    if (report->places_spool != nullptr)
+        fclose(report->places_spool);
     report->out = nullptr;
     report->summary = nullptr;
+    report->errors_out = report->places_out = nullptr;
+    report->errors_spool = report->places_spool = nullptr;
+}
+
+/* The JSON's two spools, or none when either cannot be made (the errors
+ * and places are then written from the record at the end). */
+void start_spools(report_file *report)
+{
+    report->errors_spool = std::tmpfile();
+    report->places_spool = std::tmpfile();
+    if (report->errors_spool == nullptr || report->places_spool == nullptr) {
+        if (report->errors_spool != nullptr)
+            fclose(report->errors_spool);
+        if (report->places_spool != nullptr)
+            fclose(report->places_spool);
+        report->errors_spool = report->places_spool = nullptr;
+        return;
+    }
+    report->errors_out = new report_output;
+    report->places_out = new report_output;
+    start_report_output(report->errors_out, report->errors_spool);
+    start_report_output(report->places_out, report->places_spool);
 }
 
 /* What a streamed report puts after its lines: 0, -1 when a write failed,
@@ -119,8 +149,14 @@ int finish_stream(report_file *report, const conversion_record &record)
         }
         return write_html_page(report->file, *report->summary);
     }
-    if (report->format == format_json)
-        end_json_report(report->out, record);
+    if (report->format == format_json) {
+        int spooled = report->errors_out != nullptr;
+        if (spooled && (finish_report_output(report->errors_out) != 0 ||
+                        finish_report_output(report->places_out) != 0))
+            return -1;
+        end_json_report(report->out, record, spooled ? report->errors_spool : nullptr,
+                        spooled ? report->places_spool : nullptr);
+    }
     return finish_report_output(report->out);
 }
 
@@ -155,6 +191,7 @@ int begin_report_files(report_file_set *set, const char *paths, const char *cons
 int start_report_streams(report_file_set *set, const conversion_record &record)
 {
     set->names = padded_line_names();
+    set->spooled = 1;
     try {
         for (int k = 0; k < set->count; k++) {
             report_file *report = &set->files[k];
@@ -165,9 +202,12 @@ int start_report_streams(report_file_set *set, const conversion_record &record)
             }
             report->out = new report_output;
             start_report_output(report->out, report->file);
-            if (report->format == format_json)
+            if (report->format == format_json) {
                 begin_json_report(report->out, record);
-            else
+                start_spools(report);
+                if (report->errors_out == nullptr)
+                    set->spooled = 0;
+            } else
                 begin_csv_report(report->out);
         }
     } catch (const std::bad_alloc &) {
@@ -194,12 +234,32 @@ void take_report_line(conversion_record *record, const report_line &line)
         record->lines.push_back(line);
 }
 
-void take_report_place(conversion_record *record, const report_place &place)
+void take_report_place(conversion_record *record, report_place *place)
 {
     report_file_set *set = record->files;
-    for (int k = 0; set != nullptr && k < set->count; k++)
-        if (set->files[k].summary != nullptr)
-            page_summary_add_place(set->files[k].summary, place, record->errors);
+    if (set == nullptr)
+        return;
+    for (int k = 0; k < set->count; k++) {
+        report_file *report = &set->files[k];
+        if (report->summary != nullptr)
+            page_summary_add_place(report->summary, *place, record->errors);
+        else if (report->errors_out != nullptr)
+            put_json_place(report->errors_out, report->places_out, *record, *place);
+    }
+    if (!set->spooled)
+        return;
+    /* Every report has what it needs of the place: the record keeps only
+     * its numbers. */
+    for (int32_t index : place->errors) {
+        report_error *error = &record->errors[(size_t)index];
+        error->message = std::string();
+        error->out_lines = std::vector<int32_t>();
+        error->src_lines = std::vector<int32_t>();
+        error->quoted_texts = std::vector<std::string>();
+    }
+    place->out_lines = std::vector<int32_t>();
+    place->src_lines = std::vector<int32_t>();
+    place->src_texts = std::vector<std::string>();
 }
 
 int finish_report_files(report_file_set *set, const conversion_record &record, char *problem,

@@ -30,14 +30,20 @@ struct report_file {
     FILE *file;                     /* the temporary file, NULL once closed */
     int32_t format;                 /* report_format (report_format.h) */
     /* Once streaming: the JSON's or the CSV's buffer, or the page's summary
-     * (the other NULL). */
+     * (the other NULL); the JSON's errors and places go to two spools
+     * (temporary files without a name, NULL: none could be made) until
+     * its lines are written. */
     report_output *out;
     page_summary *summary;
+    FILE *errors_spool, *places_spool;
+    report_output *errors_out, *places_out;
 };
 struct report_file_set {
     int32_t count; /* files[0, count) are open */
     report_file files[report_files_max];
     report_line_names names; /* of the kinds and the reasons, for the writers */
+    int32_t spooled;         /* 1: every JSON file has its spools: a place handed on is
+                              * not needed in the record any more */
 };
 
 /* Opens a temporary file for each path of `paths` (one per line; empty

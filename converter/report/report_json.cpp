@@ -5,6 +5,7 @@
  * is one object on a line of its own, so that the file can also be read
  * line by line. */
 #include <cmath>
+#include <cstdio>
 #include <new>
 
 #include "conversion_record.h"
@@ -336,7 +337,34 @@ void put_json_report_line(report_output *out, const report_line &line,
     put_line(out, line, names);
 }
 
-void end_json_report(report_output *out, const conversion_record &record)
+void put_json_place(report_output *errors, report_output *places,
+                    const conversion_record &record, const report_place &place)
+{
+    for (int32_t index : place.errors) {
+        put_text(errors, index == 0 ? "\n" : ",\n");
+        put_error(errors, record.errors[(size_t)index]);
+    }
+    put_text(places, place.number == 1 ? "\n" : ",\n");
+    put_place(places, place);
+}
+
+/* A list whose objects were written to `spool`, copied whole. */
+static void put_spooled_list(report_output *out, const char *key, FILE *spool, bool last)
+{
+    put_key(out, key);
+    put_char(out, '[');
+    std::rewind(spool);
+    char chunk[16384];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, spool)) > 0)
+        put_text(out, chunk, n);
+    if (std::ferror(spool))
+        out->failed = 1;
+    put_text(out, last ? "\n]\n" : "\n],\n");
+}
+
+void end_json_report(report_output *out, const conversion_record &record, FILE *errors,
+                     FILE *places)
 {
     put_text(out, "\n],\n");
     put_key(out, "source_lines");
@@ -350,8 +378,13 @@ void end_json_report(report_output *out, const conversion_record &record)
     if (record.advice.worked_out)
         put_advice(out, record.advice);
     put_list(out, "folded", record.folded, put_folded, false);
-    put_list(out, "errors", record.errors, put_error, false);
-    put_list(out, "places", record.places, put_place, true);
+    if (errors != nullptr && places != nullptr) {
+        put_spooled_list(out, "errors", errors, false);
+        put_spooled_list(out, "places", places, true);
+    } else {
+        put_list(out, "errors", record.errors, put_error, false);
+        put_list(out, "places", record.places, put_place, true);
+    }
     put_text(out, "}\n");
 }
 
@@ -366,7 +399,7 @@ int write_json_report(FILE *file, const conversion_record &record)
     int32_t count = 0;
     for (const report_line &line : record.lines)
         put_json_report_line(out, line, names, count++);
-    end_json_report(out, record);
+    end_json_report(out, record, nullptr, nullptr);
     int status = finish_report_output(out);
     delete out;
     return status;

@@ -119,11 +119,18 @@ char *append_json_fixed(char *p, double value, int decimals);
 /* The streamed formats (report_json.cpp, report_csv.cpp): the text before
  * the first line, one output line (lines_before: how many the report has
  * already), and for the JSON the text after the last line (the record's
- * results, folded lines, errors and places, complete by then). */
+ * results, folded lines, errors and places, complete by then).  The JSON's
+ * errors and places may be streamed too, each place once it is complete,
+ * in order: put_json_place writes its errors' objects to `errors` and its
+ * object to `places`, and end_json_report then copies the two spools
+ * (both NULL: it writes them from the record). */
 void begin_json_report(report_output *out, const conversion_record &record);
 void put_json_report_line(report_output *out, const report_line &line,
                           const report_line_names &names, int32_t lines_before);
-void end_json_report(report_output *out, const conversion_record &record);
+void put_json_place(report_output *errors, report_output *places,
+                    const conversion_record &record, const report_place &place);
+void end_json_report(report_output *out, const conversion_record &record, FILE *errors,
+                     FILE *places);
 void begin_csv_report(report_output *out);
 void put_csv_report_line(report_output *out, const report_line &line,
                          const report_line_names &names);
