@@ -35,30 +35,6 @@ int create_cb(int dialog_id, void *, const UF_STYLER_event_t *)
     return in_session(dialog_id, fill_and_lay_out);
 }
 
-/* option_values as the store keeps them: the spindle switches and choice
- * become whole numbers (truncated). */
-static stored_settings settings_of_options(void)
-{
-    option_values_record &v = option_values;
-    stored_settings s;
-    s.method_index = v.method_index;
-    s.machine_index = v.machine_index;
-    for (int i = 0; i < limit_item_count; i++) {
-        if (limit_items[i].remembered_slot != not_remembered)
-            s.limits[limit_items[i].remembered_slot] = *limit_field(v, i);
-    }
-    s.trans_output_mode = v.trans_output_mode;
-    for (int i = 0; i < spindle_param_count; i++)
-        s.machine_tool_spindle[i] = (int32_t)v.machine_tool_spindle[i];
-    s.arc_mode_index = v.arc_mode_index;
-    s.min_arc_radius = v.min_arc_radius;
-    s.min_arc_length = v.min_arc_length;
-    s.end_of_program_code = v.end_of_program_code;
-    s.rewind_stop_index = v.rewind_stop_index;
-    s.valtor_seqno = v.valtor_seqno;
-    return s;
-}
-
 /* Capacity of the message about settings not saved, terminator included. */
 constexpr int unsaved_message_size = 320;
 
@@ -88,7 +64,7 @@ int ok_cb(int dialog_id, void *, const UF_STYLER_event_t *)
         UF_terminate();
         return UF_UI_CB_CONTINUE_DIALOG;
     }
-    stored_settings settings = settings_of_options();
+    stored_settings settings = stored_settings_of(option_values);
     report_unsaved_settings(save_settings(&settings));
     report_status(UF_terminate());
     return UF_UI_CB_EXIT_DIALOG;
@@ -138,8 +114,10 @@ static int arc_limits_follow_circle(int dialog_id)
     if (ask_integer(dialog_id, "OPTION_CIRCLE", UF_STYLER_VALUE, &entry) != 0)
         return -1;
     int sensitive = entry == 0 ? 1 : 0;
-    set_integer(dialog_id, "MIN_ARC_RADIUS", UF_STYLER_SENSITIVITY, sensitive);
-    return set_integer(dialog_id, "MIN_ARC_LENGTH", UF_STYLER_SENSITIVITY, sensitive);
+    int status = 0;
+    for (const arc_real_item &item : arc_real_items)
+        status = set_integer(dialog_id, item.check.id, UF_STYLER_SENSITIVITY, sensitive);
+    return status;
 }
 
 int toggle_sym_cb(int dialog_id, void *, const UF_STYLER_event_t *)
@@ -200,8 +178,8 @@ static callback_entries built_callback_table(void)
     add("UF_STYLER_DIALOG_INDEX", UF_STYLER_CANCEL_REASON, close_cb);
     for (const limit_item &item : limit_items)
         add(item.check.id, UF_STYLER_ACTIVATE_REASON, noop_cb);
-    add(min_arc_radius_check.id, UF_STYLER_ACTIVATE_REASON, noop_cb);
-    add(min_arc_length_check.id, UF_STYLER_ACTIVATE_REASON, noop_cb);
+    for (const arc_real_item &item : arc_real_items)
+        add(item.check.id, UF_STYLER_ACTIVATE_REASON, noop_cb);
     for (int i = 0; i < spindle_param_count; i++)
         add(spindle_item_ids[i],
             i < spindle_toggle_count ? UF_STYLER_VALUE_CHANGED : UF_STYLER_ACTIVATE_REASON,

@@ -69,10 +69,10 @@ int fill_dialog(int dialog_id, const stored_settings *values)
 
     /* Linear arc output has no arcs whose radius or length would matter. */
     int arcs_sensitive = values->arc_mode_index == 1 ? 0 : 1;
-    set_real(dialog_id, "MIN_ARC_RADIUS", values->min_arc_radius);
-    set_real(dialog_id, "MIN_ARC_LENGTH", values->min_arc_length);
-    set_integer(dialog_id, "MIN_ARC_RADIUS", UF_STYLER_SENSITIVITY, arcs_sensitive);
-    set_integer(dialog_id, "MIN_ARC_LENGTH", UF_STYLER_SENSITIVITY, arcs_sensitive);
+    for (const arc_real_item &item : arc_real_items)
+        set_real(dialog_id, item.check.id, values->*item.stored_value);
+    for (const arc_real_item &item : arc_real_items)
+        set_integer(dialog_id, item.check.id, UF_STYLER_SENSITIVITY, arcs_sensitive);
 
     select_entry(dialog_id, "OPTION_END", end_entry_of_code(values->end_of_program_code));
     select_entry(dialog_id, "OPTION_END_SYMBOL", values->rewind_stop_index);

@@ -3,13 +3,20 @@
  * allows, the value put in when a typed value is refused, the value a
  * first run shows, where each value goes in the option values and the
  * stored set, and what each method shows of them), the two arc reals, the
- * spindle items, and every other item with a handler or a place in the
- * methods' layouts.  The fill, the read, the store, the handlers' table
- * and the layouts are all built from them. */
+ * spindle items, and every other item with a handler, a place in the
+ * methods' layouts or a value kept in the option values and the stored
+ * set.  The fill, the read, the store, the copy of the option values into
+ * a stored set, the handlers' table and the layouts are all built from
+ * them. */
 #ifndef H33_KESVAN_DIALOG_ITEMS_H
 #define H33_KESVAN_DIALOG_ITEMS_H
 
+#include <stdint.h>
+
 #include "kesvan_options.h"
+
+/* The stored set (settings_store.h), whose members the tables name. */
+struct stored_settings;
 
 /* Items that the store and a fill never touch (ACCEL_CENTER). */
 constexpr int not_remembered = -1;
@@ -69,10 +76,16 @@ extern const limit_item limit_items[limit_item_count];
 /* The remembered ones, 14 of the 15. */
 constexpr int remembered_limit_count = limit_item_count - 1;
 
-/* The two arc reals, checked like the limits but kept in fields of their
- * own; their handlers, as the limits', are called on activation. */
-extern const real_check min_arc_radius_check;
-extern const real_check min_arc_length_check;
+/* The two arc reals (MIN_ARC_RADIUS, MIN_ARC_LENGTH), checked like the
+ * limits but kept in members of their own; their handlers, as the
+ * limits', are called on activation. */
+struct arc_real_item {
+    real_check check;
+    double option_values_record::*option_value;
+    double stored_settings::*stored_value;
+};
+constexpr int arc_real_count = 2;
+extern const arc_real_item arc_real_items[arc_real_count];
 
 /* The items of machine_tool_spindle, in its order: three toggles
  * (TOGGLE_TOOL, TOGGLE_TOOL_CHANGE, TOGGLE_SPINDLE; handlers called when
@@ -83,12 +96,26 @@ constexpr int spindle_toggle_count = 3;
 constexpr int spindle_switch = 2; /* TOGGLE_SPINDLE, which OPTION_SPINDLE follows */
 constexpr int spindle_choice = 3; /* OPTION_SPINDLE */
 
-/* Every other item that has a handler or a place in a layout. */
+/* Where an item's whole-number value is kept: its member of the option
+ * values, 32 bits (option_whole) or 8 bits widened with its sign
+ * (option_byte, MACHINE), and its member of a stored set; all three null
+ * for an item whose value is kept nowhere.  The copy takes the number as
+ * it is: OPTION_END's is the end-of-program code in both records,
+ * TOGGLE_SYM's the mode that RADIO_SYM's entry is part of. */
+struct kept_value {
+    int32_t option_values_record::*option_whole;
+    int8_t option_values_record::*option_byte;
+    int32_t stored_settings::*stored;
+};
+
+/* Every other item that has a handler, a place in a layout or a kept
+ * value. */
 struct dialog_item {
     const char *id;
     item_event event;
     item_action action;
     signed char shown[method_layout_count]; /* 1, 0 or shown_unchanged per layout */
+    kept_value kept;
 };
 constexpr int other_item_count = 11;
 constexpr int group_item_count = 2; /* VALTOR and UGPOST, without handlers */
@@ -97,5 +124,10 @@ extern const dialog_item other_items[other_item_count];
 /* The option_values field of limit_items[index]: valtor_param, then
  * ugpost_param. */
 double *limit_field(option_values_record &values, int index);
+
+/* The option values as a stored set keeps them, copied by the tables: the
+ * remembered limits by their slot, the spindle switches and choice made
+ * whole numbers (truncated), the arc reals and every kept value. */
+stored_settings stored_settings_of(const option_values_record &values);
 
 #endif

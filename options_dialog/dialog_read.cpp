@@ -86,9 +86,10 @@ int read_dialog(int dialog_id)
     }
     read_switches(dialog_id, v);
     read_integer(dialog_id, "OPTION_CIRCLE", &v.arc_mode_index);
-    if (read_real(dialog_id, min_arc_radius_check, &v.min_arc_radius) != 0 ||
-        read_real(dialog_id, min_arc_length_check, &v.min_arc_length) != 0)
-        return -1;
+    for (const arc_real_item &item : arc_real_items) {
+        if (read_real(dialog_id, item.check, &(v.*item.option_value)) != 0)
+            return -1;
+    }
     if (ask_integer(dialog_id, "OPTION_END", UF_STYLER_VALUE, &value) == 0)
         v.end_of_program_code =
             (value == 0 || value == 1 || value == 2) ? value : end_code_of_last_entry;

@@ -156,8 +156,8 @@ void print_settings(const loaded_settings &l)
     for (int i = 0; i < spindle_param_count; i++)
         print_whole(l, spindle_item_ids[i], s.machine_tool_spindle[i]);
     print_whole(l, "OPTION_CIRCLE", s.arc_mode_index, arc_mode_names, arc_mode_count);
-    print_real(l, min_arc_radius_check, s.min_arc_radius);
-    print_real(l, min_arc_length_check, s.min_arc_length);
+    for (const arc_real_item &item : arc_real_items)
+        print_real(l, item.check, s.*item.stored_value);
     print_whole(l, "end_of_program_code", s.end_of_program_code);
     print_whole(l, "OPTION_END_SYMBOL", s.rewind_stop_index, rewind_stop_codes, rewind_stop_count);
     print_whole(l, "RADIO_FORMAT_H33", s.valtor_seqno);

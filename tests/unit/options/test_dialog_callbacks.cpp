@@ -260,8 +260,8 @@ TEST_F(DialogCallbacksTest, TemplateStatesTheRangesThePlugInChecks)
     std::vector<real_check> checks;
     for (const limit_item &item : limit_items)
         checks.push_back(item.check);
-    checks.push_back(min_arc_radius_check);
-    checks.push_back(min_arc_length_check);
+    for (const arc_real_item &item : arc_real_items)
+        checks.push_back(item.check);
     for (const real_check &check : checks) {
         size_t line = text.find(std::string("[dialog] ") + check.id + " real ");
         ASSERT_NE(line, std::string::npos) << check.id;
@@ -343,6 +343,53 @@ TEST_F(DialogCallbacksTest, AcceptedDefaultsAreReadAndStoredExactly)
               "1200.00 1200.00 1200.00 300.00 300.00 300.00 100.00 100.00 100.00");
     EXPECT_EQ(stored("CAVITY"), "350.00 350.00");
     EXPECT_EQ(stored("PARAM"), "0 0 0 1 1 0 0.10 0.03 30 1 0");
+}
+
+TEST(StoredSettingsOf, EveryOptionValueReachesItsStoredNumber)
+{
+    /* Every member distinct, so that a number copied from the wrong member
+     * or left out (zero) is seen; ACCEL_CENTER (valtor_param[3]) is never
+     * stored. */
+    option_values_record v = {};
+    v.method_index = 3;
+    v.machine_index = -1; /* an entry of 255, its low 8 bits */
+    for (int i = 0; i < valtor_param_count; i++)
+        v.valtor_param[i] = 101 + i;
+    for (int i = 0; i < ugpost_param_count; i++)
+        v.ugpost_param[i] = 201 + i;
+    v.trans_output_mode = 2;
+    const double spindle[spindle_param_count] = {1.9, -0.5, 7, 2.25};
+    for (int i = 0; i < spindle_param_count; i++)
+        v.machine_tool_spindle[i] = spindle[i];
+    v.arc_mode_index = 2;
+    v.min_arc_radius = 0.37;
+    v.min_arc_length = 0.41;
+    v.end_of_program_code = 30;
+    v.rewind_stop_index = 4;
+    v.valtor_seqno = 1;
+
+    stored_settings expected = {
+        3,
+        -1,
+        {101, 102, 103, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211},
+        2,
+        {1, 0, 7, 2},
+        2,
+        0.37,
+        0.41,
+        30,
+        4,
+        1};
+    stored_settings copied = stored_settings_of(v);
+    stored_number want[stored_number_count], got[stored_number_count];
+    stored_numbers_of(&expected, want);
+    stored_numbers_of(&copied, got);
+    for (int i = 0; i < stored_number_count; i++) {
+        if (want[i].whole != nullptr)
+            EXPECT_EQ(*got[i].whole, *want[i].whole) << "stored number " << i;
+        else
+            EXPECT_EQ(*got[i].real, *want[i].real) << "stored number " << i;
+    }
 }
 
 TEST_F(DialogCallbacksTest, SymmetryToggleAndRadioCodeTheOutputMode)
