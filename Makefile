@@ -39,7 +39,10 @@ test-asan: $(ASAN_BUILD)/CMakeCache.txt
 
 windows:
 	@command -v x86_64-w64-mingw32-g++ >/dev/null || { echo "make windows: x86_64-w64-mingw32-g++ is not installed (apt-get install mingw-w64)"; exit 2; }
-	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release
+	@# The toolchain is given only when the folder is first configured: CMake
+	@# reads it once and warns of it as unused on every later run.
+	if [ -f $(WIN_BUILD)/CMakeCache.txt ]; then cmake -S . -B $(WIN_BUILD); \
+	else cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release; fi
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 
 test-windows:

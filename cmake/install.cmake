@@ -78,6 +78,17 @@ else()
           DESTINATION ${H33_DOC_DIR})
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${H33_DOC_DIR}/docs FILES_MATCHING PATTERN "*.md"
           PATTERN "*.png")
+  # The installed README and docs name the installed examples: examples/ of
+  # the checkout is PREFIX/share/h33/ of the tree, written so since a
+  # package's tree may be unpacked under any prefix.
+  install(CODE "
+    file(GLOB h33_installed_docs \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${H33_DOC_DIR}/README.md\"
+         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${H33_DOC_DIR}/docs/*.md\")
+    foreach(doc \${h33_installed_docs})
+      file(READ \"\${doc}\" text)
+      string(REPLACE \"examples/\" \"PREFIX/${H33_DATA_DIR}/\" text \"\${text}\")
+      file(WRITE \"\${doc}\" \"\${text}\")
+    endforeach()")
 endif()
 
 # CPack: a versioned .tar.gz of the Linux tree, a .zip of the Windows one,

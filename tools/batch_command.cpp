@@ -156,6 +156,7 @@ int run_program(const host_options &options, convert_outcome *outcome)
     return convert_program(options, outcome);
 }
 
+#ifndef _WIN32
 /* h33host's own lines of a run's standard error (the boxes and the
  * listing's notes stay out of the batch's output). */
 std::string host_lines(const std::string &text)
@@ -173,7 +174,6 @@ std::string host_lines(const std::string &text)
     return kept;
 }
 
-#ifndef _WIN32
 /* A child process converting one program. */
 struct running_child {
     pid_t pid;

@@ -61,6 +61,12 @@ run_tree() { # TREE
           --mom-out tree.mom kesvan >/dev/null 2>"$work/tree.err" ) || { cat "$work/tree.err"; fail "$tree: kesvan failed"; }
     grep -q '^set mom_case_method ' "$work/tree.mom" || fail "$tree: kesvan gave no method"
     [ "$("$tree/bin/h33host" --version)" = "h33host $version" ] || fail "$tree: --version"
+    # The docs name the examples where the tree has them, and every file
+    # they name below share/h33/ is there.
+    ! grep -rq 'examples/' "$tree/share/doc/h33" || fail "$tree: the docs name examples/ of the checkout"
+    for named in $(grep -rhoE 'share/h33/[A-Za-z0-9_./-]*[A-Za-z0-9_]' "$tree/share/doc/h33" | sort -u); do
+        [ -e "$tree/${named}" ] || [ -e "$tree/${named%/*}" ] || fail "$tree: the docs name $named, which is not installed"
+    done
 }
 run_tree "$work/$top"
 

@@ -37,7 +37,13 @@ generated_case() {
       why="only Windows wrote a program"
     fi
   fi
-  if [ -z "$why" ]; then
+  # A run refused before it started (status 2) writes no --mom-out: then
+  # neither side may have one, and there are no results to compare.
+  if [ -z "$why" ] && { [ -f "$g/lin/$name.mom" ] || [ -f "$g/win/$name.mom" ]; } &&
+     ! { [ -f "$g/lin/$name.mom" ] && [ -f "$g/win/$name.mom" ]; }; then
+    why="only $([ -f "$g/lin/$name.mom" ] && echo Linux || echo Windows) wrote --mom-out"
+  fi
+  if [ -z "$why" ] && [ -f "$g/lin/$name.mom" ]; then
     for v in valtor_error valtor_time valtor_time2 SUMX SUMY SUMZ; do
       [ "$(mom_value "$v" "$g/lin/$name.mom")" = "$(mom_value "$v" "$g/win/$name.mom")" ] || why="$why $v differs"
     done

@@ -34,6 +34,13 @@ void *operator new(size_t size)
         throw std::bad_alloc();
     return block;
 }
+/* The replaced operator new takes its blocks from malloc, so free is the
+ * matching release; GCC, seeing free inside an operator delete, takes the
+ * block for one of the standard operator new and warns. */
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void operator delete(void *block) noexcept
 {
     std::free(block);
@@ -42,6 +49,9 @@ void operator delete(void *block, size_t) noexcept
 {
     std::free(block);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 
