@@ -17,6 +17,8 @@ constexpr int callback_table_size =
     3 + limit_item_count + 2 + spindle_param_count + other_item_count - group_item_count + 1;
 extern const UF_STYLER_callback_t *const callback_table;
 
+/* The handlers the table registers, each called by the host with the
+ * dialog and the event; each returns the host's UF_UI_CB_ code. */
 int create_cb(int dialog_id, void *client_data, const UF_STYLER_event_t *event);
 int ok_cb(int dialog_id, void *client_data, const UF_STYLER_event_t *event);
 int close_cb(int dialog_id, void *client_data, const UF_STYLER_event_t *event);

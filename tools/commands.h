@@ -11,6 +11,8 @@
  * option cannot be opened or a value is refused. */
 bool set_up_host(const host_options &options, std::string *error);
 
+/* PLUGIN: one call of its ufusr; 1 when the listing closed with an error
+ * total other than 0. */
 int run_plugin_command(const host_options &options);
 /* convert: one program, or with --out-dir several (run_batch_command). */
 int run_convert_command(const host_options &options);

@@ -33,6 +33,8 @@ int finish_report_output(report_output *out);
 /* Writes what the buffer holds, emptying it (a failure is remembered). */
 void finish_report_buffer(report_output *out);
 
+/* Appends text[0, length), the C string `text` or the byte `c`, writing the
+ * buffer out whenever it fills. */
 void put_text(report_output *out, const char *text, size_t length);
 void put_text(report_output *out, const char *text);
 void put_char(report_output *out, char c);

@@ -66,6 +66,7 @@ styler_dialog &styler_current(void);
  * the file when it cannot be read or has no items. */
 bool styler_read_template(const char *path, std::vector<styler_item> &items, std::string &problem);
 
+/* The dialog's item whose id is item_id; NULL when none is (or item_id is NULL). */
 styler_item *styler_find_item(styler_dialog &dialog, const char *item_id);
 /* True when the user can reach the item: it and every container around it
  * are visible and sensitive. */
