@@ -4,8 +4,14 @@
 
 passed=0
 failed=0
-pass() { echo "PASS $1"; passed=$((passed + 1)); }
-fail() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
+# Every check's line goes to $WORK/checks.log; the terminal gets the
+# failures only (all of them with H33_WIN_VERBOSE=1), then run.sh's total.
+pass() {
+  echo "PASS $1" >> "$WORK/checks.log"
+  [ "${H33_WIN_VERBOSE:-0}" = 1 ] && echo "PASS $1"
+  passed=$((passed + 1))
+}
+fail() { echo "FAIL $1: $2" | tee -a "$WORK/checks.log"; failed=$((failed + 1)); }
 # check NAME WHY-IF-FALSE COMMAND...: PASS when COMMAND succeeds.
 check() {
   local name=$1 why=$2; shift 2

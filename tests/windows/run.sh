@@ -47,8 +47,10 @@
 # programs' folder, H33_WIN_CASES the number of generated programs (200),
 # H33_WINEDEBUG wine's WINEDEBUG (-all: wine's own messages off).
 #
-# One line per check, "PASS name" or "FAIL name: why", then "N passed,
-# M failed"; the exit status is 1 when anything failed, 2 on bad usage.
+# One line per check, "PASS name" or "FAIL name: why", in
+# BUILD_DIR/wintest/checks.log; on the terminal the FAIL lines only (every
+# line with H33_WIN_VERBOSE=1), then "N passed, M failed"; the exit status
+# is 1 when anything failed, 2 on bad usage.
 set -u
 
 all_parts=(dlls conversions generated failures interactive run_log kesvan reports console lookup paths unload format actions numbers)
@@ -139,5 +141,5 @@ done
 
 cd "$SRC" || true
 wineserver -k >/dev/null 2>&1
-echo "$passed passed, $failed failed"
+echo "Windows tests: $passed passed, $failed failed (every check in $WORK/checks.log)"
 [ "$failed" -eq 0 ]
