@@ -11,7 +11,8 @@
 /* Exit statuses of h33host. */
 enum exit_status {
     EXIT_OK = 0,
-    EXIT_COUNTED_ERRORS = 1, /* convert: errors counted; post: script error */
+    EXIT_COUNTED_ERRORS = 1, /* convert, PLUGIN: errors counted; post: script error;
+                              * settings: the store could not be read or deleted */
     EXIT_USAGE = 2,          /* bad usage, plug-in not loadable */
     EXIT_CONVERSION_FAILED = 3
 };
