@@ -44,7 +44,8 @@ for jobs in 4 1; do
         done
     done
     grep -q '"error_count": *2' out/brake.json || fail "the brake report does not count 2 errors"
-    [ -s out/text.h33 ] || [ -e out/text.h33 ] || fail "the text file was not converted"
+    # A text without an NC block is all header lines, copied as they stand.
+    cmp -s programs/text.txt out/text.h33 || fail "the text file was not converted as it stands"
     # The table: each program in the order given, its blocks (counted a
     # second way, from the converted program), errors and status.
     blocks() { grep -cE '^[[:blank:]]*[A-Z][0-9+.-]' "$1" || true; }
