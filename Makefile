@@ -37,13 +37,14 @@ test-asan: $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
 
-windows:
-	@command -v x86_64-w64-mingw32-g++ >/dev/null || { echo "make windows: x86_64-w64-mingw32-g++ is not installed (apt-get install mingw-w64)"; exit 2; }
-	@# The toolchain is given only when the folder is first configured: CMake
-	@# reads it once and warns of it as unused on every later run.
-	if [ -f $(WIN_BUILD)/CMakeCache.txt ]; then cmake -S . -B $(WIN_BUILD); \
-	else cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release; fi
+# The toolchain is given when the tree is first configured only: cmake
+# reads it then and warns that a later -DCMAKE_TOOLCHAIN_FILE is unused.
+windows: $(WIN_BUILD)/CMakeCache.txt
 	cmake --build $(WIN_BUILD) -j $(JOBS)
+
+$(WIN_BUILD)/CMakeCache.txt:
+	@command -v x86_64-w64-mingw32-g++ >/dev/null || { echo "make windows: x86_64-w64-mingw32-g++ is not installed (apt-get install mingw-w64)"; exit 2; }
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release
 
 test-windows:
 	@if command -v x86_64-w64-mingw32-g++ >/dev/null && command -v wine >/dev/null; then \

@@ -2,56 +2,19 @@
 // written, and its reason says that memory ran out (not a write error).
 //
 // A binary of its own: it replaces the global operator new with one that
-// refuses, on demand, every allocation from a size on, which the other
-// tests' binaries should not carry.
+// refuses, on demand, every allocation from a size on
+// (refusing_allocator.h), which the other tests' binaries should not
+// carry.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <new>
 #include <string>
 
 #include "conversion_record.h"
+#include "refusing_allocator.h"
 #include "report_files.h"
 #include "test_scratch_folder.h"
-
-namespace {
-
-/* Allocations of this many bytes or more fail; SIZE_MAX: none. */
-std::atomic<size_t> refused_from{SIZE_MAX};
-
-} // namespace
-
-void *operator new(size_t size)
-{
-    if (size >= refused_from.load())
-        throw std::bad_alloc();
-    void *block = std::malloc(size > 0 ? size : 1);
-    if (block == nullptr)
-        throw std::bad_alloc();
-    return block;
-}
-/* The replaced operator new takes its blocks from malloc, so free is the
- * matching release; GCC, seeing free inside an operator delete, takes the
- * block for one of the standard operator new and warns. */
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void operator delete(void *block) noexcept
-{
-    std::free(block);
-}
-void operator delete(void *block, size_t) noexcept
-{
-    std::free(block);
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 
@@ -97,9 +60,9 @@ int write_page(const std::filesystem::path &page, const conversion_record &sourc
     record.files = &set;
     for (const report_line &line : lines)
         take_report_line(&record, line);
-    refused_from = refuse;
+    refuse_allocations_from(refuse);
     int status = finish_report_files(&set, record, reason, sizeof reason);
-    refused_from = SIZE_MAX;
+    refuse_allocations_from(SIZE_MAX);
     *problem = reason;
     return status;
 }
