@@ -16,6 +16,8 @@
 
 #ifdef _WIN32
 #include <direct.h>
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -156,7 +158,6 @@ int run_program(const host_options &options, convert_outcome *outcome)
     return convert_program(options, outcome);
 }
 
-#ifndef _WIN32
 /* h33host's own lines of a run's standard error (the boxes and the
  * listing's notes stay out of the batch's output). */
 std::string host_lines(const std::string &text)
@@ -174,6 +175,18 @@ std::string host_lines(const std::string &text)
     return kept;
 }
 
+/* The whole text of a file, from its start. */
+std::string read_file(std::FILE *file)
+{
+    std::string text;
+    std::rewind(file);
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        text.append(buffer, n);
+    return text;
+}
+
+#ifndef _WIN32
 /* A child process converting one program. */
 struct running_child {
     pid_t pid;
@@ -196,15 +209,6 @@ std::string read_all(int fd)
     }
 }
 
-std::string read_file(std::FILE *file)
-{
-    std::string text;
-    std::rewind(file);
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        text.append(buffer, n);
-    return text;
-}
 
 /* The child: standard output (the listing) dropped, standard error into
  * `messages`, the run log into a folder of its own; the outcome as one
@@ -364,14 +368,37 @@ int processor_count(void)
 }
 
 /* Windows: one program after another, each in a host session of its own
- * (the host reset, the plug-in loaded and unloaded by the call); their
- * messages go straight to standard error. */
+ * (the host reset, the plug-in loaded and unloaded by the call), its
+ * standard output (the listing) sent to NUL and its standard error kept
+ * for h33host's own lines, as the child processes of POSIX systems do. */
 void run_programs(std::vector<batch_program> &programs, int, const host_options &)
 {
     for (batch_program &program : programs) {
         sim_reset();
         sim_reset_ui();
+        std::FILE *messages = std::tmpfile();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        int saved_out = _dup(_fileno(stdout)), saved_err = _dup(_fileno(stderr));
+        int null_out = _open("NUL", _O_WRONLY);
+        bool redirected = messages && saved_out >= 0 && saved_err >= 0 && null_out >= 0 &&
+                          _dup2(null_out, _fileno(stdout)) == 0 &&
+                          _dup2(_fileno(messages), _fileno(stderr)) == 0;
         run_program(program.options, &program.outcome);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        if (saved_out >= 0)
+            _dup2(saved_out, _fileno(stdout));
+        if (saved_err >= 0)
+            _dup2(saved_err, _fileno(stderr));
+        for (int fd : {saved_out, saved_err, null_out})
+            if (fd >= 0)
+                _close(fd);
+        if (messages) {
+            if (redirected)
+                program.messages = host_lines(read_file(messages));
+            std::fclose(messages);
+        }
     }
 }
 #endif

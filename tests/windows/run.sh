@@ -16,6 +16,8 @@
 #   generated    h33gen's generated programs, compared likewise;
 #   failures     failed conversions: the Linux status and valtor_error, no
 #                program written, the source untouched;
+#   batch        convert --out-dir: each program as a single run writes it,
+#                the table, the worst status;
 #   interactive  the interactive conversion, compared likewise;
 #   run_log      "n33.log" appended with CR LF line ends, otherwise holding
 #                the Linux log's texts;
@@ -53,7 +55,7 @@
 # is 1 when anything failed, 2 on bad usage.
 set -u
 
-all_parts=(dlls conversions generated failures interactive run_log kesvan reports console lookup paths unload format actions numbers)
+all_parts=(dlls conversions generated failures batch interactive run_log kesvan reports console lookup paths unload format actions numbers)
 if [ $# -lt 1 ] || [ ! -d "$1" ]; then
   echo "usage: bash tests/windows/run.sh BUILD_DIR [${all_parts[*]}]" >&2
   exit 2
