@@ -70,9 +70,10 @@ static int32_t braking_feed(int32_t feed, float length, float acceleration)
     return braking == 0 ? 30 : braking;
 }
 
-static void log_arc_error(const char *arc_text)
+static void log_arc_error(const block_record *arc)
 {
-    observe_quoted_block(arc_text);
+    const char *arc_text = arc->text;
+    observe_quoted_block(arc_text, arc->origin);
     char text[message_size];
     snprintf(text, sizeof text,
              "\n В кадре c круговой интерполяцией %s недопустимое торможение до 0."
@@ -83,10 +84,11 @@ static void log_arc_error(const char *arc_text)
 
 /* The window error quotes two whole blocks besides its own text, so its
  * buffer has room for both. */
-static void log_window_error(const char *older_text, const char *newer_text)
+static void log_window_error(const block_record *older, const block_record *newer)
 {
-    observe_quoted_block(older_text);
-    observe_quoted_block(newer_text);
+    const char *older_text = older->text, *newer_text = newer->text;
+    observe_quoted_block(older_text, older->origin);
+    observe_quoted_block(newer_text, newer->origin);
     char text[message_size + 2 * block_text_size];
     snprintf(text, sizeof text,
              "\n Cлишком маленькая подача в кадре:\n %s %s . Станок не успевает"
@@ -104,7 +106,7 @@ int32_t brake_back(int32_t n)
     /* A short arc cannot end in a standstill that is followed by another. */
     if (window[n].feed == 0 && window[n - 1].feed == 0 && record_is_short_arc(window[n - 1].text)) {
         observe_braking_failure(n, n - 1);
-        log_arc_error(window[n - 1].text);
+        log_arc_error(&window[n - 1]);
         return 1;
     }
 
@@ -118,7 +120,7 @@ int32_t brake_back(int32_t n)
             /* A short arc is not braked inside: it takes the next feed whole. */
             if (is_zero((float)feed)) {
                 observe_braking_failure(n, i - 1);
-                log_arc_error(before->text);
+                log_arc_error(before);
                 return 1;
             }
             set_block_feed_for(i - 1, feed, reason_arc_braking, n);
@@ -135,7 +137,7 @@ int32_t brake_back(int32_t n)
     /* Record 0 had to be lowered: the blocks still in the window are too few
      * to brake in, whatever it was lowered to. */
     observe_braking_failure(n, -1);
-    log_window_error(window[n - 1].text, window[n].text);
+    log_window_error(&window[n - 1], &window[n]);
     return 1;
 }
 

@@ -12,11 +12,12 @@
 #include "run_log.h"
 #include "valtor.h"
 
-int edit_block_word(char block[block_text_size], char letter, const char *value)
+int edit_block_word(char block[block_text_size], char letter, const char *value,
+                    report_block_id origin)
 {
     if (put_word(block, letter, value) == 0)
         return 0;
-    observe_quoted_block(block);
+    observe_quoted_block(block, origin);
     char text[message_size];
     snprintf(text, sizeof text,
              "\n Кадр %s длиннее 99 символов после изменения - изменение не выполнено."
@@ -32,7 +33,7 @@ void set_block_feed(int32_t index, int32_t feed)
     char code[word_value_size];
     record->feed = feed;
     encode_feed(feed, 0, code);
-    edit_block_word(record->text, 'F', code);
+    edit_block_word(record->text, 'F', code, record->origin);
 }
 
 void set_block_feed_for(int32_t index, int32_t feed, uint32_t reason, int32_t braked_for)
@@ -40,6 +41,6 @@ void set_block_feed_for(int32_t index, int32_t feed, uint32_t reason, int32_t br
     if (braked_for >= 0)
         observe_backward_lowering(index, braked_for, reason);
     else
-        observe_feed_reason(block_window(index)->text, reason);
+        observe_feed_reason(block_window(index)->origin, reason);
     set_block_feed(index, feed);
 }

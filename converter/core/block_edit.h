@@ -7,9 +7,11 @@
 #include "valtor.h"
 
 /* put_word, with a refused edit (the block would outgrow block_text_max)
- * reported as a counted error (code -70) that quotes the block.  0, or -1
- * when the block was left unchanged. */
-int edit_block_word(char block[block_text_size], char letter, const char *value);
+ * reported as a counted error (code -70) that quotes the block, the text
+ * of the line of `origin` (for the report; 0: none).  0, or -1 when the
+ * block was left unchanged. */
+int edit_block_word(char block[block_text_size], char letter, const char *value,
+                    report_block_id origin);
 /* Record `index` of block_window runs at `feed` mm/min: its feed is set
  * and its F word becomes the feed's text (encode_feed), as
  * edit_block_word writes it.  The feed limiting and the backward pass

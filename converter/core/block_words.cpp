@@ -91,7 +91,7 @@ void read_block_values(const char *block, uint32_t float_letters, uint32_t integ
 }
 
 int renumber_block(char block[block_text_size], size_t *block_len, const char *number,
-                   size_t number_len)
+                   size_t number_len, report_block_id origin)
 {
     const char *p = std::strchr(block, 'N');
     if (p == nullptr)
@@ -103,7 +103,7 @@ int renumber_block(char block[block_text_size], size_t *block_len, const char *n
         std::memcpy(block + (p - block) + 1, number, number_len);
         return 1;
     }
-    int edited = edit_block_word(block, 'N', number);
+    int edited = edit_block_word(block, 'N', number, origin);
     *block_len = std::strlen(block);
     return edited == 0 ? 1 : -1;
 }

@@ -65,11 +65,11 @@ int format_zero_padded(char *text, int32_t value, int width);
 float rounded_to_thousandths(float x);
 
 /* When the block has a value for N: replaces it by `number` (number_len
- * characters) as edit_block_word(block, 'N', number) does and returns 1
- * (-1 when that edit was refused); 0 when there is no N value, the block
- * unchanged.  *block_len is the block's length, set anew when the edit
- * changes it. */
+ * characters) as edit_block_word(block, 'N', number, origin) does and
+ * returns 1 (-1 when that edit was refused); 0 when there is no N value,
+ * the block unchanged.  *block_len is the block's length, set anew when
+ * the edit changes it. */
 int renumber_block(char block[block_text_size], size_t *block_len, const char *number,
-                   size_t number_len);
+                   size_t number_len, report_block_id origin);
 
 #endif

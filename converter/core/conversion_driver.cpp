@@ -109,7 +109,7 @@ static int write_block(block_record *record)
     size_t length = strlen(record->text);
     /* A block without an N value keeps no number and uses none; a refused
      * edit (reported) still uses its number. */
-    if (renumber_block(record->text, &length, number, (size_t)number_len) != 0) {
+    if (renumber_block(record->text, &length, number, (size_t)number_len, record->origin) != 0) {
         state->next_block_number++;
         if (state->next_block_number >= wrap_at)
             state->next_block_number = 1;

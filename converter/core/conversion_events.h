@@ -58,13 +58,13 @@ void record_next_folded(void);
 void record_program_end(void);
 void record_header_written(const char *text, size_t length);
 void record_block_written(const block_record *record, size_t length);
-void record_feed_reason(const char *text, uint32_t reason);
+void record_feed_reason(report_block_id origin, uint32_t reason);
 void record_block_stored(block_record *record, const float move[3], const float offsets[3],
                          int has_move, int is_arc);
 void record_block_inserted(block_record *record, int32_t kind);
 void record_backward_lowering(int32_t index, int32_t n, uint32_t reason);
 void record_braking_failure(int32_t n, int32_t arc_index);
-void record_quoted_block(const char *text);
+void record_quoted_block(const char *text, report_block_id origin);
 void record_error(int code, int32_t number, const char *text);
 
 /* ---- conversion_driver.cpp and feed_limit.cpp: the source ------------
@@ -105,12 +105,12 @@ inline void observe_block_written(const block_record *record, size_t length)
 }
 
 /* ---- feed_limit.cpp and backward_braking.cpp: the feeds -------------------
- * The line whose text is `text` (the current line, the next line or a
- * window record) had its feed set for `reason` (a feed_reason bit). */
-inline void observe_feed_reason(const char *text, uint32_t reason)
+ * The line of `origin` (the current line's, the next line's or a window
+ * record's; 0: none) had its feed set for `reason` (a feed_reason bit). */
+inline void observe_feed_reason(report_block_id origin, uint32_t reason)
 {
     if (valtor.observer)
-        record_feed_reason(text, reason);
+        record_feed_reason(origin, reason);
 }
 /* The current line was stored as `record` (which takes its origin), with
  * its move. */
@@ -142,11 +142,12 @@ inline void observe_braking_failure(int32_t n, int32_t arc_index)
     if (valtor.observer)
         record_braking_failure(n, arc_index);
 }
-/* The next counted error quotes the line whose text is `text`. */
-inline void observe_quoted_block(const char *text)
+/* The next counted error quotes `text`, the text of the line of `origin`
+ * (0: of no line). */
+inline void observe_quoted_block(const char *text, report_block_id origin)
 {
     if (valtor.observer)
-        record_quoted_block(text);
+        record_quoted_block(text, origin);
 }
 
 /* ---- run_log.cpp ----------------------------------------------------------

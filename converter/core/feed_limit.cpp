@@ -85,14 +85,26 @@ static int read_feed(const block_values *line, int32_t *feed)
     return 1;
 }
 
+/* The report's blocks of the current line (the block being limited) and
+ * of the look-ahead's next line. */
+static report_block_id current_origin(void)
+{
+    return valtor.state.current_line.origin;
+}
+static report_block_id next_origin(void)
+{
+    return valtor.state.next_line.origin;
+}
+
 /* Writes a feed as the plain number, the form of the source program, into
- * a line buffer, for `reason` (a feed_reason bit, told to the report). */
-static void put_plain_feed(char *line, int32_t feed, uint32_t reason)
+ * a line buffer, for `reason` (a feed_reason bit), told to the report for
+ * the line of `origin`. */
+static void put_plain_feed(char *line, int32_t feed, uint32_t reason, report_block_id origin)
 {
     char value[word_value_size];
     format_zero_padded(value, feed, 1); /* as "%d" */
-    edit_block_word(line, 'F', value);
-    observe_feed_reason(line, reason);
+    edit_block_word(line, 'F', value, origin);
+    observe_feed_reason(origin, reason);
 }
 
 /* The codes are searched from the first G: none can start before it, and a
@@ -245,14 +257,15 @@ static void look_ahead(int moves, next_block *next)
         if (next->states_feed) {
             if ((float)next->feed > valtor.settings.max_feed) {
                 next->feed = truncate_feed(valtor.settings.max_feed);
-                put_plain_feed(next->line, next->feed, reason_highest_feed);
+                put_plain_feed(next->line, next->feed, reason_highest_feed, next_origin());
             }
         } else {
             next->feed = state->modal_feed;
         }
         if (state->feed_clamped == 1 && next->words.has_move) {
             if (!next->states_feed) {
-                put_plain_feed(next->line, state->saved_feed, reason_short_move_restored);
+                put_plain_feed(next->line, state->saved_feed, reason_short_move_restored,
+                               next_origin());
                 next->feed = state->saved_feed;
                 next->states_feed = 1;
             }
@@ -265,7 +278,7 @@ static void look_ahead(int moves, next_block *next)
             word_present(next->line, 'G', value)) {
             drop_feed_words(next->line);
             next->states_feed = 0;
-            observe_feed_reason(next->line, reason_feed_word_dropped);
+            observe_feed_reason(next_origin(), reason_feed_word_dropped);
             return;
         }
         next->line = read_following_line();
@@ -310,7 +323,7 @@ static void store_block(char *block, current_block *current)
         state->modal_feed = stated_feed;
         if (state->last_index == 0 && (float)state->modal_feed > settings->max_feed) {
             state->modal_feed = truncate_feed(settings->max_feed);
-            put_plain_feed(block, state->modal_feed, reason_highest_feed);
+            put_plain_feed(block, state->modal_feed, reason_highest_feed, current_origin());
         }
     }
     int32_t feed = state->modal_feed;
@@ -322,14 +335,15 @@ static void store_block(char *block, current_block *current)
         if ((double)current->squared_length <= 0.0441 && (float)feed > short_move_feed) {
             state->saved_feed = feed;
             feed = state->modal_feed = truncate_feed(short_move_feed);
-            put_plain_feed(block, feed, reason_short_move);
+            put_plain_feed(block, feed, reason_short_move, current_origin());
             states_feed = 1;
             state->feed_clamped = 1;
         }
         if (state->brake_state != brake_none && !states_feed) {
             states_feed = 1;
             if (state->feed_clamped == 1) {
-                put_plain_feed(block, state->saved_feed, reason_short_move_restored);
+                put_plain_feed(block, state->saved_feed, reason_short_move_restored,
+                               current_origin());
                 feed = state->modal_feed = state->saved_feed;
                 state->feed_clamped = 0;
             }
@@ -362,7 +376,7 @@ static void limit_next_arc(next_block *next)
     float limit = centripetal_limit(next->words.offsets);
     if ((float)next->feed > limit) {
         next->feed = truncate_feed(limit);
-        put_plain_feed(next->line, next->feed, reason_centripetal);
+        put_plain_feed(next->line, next->feed, reason_centripetal, next_origin());
         next->states_feed = 1;
     }
 }
@@ -420,7 +434,7 @@ static int insert_pending_block(const current_block *current, float corner)
     if (current->states_feed) {
         char code[word_value_size];
         encode_feed(state->modal_feed, 0, code);
-        edit_block_word(current->record->text, 'F', code);
+        edit_block_word(current->record->text, 'F', code, current->record->origin);
     }
 
     if (state->brake_state == brake_after_corner) {

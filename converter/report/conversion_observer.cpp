@@ -327,21 +327,6 @@ static observed_block *block_of_record(const block_record *record)
     return block_of_id(record->origin);
 }
 
-/* The observed block that follows `text`: the current or next line
- * buffer, or a record of window_store; NULL for any other text. */
-static observed_block *block_of_text(const char *text)
-{
-    converter_state *state = &valtor.state;
-    if (text == state->current_line.buffer)
-        return block_of_id(state->current_line.origin);
-    if (text == state->next_line.buffer)
-        return block_of_id(state->next_line.origin);
-    const char *store = (const char *)state->window_store;
-    if (text >= store && text < store + sizeof state->window_store)
-        return block_of_record(&state->window_store[(size_t)(text - store) / sizeof(block_record)]);
-    return nullptr;
-}
-
 /* The F value of a text, as read_block_values reads it for the converter
  * and the estimate: the first F is the word, and it has a value when a
  * value character follows it. */
@@ -497,7 +482,8 @@ void record_program_end(void)
         conversion_observer *o = valtor.observer;
         if (!o->next_is_real)
             return;
-        report_folded_line folded = {block_of_id(valtor.state.next_line.origin)->line.src_line, folded_end_line, 0, 0};
+        const observed_block *end = block_of_id(valtor.state.next_line.origin);
+        report_folded_line folded = {end->line.src_line, folded_end_line, 0, 0};
         o->record->folded.push_back(folded);
     });
 }
@@ -601,11 +587,10 @@ void record_block_written(const block_record *record, size_t length)
     });
 }
 
-void record_feed_reason(const char *text, uint32_t reason)
+void record_feed_reason(report_block_id origin, uint32_t reason)
 {
-    observed_block *block = block_of_text(text);
-    if (block != nullptr)
-        block->line.reasons |= reason;
+    if (origin != 0)
+        block_of_id(origin)->line.reasons |= reason;
 }
 
 void record_block_stored(block_record *record, const float move[3], const float offsets[3],
@@ -714,11 +699,11 @@ void record_braking_failure(int32_t n, int32_t arc_index)
     need->enough_acceleration = acceleration_to_brake_within(n, feeds_before);
 }
 
-void record_quoted_block(const char *text)
+void record_quoted_block(const char *text, report_block_id origin)
 {
     guarded([&] {
         conversion_observer *o = valtor.observer;
-        observed_block *block = block_of_text(text);
+        observed_block *block = origin != 0 ? block_of_id(origin) : nullptr;
         pending_quote quote;
         quote.id = block != nullptr ? block->id : 0;
         quote.src_line = block != nullptr ? block->line.src_line : 0;

@@ -202,9 +202,9 @@ TEST(NumberTexts, RenumberBlockAsWordEdit)
         char value[word_value_size];
         int has_number = get_word(expected, 'N', value) > 0;
         if (has_number)
-            edit_block_word(expected, 'N', number);
+            edit_block_word(expected, 'N', number, 0);
         size_t length = std::strlen(block);
-        int result = renumber_block(block, &length, number, std::strlen(number));
+        int result = renumber_block(block, &length, number, std::strlen(number), 0);
         ASSERT_EQ(has_number, result != 0) << text;
         ASSERT_STREQ(expected, block) << text;
         ASSERT_EQ(std::strlen(block), length) << text;
