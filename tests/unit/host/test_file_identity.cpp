@@ -1,15 +1,14 @@
 // What a path names (host/file_identity.cpp): one file by device and file
 // number, never by the number alone, and the kinds of what paths name.
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "file_identity.h"
+#include "test_scratch_folder.h"
 
 namespace {
 
@@ -43,14 +42,7 @@ TEST(FileIdentity, OneFileOnlyWhenDeviceAndNumberAreBothEqual)
 class FileIdentityFiles : public ::testing::Test {
 protected:
     std::string dir;
-    void SetUp() override
-    {
-        const char *base = getenv("H33_TEST_TMP");
-        dir = std::string(base ? base : "/tmp") + "/file-identity-" + std::to_string(getpid());
-        mkdir((base ? base : "/tmp"), 0755);
-        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    void SetUp() override { dir = fresh_scratch_folder().string(); }
     std::string made(const std::string &name, const std::string &text)
     {
         std::ofstream(dir + "/" + name) << text;
