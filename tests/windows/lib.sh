@@ -36,9 +36,20 @@ mom_value() {
 # given files.  Returns the program's exit status.  What is waited for is
 # the program's end; the time limit only stops a program that hangs (124,
 # a failure), far beyond any working run on a loaded machine.
+# On a loaded machine with many wine programs at once, wine now and then
+# starts nothing: no byte on either stream, no file written, at once.
+# h33host.exe always says something on one of them, so such a run is made
+# once more, and listed in $WORK/wine-restarts (run.sh counts them).
 win() {
-  local out=$1 err=$2; shift 2
+  local out=$1 err=$2 status; shift 2
   timeout 120 wine "$@" > "$out" 2> "$err"
+  status=$?
+  if [ "$err" != /dev/null ] && [ ! -s "$err" ] && { [ "$out" = /dev/null ] || [ ! -s "$out" ]; }; then
+    echo "status $status, nothing written: $*" >> "$WORK/wine-restarts"
+    timeout 120 wine "$@" > "$out" 2> "$err"
+    status=$?
+  fi
+  return $status
 }
 
 # Extra options of a fixture: tests/data/NAME.args holds `convert` options

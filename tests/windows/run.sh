@@ -143,5 +143,8 @@ done
 
 cd "$SRC" || true
 wineserver -k >/dev/null 2>&1
+if [ -s "$WORK/wine-restarts" ]; then
+  echo "NOTE: wine started nothing $(wc -l < "$WORK/wine-restarts") time(s); each run was made again (see $WORK/wine-restarts)"
+fi
 echo "Windows tests: $passed passed, $failed failed (every check in $WORK/checks.log)"
 [ "$failed" -eq 0 ]
