@@ -8,9 +8,9 @@
  * report, the event hands what happened to the report's observer
  * (report/conversion_observer.cpp, the record_ functions), which reads
  * the converter's state and writes nothing of it but the `origin` of a
- * line buffer or window record (valtor.h), which the conversion carries
- * and never reads: what the conversion computes and writes is the same
- * with or without a report.
+ * line buffer or window record (valtor.h), which the conversion only
+ * moves and hands back to the events: what the conversion computes and
+ * writes is the same with or without a report.
  *
  * The core includes this header and no header of the report; the reasons
  * and kinds of lines are the core's own. */
