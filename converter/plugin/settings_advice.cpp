@@ -3,6 +3,7 @@
 #include "settings_advice.h"
 
 #include <cmath>
+#include <string>
 
 #include "conversion_driver.h"
 #include "setting_table.h"
@@ -111,7 +112,26 @@ report_advice_value advise(advice_search *search, const advised_setting &setting
     advice.found = 1;
     advice.value = grid_value(far, steps);
     advice.errors_one_step_short = short_errors;
+    advice.at_least = setting.upward;
     return advice;
+}
+
+/* A setting that may remove the errors either way (the reverse feed: a
+ * higher one lets corners pass without braking blocks, a lower one brakes
+ * more of them): both ways searched, the value nearer the set one kept. */
+report_advice_value advise_either_way(advice_search *search, advised_setting setting)
+{
+    double set = (double)(valtor.settings.*setting.field);
+    setting.upward = 1;
+    report_advice_value up = advise(search, setting);
+    setting.upward = 0;
+    report_advice_value down = advise(search, setting);
+    if (up.found && down.found)
+        return set - down.value < up.value - set ? down : up;
+    if (up.found || down.found)
+        return up.found ? up : down;
+    /* Neither: an unread source is the reason that tells most. */
+    return std::string(down.why_none) == "source_unread" ? down : up;
 }
 
 } // namespace
@@ -134,7 +154,7 @@ void work_out_settings_advice(const char *source_path, report_advice *advice)
     advice_search search = {source_path, 0};
     advice->acceleration = advise(&search, acceleration);
     advice->arc_brake_distance = advise(&search, arc_distance);
-    advice->reverse_feed = advise(&search, reverse);
+    advice->reverse_feed = advise_either_way(&search, reverse);
     advice->conversions = search.conversions;
     advice->worked_out = 1;
 

@@ -128,6 +128,7 @@ struct report_advice_value {
     int32_t found = 0;                 /* 1: value holds the advice; 0: why_none says why */
     double value = 0;                  /* in the setting's unit */
     int32_t errors_one_step_short = 0; /* found: the count one step short of value */
+    int32_t at_least = 0;              /* found: 1 the value or more, 0 the value or less */
     const char *why_none = nullptr;    /* not found: "no_value_in_range", "not_monotone" or
                                         * "source_unread" */
 };
@@ -137,7 +138,7 @@ struct report_advice {
     int32_t worked_out = 0;                 /* 1: errors were counted and the advice searched */
     report_advice_value acceleration;       /* mm/s^2, at least, on the 0.01 grid */
     report_advice_value arc_brake_distance; /* mm, at most, on the 0.001 grid */
-    report_advice_value reverse_feed;       /* mm/min, at least, whole */
+    report_advice_value reverse_feed;       /* mm/min, whole, at least or at most */
     int32_t conversions = 0;                /* the trial conversions the search made */
 };
 

@@ -85,7 +85,8 @@ static void put_advice_value(report_output *out, const char *key, const report_a
         put_text(out, "null", 4);
     put_text(out, ",");
     if (v.found) {
-        put_integer_member(out, "errors_one_step_short", v.errors_one_step_short, true);
+        put_text(out, v.at_least ? "\"bound\":\"at_least\"" : "\"bound\":\"at_most\"");
+        put_integer_member(out, "errors_one_step_short", v.errors_one_step_short);
     } else {
         put_key(out, "why_none");
         put_json_string(out, v.why_none);

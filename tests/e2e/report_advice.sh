@@ -15,7 +15,10 @@ fail_show=(out.txt err.txt)
 
 # The advice entry for KEY in a report: "value errors_or_reason".
 advice_of() { # REPORT KEY
-    sed -n "s/.*\"advice\":{.*\"$2\":{\"value\":\([^,]*\),\"[a-z_]*\":\"\{0,1\}\([^\",}]*\)\"\{0,1\}}.*/\1 \2/p" "$1"
+    sed -n "s/.*\"advice\":{.*\"$2\":{\"value\":\([^,]*\),\(\"bound\":\"[a-z_]*\",\)\{0,1\}\"[a-z_]*\":\"\{0,1\}\([^\",}]*\)\"\{0,1\}}.*/\1 \3/p" "$1"
+}
+bound_of() { # REPORT KEY: at_least or at_most
+    sed -n "s/.*\"advice\":{.*\"$2\":{\"value\":[^,]*,\"bound\":\"\([a-z_]*\)\".*/\1/p" "$1"
 }
 errors_with() { # SOURCE OPTIONS...: the errors h33host counts
     capture run.out run.err "$H33HOST" convert --quiet --temp-dir . "$1" check.h33 "${@:2}"
@@ -31,6 +34,11 @@ step_short() { # VALUE STEP SIGN
 printf '%%\nN1 G01 X1000 F500\nN2 G02 X84 Y92 I92 J0\nN3 M05\n' >arc.ptp
 # ---- 25 moves of 0.01 mm and a stop, at 1 mm/s^2 ---------------------------------
 cp "$H33_DATA/entry_brake_errors.ptp" brake.ptp
+# ---- a zigzag of 3 mm moves at 1 mm/s^2: a reverse feed of 600 lets its
+# corners pass unbraked, a lower one brakes them ----------------------------------
+{ printf '%%\nN001G01X5000F1200\n'
+  for i in $(seq 2 30); do printf 'N%03dX300Y%s300\n' "$i" "$([ $((i % 2)) = 0 ] || echo -)"; done
+  printf 'N031M05\n'; } >zig.ptp
 
 # case | source | options | key | option | grid | sign (1: more removes errors) | want
 while IFS='|' read -r name source options key option grid sign want; do
@@ -48,6 +56,8 @@ while IFS='|' read -r name source options key option grid sign want; do
         continue
     fi
     [ "$value" = "$want" ] || fail "advice $value, want $want"
+    [ "$(bound_of "$name.json" "$key")" = "$([ "$sign" = 1 ] && echo at_least || echo at_most)" ] ||
+        fail "the advice's bound is $(bound_of "$name.json" "$key")"
     step=${grid%%/*}
     [ "$(errors_with "$source" "${argv[@]}" "$option" "$value")" = 0 ] || fail "$option $value still counts errors"
     short=$(step_short "$value" "$step" "$sign")
@@ -59,6 +69,8 @@ arc|arc.ptp||acceleration_mm_s2|--acc|0.01/2400/1|1|null
 arc|arc.ptp||reverse_feed_limit_mm_min|--reverse|1/1200/2|1|null
 brake|brake.ptp|--acc 1|acceleration_mm_s2|--acc|0.01/2400/1|1|31.17
 brake|brake.ptp|--acc 1|arc_dist_max_mm|--arc-dist|0.001/9998/0.16|-1|null
+zig|zig.ptp|--acc 1 --reverse 600|reverse_feed_limit_mm_min|--reverse|1/1200/2|-1|261
+zig|zig.ptp|--acc 1 --reverse 600|acceleration_mm_s2|--acc|0.01/2400/1|1|2.51
 TABLE
 case_name=
 
