@@ -8,7 +8,8 @@ help=$("$H33HOST" --help)
 for word in --module --set --set-array --env --filebox --filebox-cancel --menu --menu-cancel \
     --dialog --mom-out --mom-trace --listing --transcript --raw --verbose -h --help --version \
     --reverse --max-feed --acc --centripetal --arc-dist --feed-code --seqno --messages \
-    --part --temp-dir --report --quiet --out-dir -j --jobs --report-format convert post PLUGIN \
+    --host-locale --part --temp-dir --report --quiet --out-dir -j --jobs --report-format convert \
+    post PLUGIN \
     MOM_run_user_function; do
     grep -q -- "$word\b" <<<"$help" || fail "help lacks $word"
 done
