@@ -140,3 +140,37 @@ for entry in "${path_cases[@]}"; do
     fi
   fi
 done
+
+# Long paths.  The temporary file beside DEST must fit wherever DEST does:
+# DESTs whose full paths (as Windows spells them, Z:\...) are 240 to 259
+# characters long, the longest the ...A functions take without long paths,
+# are all written (a temporary name that adds DEST's name to it made those
+# beyond about 244 fail).  h33host.exe declares itself long-path aware.
+l=$p/long/$(printf 'folder%.0s' $(seq 1 15))
+mkdir -p "$l"
+to_crlf_done=0
+why=""
+for length in 240 244 248 252 256 259; do
+  # "Z:" and the Linux path, whose "/" are "\" for Windows.
+  name_length=$((length - 2 - ${#l} - 1))
+  name=$(printf 'n%.0s' $(seq 1 $((name_length - 4)))).h33
+  dest=$l/$name
+  [ $((${#dest} + 2)) = "$length" ] || { why="$why the path for $length is ${#dest} + 2 characters;"; continue; }
+  win /dev/null "$p/long.$length.stderr" "$WIN_HOST" convert "$source_program" "$dest" --temp-dir "$p/long"
+  rc=$?
+  if [ $to_crlf_done = 0 ]; then
+    "$LINUX_HOST" convert "$source_program" "$p/long.lin.up" --temp-dir "$p/long" > /dev/null 2>&1
+    to_crlf "$p/long.lin.up" "$p/long.expected"
+    to_crlf_done=1
+  fi
+  if [ "$rc" != 0 ] || ! cmp -s "$p/long.expected" "$dest"; then
+    why="$why a DEST of $length characters: status $rc$([ -f "$dest" ] || echo ', not written');"
+  fi
+  rm -f "$dest"
+done
+[ -z "$(ls -A "$l")" ] || why="$why left in the folder: $(ls -A "$l" | head -3 | tr '\n' ' ');"
+if [ -z "$why" ]; then pass paths.long-dest; else fail paths.long-dest "${why# }"; fi
+if command -v strings > /dev/null; then
+  check paths.long-path-aware "h33host.exe has no manifest that declares longPathAware true" \
+    grep -q '<longPathAware[^>]*>true</longPathAware>' <(strings "$WIN_HOST")
+fi

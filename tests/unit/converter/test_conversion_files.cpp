@@ -8,6 +8,7 @@
 #include "test_conversion_support.h"
 #include "time_estimate.h"
 
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -343,6 +344,36 @@ TEST_F(ConversionFiles, ACtrlZThatEndsAFullBufferIsLeftOut)
     write_all(source, padded + "\x1A");
     ASSERT_EQ(Ptp_to_up(source.c_str(), output.c_str()), 0);
     EXPECT_EQ(read_all(output), expected);
+}
+
+// The temporary file beside the output fits wherever the output does: an
+// output whose path is one short of the longest the system takes (PATH_MAX
+// with its terminator), with a short name at the end of folders of long
+// names, is written, though ".NAME.PID-N.tmp" beside it would be longer than
+// the system takes.
+TEST_F(ConversionFiles, AnOutputAtTheLongestPathTheSystemTakesIsWritten)
+{
+    const std::string name = "part0001.h33"; // 12 characters
+    std::string folder = dir.string();
+    while (folder.size() + 1 + 200 < (size_t)PATH_MAX - 1 - name.size() - 1) {
+        folder += "/" + std::string(200, 'd');
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0) << folder.size();
+    }
+    // The last folder fills the path up.
+    folder += "/" + std::string(PATH_MAX - 1 - name.size() - 1 - folder.size() - 1, 'e');
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0) << folder.size();
+    const std::string longest = folder + "/" + name;
+    ASSERT_EQ(longest.size(), (size_t)PATH_MAX - 1);
+    // The system makes a file there.
+    FILE *made = std::fopen(longest.c_str(), "w");
+    ASSERT_NE(made, nullptr);
+    std::fclose(made);
+    ASSERT_EQ(std::remove(longest.c_str()), 0);
+
+    ASSERT_EQ(Ptp_to_up(source.c_str(), longest.c_str()), 0);
+    EXPECT_EQ(read_all(longest), converted);
+    std::remove(longest.c_str());
+    EXPECT_TRUE(fs::is_empty(folder)) << "a temporary file was left";
 }
 
 // The time estimate opens only a regular file (a FIFO would hold it).
