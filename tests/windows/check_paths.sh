@@ -141,6 +141,37 @@ for entry in "${path_cases[@]}"; do
   fi
 done
 
+# The file box's name typed at a console: under the Russian code page the
+# console gives the typed letters in its input code page (866), and the
+# host turns them into the ANSI code page (1251) before it opens the file.
+# wine gives a program a console only on a terminal (script(1)); a probe
+# types the answers into the console's input before h33host.exe reads
+# them: Enter at the first box, the name, Enter at every box after it.
+c=$p/russian
+folder="$c/win/Иван/Мои документы/Программы ЧПУ"
+typed_name="деталь корпуса.ptp"
+if ! command -v script > /dev/null; then
+  echo "SKIPPED paths.russian.typed-filebox (script(1), which gives wine a terminal, is not installed)"
+elif ! x86_64-w64-mingw32-g++ -O1 -static -municode -o "$p/type_keys.exe" \
+        "$SRC/tests/windows/probes/type_keys.cpp" 2> "$p/type_keys.log"; then
+  fail paths.russian.typed-filebox "the typing probe did not build (see $p/type_keys.log)"
+else
+  rm -f "$folder/$typed_name"_n33.up
+  zp() { local q=$1; echo "Z:${q//\//\\}"; }
+  # cmd reads its script in the console's code page (866).
+  printf '%s\r\n' "@echo off" "cd /d \"$(zp "$folder")\"" \
+    "$(zp "$p/type_keys.exe") \"|$typed_name||||||||\"" \
+    "$(zp "$WIN_HOST") --transcript $(zp "$p/typed.tr") --module 1 --menu 100,1200,50,5,100,5,1 valtor > $(zp "$p/typed.out") 2>&1" \
+    | iconv -f UTF-8 -t CP866 > "$p/typed.cmd"
+  timeout 120 env LOCPATH="$p/locales" LC_ALL=ru_RU.UTF-8 \
+    script -qc "wine cmd /c '$(zp "$p/typed.cmd")'" /dev/null < /dev/null > "$p/typed.console" 2>&1
+  if [ -f "$folder/$typed_name"_n33.up ] && cmp -s "$c/expected.up" "$folder/$typed_name"_n33.up; then
+    pass paths.russian.typed-filebox
+  else
+    fail paths.russian.typed-filebox "no $typed_name""_n33.up that is the Linux program with CR LF ($(grep -a filebox "$p/typed.tr" 2>/dev/null | head -1))"
+  fi
+fi
+
 # Long paths.  The temporary file beside DEST must fit wherever DEST does:
 # DESTs whose full paths (as Windows spells them, Z:\...) are 240 to 259
 # characters long, the longest the ...A functions take without long paths,
