@@ -58,7 +58,7 @@ void accepted_grid(const advised_setting &setting, long *first, long *last)
         --*last;
 }
 
-/* Phase comments of the search: the grid is walked in the direction that
+/* The advice for one setting: the grid is walked in the direction that
  * removes errors, from the set value (which counted some) to the end of
  * the accepted range (which must count none), and bisected between. */
 report_advice_value advise(advice_search *search, const advised_setting &setting)
