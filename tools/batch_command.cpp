@@ -111,6 +111,13 @@ bool plan_programs(const host_options &options, std::vector<batch_program> *prog
                      "; nothing was run or written";
             return false;
         }
+        for (const std::string &format : options.batch.report_formats)
+            if (program.name + "." + format == "index.html") {
+                *error = "SOURCE " + source + "'s HTML report would be " +
+                         join_path(options.batch.out_dir, "index.html") +
+                         ", the table of the batch; nothing was run or written";
+                return false;
+            }
         taken[program.name] = source;
         host_options &run = program.options;
         run = options;

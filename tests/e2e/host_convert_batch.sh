@@ -84,7 +84,7 @@ for name in basic brake corners text; do
 done
 
 # ---- refused before any run: nothing is written -----------------------------
-mkdir sub && cp programs/basic.ptp sub/basic.ptp
+mkdir sub && cp programs/basic.ptp sub/basic.ptp && cp programs/basic.ptp sub/index.ptp
 while IFS='|' read -r words message; do
     case_name="$words"
     rm -rf refused
@@ -94,6 +94,7 @@ while IFS='|' read -r words message; do
     [ ! -e refused ] || [ -z "$(ls -A refused)" ] || fail "something was written"
 done <<'TABLE'
 --out-dir refused programs/basic.ptp sub/basic.ptp|SOURCE sub/basic.ptp and SOURCE programs/basic.ptp would both be converted into refused/basic.h33; nothing was run or written
+--out-dir refused --report-format csv,html programs/basic.ptp sub/index.ptp|SOURCE sub/index.ptp's HTML report would be refused/index.html, the table of the batch; nothing was run or written
 --out-dir refused --report-format json,pdf programs/basic.ptp|bad value for --report-format: 'json,pdf'
 --out-dir refused --report x.json programs/basic.ptp|--report (use --report-format) names the file of one run
 --out-dir refused -j 0 programs/basic.ptp|bad value for -j: '0'

@@ -111,8 +111,9 @@ TEST_F(ReportTime, TimesTheWrittenProgramAsTimeCntTimesTheFile)
         for (size_t k = 0; k < timed_lines.size(); k++) {
             ASSERT_GE(timed_lines[k], 2);
             ASSERT_LE(timed_lines[k], lines);
-            if (k > 0)
+            if (k > 0) {
                 ASSERT_GE(timed_lines[k], timed_lines[k - 1]);
+            }
         }
     }
 }
