@@ -151,7 +151,7 @@ struct conversion_record {
     report_result result;
     report_advice advice;                   /* worked out once the result is known */
     report_file_set *files;                 /* where complete lines go, NULL: nowhere */
-    int32_t keep_lines;                     /* 1: lines[] keeps every line (for the whole-record writers) */
+    int32_t keep_lines;                     /* 1: lines[] keeps every line (write_*_report) */
     int32_t line_count;                     /* output lines complete so far */
     std::vector<report_line> lines;         /* with keep_lines: one per output line, in order */
     std::vector<report_folded_line> folded; /* in source order */
