@@ -216,19 +216,18 @@ static void open_run_log(const char *source, const char *dest, char log_path[log
         log_message(log_note, " Can't append log file ");
     std::snprintf(log_path, log_path_size, "%s", path);
 
-    char text[message_size];
+    /* The directory and the path whole: a log line holds more than either
+     * with its words. */
+    static_assert(log_text_size > log_path_size + 16, "a log line holds the log path");
     char time_text[time_text_size];
     valtor.run_time = (int64_t)std::time(nullptr);
     format_local_time(valtor.run_time, time_text);
     log_message(log_note, "%s",
                 "\n #********************************************************************");
     log_message(log_note, "%s", "\n Старт преобразований...............");
-    std::snprintf(text, sizeof text, "\n Дата: %s ", time_text);
-    log_message(log_note, "%s", text);
-    std::snprintf(text, sizeof text, "ENV(TEMP)= %s ", dir_copy);
-    log_message(log_note, "%s", text);
-    std::snprintf(text, sizeof text, "\n PATH= %s ", path);
-    log_message(log_note, "%s", text);
+    log_message(log_note, "\n Дата: %s ", time_text);
+    log_message(log_note, "ENV(TEMP)= %s ", dir_copy);
+    log_message(log_note, "\n PATH= %s ", path);
 }
 
 static void close_run_log(void)

@@ -733,6 +733,23 @@ TEST_F(PostRun, LongTemporaryDirectoryIsNotCut)
               std::string::npos);
 }
 
+TEST_F(PostRun, LongTemporaryDirectoryIsLoggedWhole)
+{
+    /* A directory of 600 bytes, longer than a composed message: its two
+     * log lines carry it whole. */
+    std::string long_dir = dir + "/" + std::string(200, 'd') + "/" + std::string(200, 'e');
+    long_dir += "/" + std::string(600 - long_dir.size() - 1, 'f');
+    ASSERT_EQ(long_dir.size(), 600u);
+    std::filesystem::create_directories(long_dir);
+    sim_set_env("UGII_TEMP_DIR", long_dir.c_str());
+    run();
+    EXPECT_EQ(mom("valtor_error"), "0");
+    std::string text = read_all(long_dir + "/n33.log");
+    EXPECT_NE(text.find("\n ENV(TEMP)= " + long_dir + " \n PATH= " + long_dir + "/n33.log \n"),
+              std::string::npos)
+        << text;
+}
+
 TEST_F(PostRun, OutsideMachiningGoesInteractive)
 {
     sim_set_module(1);
