@@ -65,6 +65,14 @@ convert many_places many_places.ptp --acc 1
 [ "$(json_count many_places.json places)" -ge 10000 ] || fail "many_places: fewer than 10 000 places"
 pages+=(many_places.html,many_places.json)
 
+# A short arc before a stop and then the braking fixture: places of two
+# kinds, for the list's filters.
+{ printf '%%\nN001G01X1000F500\nN002G02X84Y92I92J0\nN003M05\n'
+  tail -n +2 "$H33_DATA/entry_brake_errors.ptp"; } > mixed.ptp
+convert mixed mixed.ptp --acc 1
+[ "$(json_count mixed.json places)" -ge 2 ] || fail "mixed: fewer than two places"
+pages+=(mixed.html,mixed.json)
+
 # A source line with markup in its comment, quoted by the error place.
 hostile='<img src=x onerror=alert(1)>&amp;</pre></script>'
 awk -v text="$hostile" '$0 == "N025G01X1" { $0 = $0 "(" text ")" } { print }' \

@@ -392,19 +392,23 @@ async function checkPlaceList(b, sessionId, expected, failures, options) {
   s = await state();
   if (!s.shown.includes(wanted.place) || s.shown.length > total / 2 + 1)
     failures.push('typing line ' + wanted.line + ' shows places ' + s.shown.slice(0, 10).join(' ') + (s.shown.length > 10 ? '...' : '') + ', not place ' + wanted.place);
-  // A kind from the list: only places of that kind.
-  const kinds = JSON.parse(await evaluate(b, sessionId, `(() => {
-    document.getElementById('place-text').value = '';
-    const select = document.getElementById('place-kind');
-    select.value = select.options[1].value;
-    select.dispatchEvent(new Event('change'));
-    const data = JSON.parse(document.getElementById('page-data').textContent), kind = Number(select.value);
-    const want = data.places.filter(p => p.k & kind).map(p => p.n);
-    const shown = [...document.querySelectorAll('#place-list > li')].map(li => Number(li.id.slice(6)));
-    return JSON.stringify({ want: want.slice(0, 200), shown });
-  })()`));
-  if (JSON.stringify(kinds.want) !== JSON.stringify(kinds.shown))
-    failures.push('the kind filter shows ' + kinds.shown.length + ' places, want ' + kinds.want.length);
+  // A kind, then a reason, chosen from the lists: only the places of that
+  // kind (field k of the data) or with a line of that reason (field r).
+  for (const [id, field] of [['place-kind', 'k'], ['place-reason', 'r']]) {
+    const chosen = JSON.parse(await evaluate(b, sessionId, `(() => {
+      document.getElementById('place-text').value = '';
+      for (const other of ['place-kind', 'place-reason']) document.getElementById(other).value = '0';
+      const select = document.getElementById('${id}');
+      select.value = select.options[1].value;
+      select.dispatchEvent(new Event('change'));
+      const data = JSON.parse(document.getElementById('page-data').textContent), bit = Number(select.value);
+      const want = data.places.filter(p => p.${field} & bit).map(p => p.n);
+      const shown = [...document.querySelectorAll('#place-list > li')].map(li => Number(li.id.slice(6)));
+      return JSON.stringify({ want: want.slice(0, 200), shown, bit });
+    })()`));
+    if (JSON.stringify(chosen.want) !== JSON.stringify(chosen.shown))
+      failures.push('the filter ' + id + '=' + chosen.bit + ' shows places ' + chosen.shown.slice(0, 10).join(' ') + ', want ' + chosen.want.slice(0, 10).join(' '));
+  }
 }
 
 // In an 800 px window: no page wider than the window, axis numbers of at
