@@ -1,6 +1,7 @@
 /* Texts from one Windows code page into another (Windows only), for the
- * simulated host's console input and h33host's own messages.  Compiled
- * into each image that asks (host/code_page_text.cpp). */
+ * simulated host's console input, h33host's own messages and the file
+ * names in valtor's reports.  Compiled into each image that asks
+ * (host/code_page_text.cpp). */
 #ifndef H33_CODE_PAGE_TEXT_H
 #define H33_CODE_PAGE_TEXT_H
 

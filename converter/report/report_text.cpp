@@ -9,6 +9,7 @@
 #include <windows.h>
 #endif
 
+#include "code_page_text.h"
 #include "cp1251.h"
 
 size_t utf8_sequence_length(const unsigned char *text, size_t size)
@@ -66,18 +67,8 @@ std::string utf8_of_program_text(const char *text)
 std::string utf8_of_file_name(const char *path)
 {
 #if defined(_WIN32)
-    int wide_length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
-    if (wide_length <= 0)
-        return valid_utf8(path);
-    std::wstring wide((size_t)wide_length, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path, -1, &wide[0], wide_length);
-    int length = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 0)
-        return valid_utf8(path);
-    std::string utf8((size_t)length, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, &utf8[0], length, nullptr, nullptr);
-    utf8.resize((size_t)length - 1); /* the terminator */
-    return utf8;
+    /* The path unchanged when it cannot be converted: valid_utf8 then. */
+    return valid_utf8(recode_text(path, CP_ACP, CP_UTF8).c_str());
 #else
     return valid_utf8(path);
 #endif

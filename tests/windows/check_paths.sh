@@ -99,6 +99,9 @@ for entry in "${path_cases[@]}"; do
   for made in json csv listing; do
     [ -s "$w/$file.$made" ] || why="$why no $made;"
   done
+  # The report names SOURCE in UTF-8, converted from the ANSI code page.
+  grep -qF "\"source\":\"$w/$file.ptp\"" "$w/$file.json" ||
+    why="$why the JSON report's source is not the path in UTF-8 ($(grep -ao '"source":"[^"]*"' "$w/$file.json" | head -1));"
   if [ -z "$why" ]; then pass "paths.$name.outputs"; else fail "paths.$name.outputs" "${why# }"; fi
 
   # h33host's own message names the path as the console shows it (UTF-8).
