@@ -38,9 +38,11 @@ void set_block_feed(int32_t index, int32_t feed)
 
 void set_block_feed_for(int32_t index, int32_t feed, uint32_t reason, int32_t braked_for)
 {
-    if (braked_for >= 0)
-        observe_backward_lowering(index, braked_for, reason);
-    else
-        observe_feed_reason(block_window(index)->origin, reason);
+    block_record *record = block_window(index);
+    record->reasons |= reason;
+    if (braked_for >= 0) {
+        record->feed_before_lowering = record->feed;
+        record->braked_for = block_window(braked_for)->origin;
+    }
     set_block_feed(index, feed);
 }

@@ -17,10 +17,10 @@ int edit_block_word(char block[block_text_size], char letter, const char *value,
  * edit_block_word writes it.  The feed limiting and the backward pass
  * lower feeds through it. */
 void set_block_feed(int32_t index, int32_t feed);
-/* set_block_feed for `reason` (a feed_reason bit), told to the report
- * first, while the record still holds its feed before the edit:
- * `braked_for` is the record the backward pass lowers it for (the report
- * names that line), -1 for an edit of the feed limiting. */
+/* set_block_feed for `reason` (a feed_reason bit), which the record's
+ * provenance keeps; `braked_for` is the record the backward pass lowers it
+ * for (its provenance then keeps that record's origin and the feed before
+ * the edit), -1 for an edit of the feed limiting. */
 void set_block_feed_for(int32_t index, int32_t feed, uint32_t reason, int32_t braked_for);
 
 #endif

@@ -42,6 +42,7 @@ static void reset_conversion_state(void)
 static void read_source_line(text_line *line)
 {
     line->text = read_source_piece(line->buffer);
+    line->reasons = 0;
     observe_source_read(line, line->text);
 }
 
@@ -52,6 +53,7 @@ static void take_next_line(void)
     memcpy(state->current_line.buffer, state->next_line.buffer, block_text_size);
     state->current_line.text = state->current_line.buffer;
     state->current_line.origin = state->next_line.origin;
+    state->current_line.reasons = state->next_line.reasons;
 }
 
 static int is_header_line(const char *line)

@@ -58,11 +58,9 @@ void record_next_folded(void);
 void record_program_end(void);
 void record_header_written(const char *text, size_t length);
 void record_block_written(const block_record *record, size_t length);
-void record_feed_reason(report_block_id origin, uint32_t reason);
 void record_block_stored(block_record *record, const float move[3], const float offsets[3],
                          int has_move, int is_arc);
 void record_block_inserted(block_record *record, int32_t kind);
-void record_backward_lowering(int32_t index, int32_t n, uint32_t reason);
 void record_braking_failure(int32_t n, int32_t arc_index);
 void record_quoted_block(const char *text, report_block_id origin);
 void record_error(int code, int32_t number, const char *text);
@@ -105,13 +103,10 @@ inline void observe_block_written(const block_record *record, size_t length)
 }
 
 /* ---- feed_limit.cpp and backward_braking.cpp: the feeds -------------------
- * The line of `origin` (the current line's, the next line's or a window
- * record's; 0: none) had its feed set for `reason` (a feed_reason bit). */
-inline void observe_feed_reason(report_block_id origin, uint32_t reason)
-{
-    if (valtor.observer)
-        record_feed_reason(origin, reason);
-}
+ * The reasons a feed was set, the feed before a lowering and the record it
+ * was braked for are not events: the line buffers and the window's records
+ * keep them as their provenance (valtor.h), and the report reads them when
+ * a block is stored and when it is written. */
 /* The current line was stored as `record` (which takes its origin), with
  * its move. */
 inline void observe_block_stored(block_record *record, const float move[3],
@@ -126,13 +121,6 @@ inline void observe_block_inserted(block_record *record, int32_t kind)
 {
     if (valtor.observer)
         record_block_inserted(record, kind);
-}
-/* The backward pass from record n is about to lower record `index` for
- * `reason` (reason_backward_braking or reason_arc_braking). */
-inline void observe_backward_lowering(int32_t index, int32_t n, uint32_t reason)
-{
-    if (valtor.observer)
-        record_backward_lowering(index, n, reason);
 }
 /* The backward pass from record n failed: when `arc_index` is a record
  * (not -1), a short arc there would have to brake to 0; otherwise the

@@ -85,26 +85,26 @@ static int read_feed(const block_values *line, int32_t *feed)
     return 1;
 }
 
-/* The report's blocks of the current line (the block being limited) and
- * of the look-ahead's next line. */
-static report_block_id current_origin(void)
+/* The current line (the block being limited) and the look-ahead's next
+ * line, whose provenance the feed edits add to. */
+static text_line *current_line(void)
 {
-    return valtor.state.current_line.origin;
+    return &valtor.state.current_line;
 }
-static report_block_id next_origin(void)
+static text_line *next_line(void)
 {
-    return valtor.state.next_line.origin;
+    return &valtor.state.next_line;
 }
 
 /* Writes a feed as the plain number, the form of the source program, into
- * a line buffer, for `reason` (a feed_reason bit), told to the report for
- * the line of `origin`. */
-static void put_plain_feed(char *line, int32_t feed, uint32_t reason, report_block_id origin)
+ * the text of `owner`'s line, for `reason` (a feed_reason bit), which the
+ * line's provenance keeps. */
+static void put_plain_feed(char *line, int32_t feed, uint32_t reason, text_line *owner)
 {
     char value[word_value_size];
     format_zero_padded(value, feed, 1); /* as "%d" */
-    edit_block_word(line, 'F', value, origin);
-    observe_feed_reason(origin, reason);
+    edit_block_word(line, 'F', value, owner->origin);
+    owner->reasons |= reason;
 }
 
 /* The codes are searched from the first G: none can start before it, and a
@@ -165,6 +165,7 @@ static char *read_following_line(void)
     text_line *line = &valtor.state.next_line;
     observe_next_folded();
     char *piece = read_source_piece(line->buffer);
+    line->reasons = 0;
     observe_source_read(line, piece);
     if (piece != nullptr)
         return line->buffer;
@@ -206,6 +207,9 @@ static int insert_record(const char *text, int32_t feed)
         snprintf(record->text, sizeof record->text, "\n%s", text);
     record->feed = feed;
     record->length = 0.0f;
+    record->reasons = 0;
+    record->feed_before_lowering = 0;
+    record->braked_for = 0;
     return 0;
 }
 
@@ -257,7 +261,7 @@ static void look_ahead(int moves, next_block *next)
         if (next->states_feed) {
             if ((float)next->feed > valtor.settings.max_feed) {
                 next->feed = truncate_feed(valtor.settings.max_feed);
-                put_plain_feed(next->line, next->feed, reason_highest_feed, next_origin());
+                put_plain_feed(next->line, next->feed, reason_highest_feed, next_line());
             }
         } else {
             next->feed = state->modal_feed;
@@ -265,7 +269,7 @@ static void look_ahead(int moves, next_block *next)
         if (state->feed_clamped == 1 && next->words.has_move) {
             if (!next->states_feed) {
                 put_plain_feed(next->line, state->saved_feed, reason_short_move_restored,
-                               next_origin());
+                               next_line());
                 next->feed = state->saved_feed;
                 next->states_feed = 1;
             }
@@ -278,7 +282,7 @@ static void look_ahead(int moves, next_block *next)
             word_present(next->line, 'G', value)) {
             drop_feed_words(next->line);
             next->states_feed = 0;
-            observe_feed_reason(next_origin(), reason_feed_word_dropped);
+            next_line()->reasons |= reason_feed_word_dropped;
             return;
         }
         next->line = read_following_line();
@@ -323,7 +327,7 @@ static void store_block(char *block, current_block *current)
         state->modal_feed = stated_feed;
         if (state->last_index == 0 && (float)state->modal_feed > settings->max_feed) {
             state->modal_feed = truncate_feed(settings->max_feed);
-            put_plain_feed(block, state->modal_feed, reason_highest_feed, current_origin());
+            put_plain_feed(block, state->modal_feed, reason_highest_feed, current_line());
         }
     }
     int32_t feed = state->modal_feed;
@@ -335,7 +339,7 @@ static void store_block(char *block, current_block *current)
         if ((double)current->squared_length <= 0.0441 && (float)feed > short_move_feed) {
             state->saved_feed = feed;
             feed = state->modal_feed = truncate_feed(short_move_feed);
-            put_plain_feed(block, feed, reason_short_move, current_origin());
+            put_plain_feed(block, feed, reason_short_move, current_line());
             states_feed = 1;
             state->feed_clamped = 1;
         }
@@ -343,7 +347,7 @@ static void store_block(char *block, current_block *current)
             states_feed = 1;
             if (state->feed_clamped == 1) {
                 put_plain_feed(block, state->saved_feed, reason_short_move_restored,
-                               current_origin());
+                               current_line());
                 feed = state->modal_feed = state->saved_feed;
                 state->feed_clamped = 0;
             }
@@ -352,6 +356,9 @@ static void store_block(char *block, current_block *current)
 
     block_record *record = block_window(state->last_index);
     copy_block_buffer(record->text, block);
+    record->reasons = valtor.state.current_line.reasons;
+    record->feed_before_lowering = 0;
+    record->braked_for = 0;
     if (states_feed)
         record->feed = feed;
     else if (state->last_index == 0)
@@ -376,7 +383,7 @@ static void limit_next_arc(next_block *next)
     float limit = centripetal_limit(next->words.offsets);
     if ((float)next->feed > limit) {
         next->feed = truncate_feed(limit);
-        put_plain_feed(next->line, next->feed, reason_centripetal, next_origin());
+        put_plain_feed(next->line, next->feed, reason_centripetal, next_line());
         next->states_feed = 1;
     }
 }

@@ -30,18 +30,22 @@ struct conversion_settings {
 };
 
 /* Where a text came from, for the report: the report's block of the line
- * (its source line and piece, its reasons, the feed before a lowering and
- * the block it was braked for are kept there).  0 without a report; the
- * report sets it when the text is read or a block is inserted, and it
- * moves with the text: in a record's copies and moves, and with the line
- * the driver takes from the look-ahead (take_next_line). */
+ * (its source line and piece are kept there).  0 without a report; the
+ * report sets it when the text is read or a block is inserted.  It and the
+ * provenance beside it move with the text: in a record's copies and moves,
+ * and with the line the driver takes from the look-ahead (take_next_line). */
 typedef int64_t report_block_id;
 
 struct block_record {
     char text[block_text_size]; /* the block as it will be written, with its line feed */
     int32_t feed;               /* mm/min */
     float length;               /* mm, of the straight move; 0 without a move */
-    report_block_id origin;     /* the report's block of the text, 0: none */
+    /* Provenance, for the report (the conversion never reads it). */
+    report_block_id origin;       /* the report's block of the text, 0: none */
+    uint32_t reasons;             /* feed_reason bits (conversion_events.h) of the steps
+                                   * that set its feed */
+    int32_t feed_before_lowering; /* mm/min, before the backward pass last lowered it */
+    report_block_id braked_for;   /* origin of the record that pass braked for, 0: none */
 };
 
 /* A line buffer with its present/absent mark: `text` is NULL when absent,
@@ -50,6 +54,7 @@ struct text_line {
     char buffer[block_text_size];
     char *text;
     report_block_id origin; /* the report's block of the text, 0: none */
+    uint32_t reasons;       /* feed_reason bits of the steps that set its feed so far */
 };
 
 /* The words of one block read in a single pass: for each upper-case letter,

@@ -14,5 +14,8 @@ void clear_block_window(void)
         record->feed = 0;
         record->length = 0.0f;
         record->origin = 0;
+        record->reasons = 0;
+        record->feed_before_lowering = 0;
+        record->braked_for = 0;
     }
 }

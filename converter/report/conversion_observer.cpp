@@ -38,7 +38,6 @@ struct observed_block {
     report_line line;                  /* out_line, feed, time: filled when written */
     int64_t id;                        /* unique within the run, 0: no block */
     int32_t referenced;                /* 1: a reference waits for its output line */
-    int32_t feed_before_lowering;      /* mm/min, before the last backward lowering */
     int32_t states_source_feed;        /* 1: the piece as read has an F value */
     int64_t braked_for_id;             /* the block the last backward lowering braked for */
     uint32_t carried_reasons;          /* the reasons of the converter's modal feed when stored */
@@ -583,14 +582,16 @@ void record_block_written(const block_record *record, size_t length)
     guarded([&] {
         observed_block *block = block_of_record(record);
         block->line.block_feed = record->feed;
+        /* What the record's provenance gathered since it was stored: the
+         * reasons of later edits, and the record the last lowering braked
+         * for, whose line is written later. */
+        block->line.reasons |= record->reasons;
+        if (record->braked_for != 0) {
+            block->braked_for_id = record->braked_for;
+            block_of_id(record->braked_for)->referenced = 1;
+        }
         observe_output(block, record->text, length, block->line.kind);
     });
-}
-
-void record_feed_reason(report_block_id origin, uint32_t reason)
-{
-    if (origin != 0)
-        block_of_id(origin)->line.reasons |= reason;
 }
 
 void record_block_stored(block_record *record, const float move[3], const float offsets[3],
@@ -599,6 +600,7 @@ void record_block_stored(block_record *record, const float move[3], const float 
     conversion_observer *o = valtor.observer;
     observed_block *block = block_of_id(valtor.state.current_line.origin);
     report_line *line = &block->line;
+    line->reasons = record->reasons; /* the line's steps so far, its provenance */
     line->motion = valtor.state.motion_mode;
     line->plane = valtor.state.active_plane;
     line->has_move = has_move;
@@ -643,18 +645,6 @@ void record_block_inserted(block_record *record, int32_t kind)
         kind == line_corner_braking ? (uint32_t)reason_corner : (uint32_t)reason_stop;
 }
 
-void record_backward_lowering(int32_t index, int32_t n, uint32_t reason)
-{
-    observed_block *block = block_of_record(block_window(index));
-    observed_block *cause = block_of_record(block_window(n));
-    block->line.reasons |= reason;
-    block->feed_before_lowering = block_window(index)->feed;
-    /* The line is written before the block it was braked for: its number
-     * waits for that block to be written. */
-    block->braked_for_id = cause->id;
-    cause->referenced = 1;
-}
-
 /* The squared speed, (mm/s)^2, of a feed in mm/min. */
 static double squared_speed(int32_t feed)
 {
@@ -679,7 +669,7 @@ void record_braking_failure(int32_t n, int32_t arc_index)
     }
     need->kind = need_window_braking;
     need->target_feed = block_window(n)->feed;
-    need->start_feed = block_of_record(block_window(0))->feed_before_lowering;
+    need->start_feed = block_window(0)->feed_before_lowering;
     double window = 0.0;
     for (int32_t k = 0; k < n; k++) {
         const block_record *record = block_window(k);
@@ -694,7 +684,7 @@ void record_braking_failure(int32_t n, int32_t arc_index)
      * it are the ones the pass started from. */
     int32_t feeds_before[window_size];
     for (int32_t k = 0; k < n; k++)
-        feeds_before[k] = block_of_record(block_window(k))->feed_before_lowering;
+        feeds_before[k] = block_window(k)->feed_before_lowering;
     feeds_before[n] = need->target_feed;
     need->enough_acceleration = acceleration_to_brake_within(n, feeds_before);
 }
