@@ -8,7 +8,6 @@
 #include "machine_presets.h"
 #include "kesvan_options.h"
 #include "plugin_session.h"
-#include "reporting.h"
 #include "settings_store.h"
 #include "uf_core.h"
 

@@ -6,7 +6,6 @@
 
 #include "sim_control.h"
 #include "ui/styler.h"
-#include "ui/ui_answers.h"
 
 namespace {
 
