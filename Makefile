@@ -12,6 +12,10 @@ FUZZ_SECONDS ?= 60
 FUZZ_CXX   ?= $(shell command -v clang++-14 2>/dev/null || command -v clang++ 2>/dev/null || echo clang++)
 MEMCHECK_BUILD ?= build-memcheck
 
+# The makes under this one (cmake's builds, `make windows` from
+# test-windows) do not print every folder they enter and leave.
+MAKEFLAGS += --no-print-directory
+
 .PHONY: all run test test-linux test-asan test-windows test-package windows bench fuzz memcheck install package clean
 
 all: $(BUILD)/CMakeCache.txt
@@ -31,11 +35,11 @@ run: all
 test: test-linux test-asan test-windows test-package
 
 test-linux: all
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	bash tests/run_ctest.sh $(BUILD) -j $(JOBS)
 
 test-asan: $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=0 bash tests/run_ctest.sh $(ASAN_BUILD) -j $(JOBS)
 
 # The toolchain is given when the tree is first configured only: cmake
 # reads it then and warns that a later -DCMAKE_TOOLCHAIN_FILE is unused.
