@@ -33,9 +33,8 @@ bool stdin_is_terminal(void)
  * line in the ANSI code page, as it is when it comes from no console. */
 static void typed_line_to_ansi(std::string *line)
 {
-    DWORD mode = 0;
     UINT typed = GetConsoleCP();
-    if (GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) && typed != 0)
+    if (stdin_is_terminal() && typed != 0)
         *line = recode_text(*line, typed, CP_ACP);
 }
 #endif
