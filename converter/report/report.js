@@ -162,7 +162,8 @@
   View.prototype.drawAxes = function () {
     var g = this.axes, A = this.area, u = this.unit();
     while (g.firstChild) g.removeChild(g.firstChild);
-    g.setAttribute('font-size', String(12 * u));
+    g.setAttribute('font-size', String(11 * u));
+    var vb = this.svg.viewBox.baseVal;
     var lo = this.toData(A.l, A.t + A.h), hi = this.toData(A.l + A.w, A.t);
     var xs = niceStep(hi.x - lo.x, A.w / (95 * u)), ys = niceStep(hi.y - lo.y, A.h / (45 * u));
     var v, p;
@@ -177,10 +178,12 @@
       make('line', { 'class': 'grid', x1: A.l, x2: A.l + A.w, y1: p, y2: p }, g);
       make('text', { x: A.l - 5, y: p + 4 * u, 'text-anchor': 'end' }, g).textContent = label(v, ys);
     }
-    make('text', { 'class': 'title', x: A.l + A.w / 2, y: A.t + A.h + 30 * u, 'text-anchor': 'middle' }, g)
-      .textContent = this.xLabel;
+    // The titles inside the picture however large the texts: the x title
+    // at the bottom edge, the y title at the left edge.
+    make('text', { 'class': 'title', x: A.l + A.w / 2, y: Math.min(A.t + A.h + 30 * u, vb.height - 3),
+      'text-anchor': 'middle' }, g).textContent = this.xLabel;
     var yt = make('text', { 'class': 'title', 'text-anchor': 'middle',
-      transform: 'translate(' + (A.l - 50) + ' ' + (A.t + A.h / 2) + ') rotate(-90)' }, g);
+      transform: 'translate(' + Math.max(A.l - 52, 9 * u) + ' ' + (A.t + A.h / 2) + ') rotate(-90)' }, g);
     yt.textContent = this.yLabel;
   };
   View.prototype.zoom = function (factor, px, py) {

@@ -42,7 +42,7 @@ namespace {
 
 /* Plot sizes in viewBox units (pixels at 100 %): the whole picture and the
  * margins that hold the axes. */
-constexpr double margin_left = 66, margin_right = 14, margin_top = 12, margin_bottom = 44;
+constexpr double margin_left = 72, margin_right = 14, margin_top = 12, margin_bottom = 52;
 constexpr double plan_width = 900, flat_plan_width = 1400, side_width = 600, feed_width = 1400,
                  feed_height = 360;
 /* The strip of place marks under the feed line, in shares of the feed
