@@ -14,7 +14,9 @@ rm -rf -- ./* 2>/dev/null || true
 command -v localedef >/dev/null || { echo "SKIP: no localedef"; exit 77; }
 mkdir locales
 for locale in ru_RU de_DE; do
-    if ! localedef -i "$locale" -f UTF-8 "locales/$locale.UTF-8" >localedef.txt 2>&1; then
+    # localedef may exit 1 for mere warnings: the locale made is what counts.
+    localedef -i "$locale" -f UTF-8 "locales/$locale.UTF-8" >localedef.txt 2>&1 || true
+    if [ ! -f "locales/$locale.UTF-8/LC_NUMERIC" ]; then
         echo "SKIP: localedef cannot make $locale.UTF-8 here: $(head -c 300 localedef.txt)"
         exit 77
     fi
