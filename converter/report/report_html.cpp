@@ -234,9 +234,12 @@ std::string grouped(long long count)
 }
 
 /* A number as "%.*f" writes it, without the sign of a zero ("-0.00" is
- * "0.00"). */
+ * "0.00"); an infinite or NaN number (a word beyond a float's range) as a
+ * dash, as the JSON has null. */
 std::string decimal(double value, int decimals)
 {
+    if (!std::isfinite(value))
+        return u8"—";
     char text[400];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     if (text[0] == '-' && std::strspn(text + 1, "0.") == std::strlen(text + 1))

@@ -524,6 +524,14 @@ TEST(ReportHtmlPage, InfiniteMovesGiveFiniteNumbers)
     std::string data = page_data(page);
     EXPECT_EQ(std::string::npos, data.find("inf"));
     EXPECT_EQ(std::string::npos, data.find("nan"));
+    // The summary's path length and times: a dash, as the JSON's null.
+    record.result.time_s = INFINITY;
+    record.result.sum_x = NAN;
+    compose_html_report(record, &page);
+    std::string shown = between(page, "<main>", "</main>");
+    EXPECT_EQ(std::string::npos, shown.find("inf"));
+    EXPECT_EQ(std::string::npos, shown.find("nan"));
+    EXPECT_NE(std::string::npos, shown.find(u8"<b>—\u00A0мм</b>")) << "the path length";
 }
 
 // A flat program gets no side views.
