@@ -51,6 +51,43 @@ constexpr int no_ctrl_z = 0;         /* none */
 constexpr int ctrl_z_last = 1;       /* one, as the file's very last byte */
 constexpr int ctrl_z_before_end = 2; /* one with bytes after it */
 
+#if defined(_WIN32)
+static int read_bytes(int fd, char *buffer, unsigned capacity)
+{
+    return _read(fd, buffer, capacity);
+}
+#else
+static ssize_t read_bytes(int fd, char *buffer, unsigned capacity)
+{
+    return read(fd, buffer, capacity);
+}
+#endif
+
+/* The number of the line that byte `offset` of the file open as `fd`
+ * stands on, the file read again from its start; 0 when it cannot be. */
+static int64_t line_of_offset(int fd, int64_t offset, char *buffer, unsigned capacity)
+{
+#if defined(_WIN32)
+    if (_lseeki64(fd, 0, SEEK_SET) != 0)
+        return 0;
+#else
+    if (lseek(fd, 0, SEEK_SET) != 0)
+        return 0;
+#endif
+    int64_t line = 1;
+    while (offset > 0) {
+        auto length =
+            read_bytes(fd, buffer, offset < (int64_t)capacity ? (unsigned)offset : capacity);
+        if (length <= 0)
+            return 0;
+        for (const char *c = buffer, *end = buffer + length;
+             (c = (const char *)std::memchr(c, '\n', (size_t)(end - c))) != nullptr; c++)
+            line++;
+        offset -= (int64_t)length;
+    }
+    return line;
+}
+
 /* Whether the file at `path` holds a Ctrl-Z, its bytes read into the
  * reader's buffer (before reading begins) through a descriptor of their
  * own: no_ctrl_z, ctrl_z_last, or ctrl_z_before_end with the number of the
@@ -67,13 +104,9 @@ static int find_ctrl_z(const char *path, int64_t *line)
     if (fd < 0)
         return -1;
     int found = no_ctrl_z;
-    int64_t feeds = 0;
+    int64_t read_so_far = 0, offset = 0;
     for (;;) {
-#if defined(_WIN32)
-        int length = _read(fd, buffer, capacity);
-#else
-        ssize_t length = read(fd, buffer, capacity);
-#endif
+        auto length = read_bytes(fd, buffer, capacity);
         if (length < 0)
             found = -1;
         if (length <= 0)
@@ -83,18 +116,16 @@ static int find_ctrl_z(const char *path, int64_t *line)
             break;
         }
         const char *mark = (const char *)std::memchr(buffer, ctrl_z, (size_t)length);
-        if (mark == nullptr) {
-            for (int64_t i = 0; i < (int64_t)length; i++)
-                feeds += buffer[i] == '\n';
-            continue;
+        if (mark != nullptr) {
+            offset = read_so_far + (int64_t)(mark - buffer);
+            found = mark == buffer + length - 1 ? ctrl_z_last : ctrl_z_before_end;
+            if (found == ctrl_z_before_end)
+                break;
         }
-        for (const char *c = buffer; c < mark; c++)
-            feeds += *c == '\n';
-        *line = feeds + 1;
-        found = mark == buffer + length - 1 ? ctrl_z_last : ctrl_z_before_end;
-        if (found == ctrl_z_before_end)
-            break;
+        read_so_far += (int64_t)length;
     }
+    if (found == ctrl_z_before_end)
+        *line = line_of_offset(fd, offset, buffer, capacity);
 #if defined(_WIN32)
     _close(fd);
 #else
