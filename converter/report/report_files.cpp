@@ -100,6 +100,16 @@ int open_report_file(report_file_set *set, const char *path, char *problem, size
     return 0;
 }
 
+/* Closes the JSON's spools that are open; none is open afterwards. */
+void close_spools(report_file *report)
+{
+    if (report->errors_spool != nullptr)
+        fclose(report->errors_spool);
+    if (report->places_spool != nullptr)
+        fclose(report->places_spool);
+    report->errors_spool = report->places_spool = nullptr;
+}
+
 /* Frees a file's streaming state. */
 void end_stream(report_file *report)
 {
@@ -107,14 +117,10 @@ void end_stream(report_file *report)
     delete report->summary;
     delete report->errors_out;
     delete report->places_out;
-    if (report->errors_spool != nullptr)
-        fclose(report->errors_spool);
-    if (report->places_spool != nullptr)
-        fclose(report->places_spool);
+    close_spools(report);
     report->out = nullptr;
     report->summary = nullptr;
     report->errors_out = report->places_out = nullptr;
-    report->errors_spool = report->places_spool = nullptr;
 }
 
 /* The JSON's two spools, or none when either cannot be made (the errors
@@ -124,11 +130,7 @@ void start_spools(report_file *report)
     report->errors_spool = std::tmpfile();
     report->places_spool = std::tmpfile();
     if (report->errors_spool == nullptr || report->places_spool == nullptr) {
-        if (report->errors_spool != nullptr)
-            fclose(report->errors_spool);
-        if (report->places_spool != nullptr)
-            fclose(report->places_spool);
-        report->errors_spool = report->places_spool = nullptr;
+        close_spools(report);
         return;
     }
     report->errors_out = new report_output;
