@@ -8,10 +8,7 @@
 # need address space of their own.
 set -euo pipefail
 source "$(dirname "$0")/lib/common.bash"
-if ! address_space_limit_works; then
-    echo "SKIP: the address-space limit cannot hold a sanitizer or valgrind run"
-    exit 77
-fi
+require_address_space_limit
 enter_work
 fail_show=(err.txt)
 rm -f long.json long.csv long.html long.up

@@ -19,6 +19,9 @@
 #                          true when `ulimit -v` can bound h33host: not under
 #                          the sanitizers or valgrind, which reserve address
 #                          space of their own
+#   require_address_space_limit
+#                          exits 77 (skipped), saying why, unless
+#                          address_space_limit_works
 #
 # A script that cannot run here says why and exits 77, which ctest shows as
 # skipped.  H33_REALDATA, the folder of real programs, comes from the test
@@ -73,4 +76,11 @@ address_space_limit_works() {
     local libraries
     libraries=$(ldd "$H33HOST" 2>/dev/null || true)
     [ -z "${H33_MEMCHECK:-}" ] && [[ "$libraries" != *libasan* ]]
+}
+
+require_address_space_limit() {
+    if ! address_space_limit_works; then
+        echo "SKIP: the address-space limit cannot hold a sanitizer or valgrind run"
+        exit 77
+    fi
 }
