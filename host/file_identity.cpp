@@ -5,6 +5,8 @@
  * reads its dialog template only from a regular file. */
 #include "file_identity.h"
 
+#include <cstring>
+
 #include <sys/stat.h>
 #if defined(_WIN32)
 #include <io.h>
@@ -19,6 +21,25 @@ namespace {
 file_identity nothing_known(int kind)
 {
     return file_identity{kind, 0, 0, 0, -1};
+}
+
+/* Links followed before a chain counts as a loop (the bound the system
+ * itself uses for a path). */
+constexpr int link_hops_max = 40;
+/* The longest path names_same_destination compares, with its terminator. */
+constexpr size_t compared_path_size = 4096;
+
+/* `length` characters of `text` and then `tail` into destination[capacity];
+ * 0, or -1 when they do not fit.  text may lie in destination. */
+int store_joined(char *destination, size_t capacity, const char *text, size_t length,
+                 const char *tail)
+{
+    size_t tail_length = std::strlen(tail);
+    if (length + tail_length >= capacity)
+        return -1;
+    std::memmove(destination, text, length);
+    std::memcpy(destination + length, tail, tail_length + 1);
+    return 0;
 }
 
 } // namespace
@@ -121,4 +142,59 @@ int64_t stream_file_offset(FILE *file)
 #else
     return (int64_t)lseek(fileno(file), 0, SEEK_CUR);
 #endif
+}
+
+int end_of_links(const char *path, char *target, size_t capacity)
+{
+    if (store_joined(target, capacity, path, std::strlen(path), "") != 0)
+        return -1;
+#if !defined(_WIN32)
+    for (int hops = 0;; hops++) {
+        struct stat info;
+        if (lstat(target, &info) != 0 || !S_ISLNK(info.st_mode))
+            return 0;
+        if (hops == link_hops_max)
+            return -1;
+        char link[compared_path_size];
+        ssize_t length = readlink(target, link, sizeof link - 1);
+        if (length < 0)
+            return -1;
+        link[length] = '\0';
+        size_t folder_length = link[0] == '/' ? 0 : file_name_offset(target);
+        if (store_joined(target, capacity, target, folder_length, link) != 0)
+            return -1;
+    }
+#endif
+    return 0;
+}
+
+int names_same_destination(const char *path, const char *other_path)
+{
+    char a[compared_path_size], b[compared_path_size];
+    if (end_of_links(path, a, sizeof a) != 0 || end_of_links(other_path, b, sizeof b) != 0)
+        return 0;
+    int a_kind = path_kind(a), b_kind = path_kind(b);
+    if (a_kind != path_missing && b_kind != path_missing)
+        return names_same_file(a, b);
+    if (a_kind != b_kind)
+        return 0;
+    /* Two new names: one name in one folder. */
+    size_t a_cut = file_name_offset(a), b_cut = file_name_offset(b);
+    const char *a_name = a + a_cut, *b_name = b + b_cut;
+    if (a_name[0] == '\0' || b_name[0] == '\0')
+        return 0;
+#if defined(_WIN32)
+    /* Names on Windows compare without regard to case. */
+    int a_length = (int)std::strlen(a_name), b_length = (int)std::strlen(b_name);
+    if (a_length != b_length || CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a_name, a_length,
+                                               b_name, b_length) != CSTR_EQUAL)
+        return 0;
+#else
+    if (std::strcmp(a_name, b_name) != 0)
+        return 0;
+#endif
+    /* The folders: the text before each name ("." for none). */
+    a[a_cut] = '\0';
+    b[b_cut] = '\0';
+    return names_same_file(a_cut > 0 ? a : ".", b_cut > 0 ? b : ".");
 }

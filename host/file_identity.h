@@ -40,6 +40,20 @@ int path_kind(const char *path);
  * file, whatever the spelling or links. */
 int names_same_file(const char *path, const char *other_path);
 
+/* The file a path leads to, into target[capacity]: the path itself, or the
+ * end of its chain of symbolic links (a relative link read from the folder
+ * of the link), so that a dangling link stands for the new name that
+ * writing through it creates.  0, or -1 for a loop, a link that cannot be
+ * read or a path that does not fit (never cut).  On Windows the path
+ * itself: the system follows its own links. */
+int end_of_links(const char *path, char *target, size_t capacity);
+
+/* 1 when both paths, each through its chain of symbolic links, end at one
+ * existing file, or at one new name (on Windows without regard to case) in
+ * one existing folder; else 0 (also for a path of more than 4 095
+ * characters, which no caller opens). */
+int names_same_destination(const char *path, const char *other_path);
+
 /* Where the last name of `path` starts: after its last separator ('/';
  * on Windows also '\' and the ':' of a drive), 0 when it has none. */
 size_t file_name_offset(const char *path);

@@ -16,20 +16,11 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <climits>
 #include <unistd.h>
 #endif
 
 namespace {
 
-/* What identifies a file of the run: an existing regular file by its
- * identity (file_identity.h), a new name by its folder's canonical path
- * and the name. */
-struct run_file_identity {
-    enum { NOT_COUNTED, EXISTING, NEW } kind;
-    file_identity file;
-    std::string canonical_name;
-};
 
 /* One file of the run: the option or word that names it, and its path. */
 struct run_file {
@@ -45,88 +36,15 @@ void split_path(const std::string &path, std::string *folder, std::string *name)
     *name = path.substr(cut);
 }
 
-#ifdef _WIN32
-/* The path itself: on Windows the file system follows its own links. */
-std::string end_of_links(const std::string &path)
+/* Whether two files of the run are one.  Only regular files and new names
+ * count (a device or a pipe may take two outputs, /dev/null among them):
+ * an existing file by its identity, a new name by its folder and name,
+ * each through its chain of links (host/file_identity.h). */
+bool same_run_file(const run_file &a, const run_file &b)
 {
-    return path;
-}
-
-/* The full path of a new name in the canonical spelling of its folder, in
- * lower case (Windows' names compare without regard to case); "" when its
- * folder is not there. */
-std::string canonical_new_name(const std::string &path)
-{
-    std::string folder, name;
-    split_path(path, &folder, &name);
-    DWORD attributes = GetFileAttributesA(folder.c_str());
-    if (name.empty() || attributes == INVALID_FILE_ATTRIBUTES ||
-        !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return "";
-    std::vector<char> full(32768);
-    DWORD length = GetFullPathNameA(path.c_str(), (DWORD)full.size(), full.data(), nullptr);
-    if (length == 0 || length >= full.size())
-        return "";
-    CharLowerBuffA(full.data(), length);
-    return std::string(full.data(), length);
-}
-#else
-/* Links followed before a chain counts as a loop (the system's own bound). */
-constexpr int link_hops_max = 40;
-
-/* The name a chain of symbolic links ends at (the path itself when it is
- * no link): a dangling link to a new name stands for that name, the file
- * that writing through the link creates. */
-std::string end_of_links(const std::string &path)
-{
-    std::string at = path;
-    for (int hops = 0; hops < link_hops_max; ++hops) {
-        char target[PATH_MAX];
-        ssize_t length = readlink(at.c_str(), target, sizeof target - 1);
-        if (length < 0)
-            break;
-        std::string link(target, static_cast<size_t>(length));
-        std::string folder, name;
-        split_path(at, &folder, &name);
-        at = link[0] == '/' ? link : folder + "/" + link;
-    }
-    return at;
-}
-
-/* The canonical full path of a new name (its folder's real path and the
- * name); "" when its folder is not there. */
-std::string canonical_new_name(const std::string &path)
-{
-    std::string folder, name;
-    split_path(path, &folder, &name);
-    char canonical[PATH_MAX];
-    if (name.empty() || !realpath(folder.c_str(), canonical))
-        return "";
-    return std::string(canonical) + "/" + name;
-}
-#endif
-
-run_file_identity identity_of(const std::string &path)
-{
-    run_file_identity identity{run_file_identity::NOT_COUNTED, identity_of_path(path.c_str()), ""};
-    if (identity.file.kind == path_regular)
-        identity.kind = run_file_identity::EXISTING;
-    if (identity.file.kind != path_missing)
-        return identity;
-    identity.canonical_name = canonical_new_name(end_of_links(path));
-    if (!identity.canonical_name.empty())
-        identity.kind =
-            run_file_identity::NEW; /* else no folder to create it in: the run reports that */
-    return identity;
-}
-
-bool same_run_file(const run_file_identity &a, const run_file_identity &b)
-{
-    if (a.kind != b.kind || a.kind == run_file_identity::NOT_COUNTED)
+    if (path_kind(a.path.c_str()) == path_other || path_kind(b.path.c_str()) == path_other)
         return false;
-    if (a.kind == run_file_identity::EXISTING)
-        return same_file(a.file, b.file);
-    return a.canonical_name == b.canonical_name;
+    return names_same_destination(a.path.c_str(), b.path.c_str()) != 0;
 }
 
 /* Every file of the run, in the order the messages name them. */
@@ -157,16 +75,13 @@ std::vector<run_file> files_of_run(const host_options &options)
 /* Two files of the run that are one file; false when there are none. */
 bool find_same_files(const std::vector<run_file> &files, std::string *error)
 {
-    std::vector<run_file_identity> identities;
-    for (const run_file &file : files)
-        identities.push_back(identity_of(file.path));
     for (size_t later = 1; later < files.size(); ++later)
         for (size_t earlier = 0; earlier < later; ++earlier) {
             const run_file &a = files[later], &b = files[earlier];
             /* One action file may answer several dialogs: it is only read. */
             if (a.role == "--dialog" && b.role == "--dialog")
                 continue;
-            if (!same_run_file(identities[earlier], identities[later]))
+            if (!same_run_file(a, b))
                 continue;
             *error = a.role + " " + a.path + " is the same file as " + b.role + " " + b.path +
                      "; nothing was run or written";

@@ -28,9 +28,6 @@
 #include "output_replacement.h"
 #include "valtor.h"
 
-/* Links followed from the output path before it counts as a loop (the
- * bound the system itself uses for a path). */
-constexpr int link_hops_max = 40;
 /* Names tried for the temporary file before creating it counts as failed. */
 constexpr int temporary_name_tries = 100;
 /* Characters of the output's own name kept in the temporary file's name,
@@ -55,34 +52,6 @@ static int store_path(char destination[path_capacity], const char *text, size_t 
         return -1;
     std::memmove(destination, text, length);
     std::memcpy(destination + length, tail, tail_length + 1);
-    return 0;
-}
-
-/* The file that receives the program into target: the output path, or
- * the end of its chain of symbolic links (a relative link read from the
- * folder of the link).  0, or -1 for a loop, a link that cannot be read or
- * a path beyond path_capacity.  (Windows: the path itself.) */
-static int resolve_target(const char *output_path, char target[path_capacity])
-{
-    if (store_path(target, output_path, std::strlen(output_path), "") != 0)
-        return -1;
-#if !defined(_WIN32)
-    for (int hops = 0;; hops++) {
-        struct stat info;
-        if (lstat(target, &info) != 0 || !S_ISLNK(info.st_mode))
-            return 0;
-        if (hops == link_hops_max)
-            return -1;
-        char link[path_capacity];
-        ssize_t length = readlink(target, link, sizeof link - 1);
-        if (length < 0)
-            return -1;
-        link[length] = '\0';
-        size_t folder_length = link[0] == '/' ? 0 : file_name_offset(target);
-        if (store_path(target, target, folder_length, link) != 0)
-            return -1;
-    }
-#endif
     return 0;
 }
 
@@ -159,7 +128,7 @@ int begin_replacement(output_replacement *r, const char *output_path, FILE **fil
     *file = nullptr;
     r->target[0] = '\0';
     r->temporary[0] = '\0';
-    if (resolve_target(output_path, r->target) != 0) {
+    if (end_of_links(output_path, r->target, path_capacity) != 0) {
         r->target[0] = '\0';
         return -1;
     }
@@ -219,35 +188,6 @@ void abandon_replacement(output_replacement *r, FILE **file)
     /* The old file must not pass for the result of this run. */
     if (r->target[0] != '\0' && path_kind(r->target) == path_regular)
         std::remove(r->target);
-}
-
-int names_same_destination(const char *path, const char *other_path)
-{
-    char a[path_capacity], b[path_capacity];
-    if (resolve_target(path, a) != 0 || resolve_target(other_path, b) != 0)
-        return 0;
-    int a_kind = path_kind(a), b_kind = path_kind(b);
-    if (a_kind != path_missing && b_kind != path_missing)
-        return names_same_file(a, b);
-    if (a_kind != b_kind)
-        return 0;
-    /* Two new names: one name in one folder. */
-    size_t a_cut = file_name_offset(a), b_cut = file_name_offset(b);
-    const char *a_name = a + a_cut, *b_name = b + b_cut;
-#if defined(_WIN32)
-    /* Names on Windows compare without regard to case. */
-    int a_length = (int)std::strlen(a_name), b_length = (int)std::strlen(b_name);
-    if (a_length != b_length || CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a_name, a_length,
-                                               b_name, b_length) != CSTR_EQUAL)
-        return 0;
-#else
-    if (std::strcmp(a_name, b_name) != 0)
-        return 0;
-#endif
-    /* The folders: the text before each name ("." for none). */
-    a[a_cut] = '\0';
-    b[b_cut] = '\0';
-    return names_same_file(a_cut > 0 ? a : ".", b_cut > 0 ? b : ".");
 }
 
 int begin_output(const char *output_path)

@@ -21,10 +21,6 @@ int begin_replacement(output_replacement *r, const char *path, FILE **file);
 int commit_replacement(output_replacement *r, FILE **file);
 void abandon_replacement(output_replacement *r, FILE **file);
 
-/* 1 when both paths, each through its chain of symbolic links, end at one
- * existing file, or at one new name in one folder; else 0. */
-int names_same_destination(const char *path, const char *other_path);
-
 /* The converted program through valtor.state's replacement and
  * output_file.  begin_output: the output path (or the end of its chain of links) must be
  * a regular file or a new name; a temporary file beside it becomes
