@@ -7,35 +7,13 @@
 # --report, --listing, --mom-out, the file box's answer, the post directory
 # of kesvan and an action file all lie in such folders.
 #
-# Wine's ANSI code page follows the locale a process starts in: LC_ALL=
-# ru_RU.UTF-8 gives 1251 (console 866), LC_ALL=fr_FR.UTF-8 gives 1252
-# (console 850), whatever the prefix was made with.  Wine asks the C
-# library for the locale, and a locale that is not installed would leave it
-# reading the command line as ASCII; so LOCPATH names a folder of our own
-# in which both names are the C library's built-in C.UTF-8 locale (its
-# characters are all wine takes from it): no locale need be generated.
+# Wine's ANSI code page follows the locale a process starts in (see
+# code_page_locales in lib.sh).
 [ "$have_hosts" -eq 1 ] || return 0
 cd "$WORK" || exit 2
 
-c_utf8=""
-for candidate in /usr/lib/locale/C.utf8 /usr/lib/locale/C.UTF-8; do
-  [ -d "$candidate" ] && { c_utf8=$candidate; break; }
-done
-if [ -z "$c_utf8" ]; then
-  fail paths.locale "no C.UTF-8 locale folder in /usr/lib/locale to name ru_RU.UTF-8 and fr_FR.UTF-8 after"
-  return 0
-fi
 p=$WORK/paths
-mkdir -p "$p/locales"
-ln -sfn "$c_utf8" "$p/locales/ru_RU.UTF-8"
-ln -sfn "$c_utf8" "$p/locales/fr_FR.UTF-8"
-
-# on_code_page LOCALE OUT ERR PROGRAM ARGS...: runs a wine program as win
-# does, with wine's ANSI code page that of LOCALE.
-on_code_page() {
-  local locale=$1 out=$2 err=$3; shift 3
-  timeout 120 env LOCPATH="$p/locales" LC_ALL="$locale" wine "$@" > "$out" 2> "$err"
-}
+code_page_locales "$p/locales" || { fail paths.locale "$locale_problem"; return 0; }
 
 # in_log LOG BYTES FOLDER TEMP FILE: LOG with the texts FOLDER, TEMP and
 # FILE (written in BYTES, a code page or UTF-8) as the words FOLDER, TEMP
@@ -166,7 +144,7 @@ else
     "$(zp "$p/type_keys.exe") \"|$typed_name||||||||\"" \
     "$(zp "$WIN_HOST") --transcript $(zp "$p/typed.tr") --module 1 --menu 100,1200,50,5,100,5,1 valtor > $(zp "$p/typed.out") 2>&1" \
     | iconv -f UTF-8 -t CP866 > "$p/typed.cmd"
-  timeout 120 env LOCPATH="$p/locales" LC_ALL=ru_RU.UTF-8 \
+  timeout 120 env LOCPATH="$code_page_locpath" LC_ALL=ru_RU.UTF-8 \
     script -qc "wine cmd /c '$(zp "$p/typed.cmd")'" /dev/null < /dev/null > "$p/typed.console" 2>&1
   if [ -f "$folder/$typed_name"_n33.up ] && cmp -s "$c/expected.up" "$folder/$typed_name"_n33.up; then
     pass paths.russian.typed-filebox

@@ -52,6 +52,37 @@ win() {
   return $status
 }
 
+# Wine's ANSI code page follows the locale a process starts in: LC_ALL=
+# ru_RU.UTF-8 gives 1251 (console 866), LC_ALL=fr_FR.UTF-8 gives 1252
+# (console 850), whatever the prefix was made with.  Wine asks the C
+# library for the locale, and a locale that is not installed would leave it
+# reading the command line as ASCII; so LOCPATH names a folder of our own
+# in which both names are the C library's built-in C.UTF-8 locale (its
+# characters are all wine takes from it): no locale need be generated.
+# code_page_locales FOLDER makes that folder (code_page_locpath names it);
+# false with locale_problem set when the system has no C.UTF-8 folder.
+code_page_locales() {
+  local candidate c_utf8=""
+  for candidate in /usr/lib/locale/C.utf8 /usr/lib/locale/C.UTF-8; do
+    [ -d "$candidate" ] && { c_utf8=$candidate; break; }
+  done
+  if [ -z "$c_utf8" ]; then
+    locale_problem="no C.UTF-8 locale folder in /usr/lib/locale to name ru_RU.UTF-8 and fr_FR.UTF-8 after"
+    return 1
+  fi
+  mkdir -p "$1"
+  ln -sfn "$c_utf8" "$1/ru_RU.UTF-8"
+  ln -sfn "$c_utf8" "$1/fr_FR.UTF-8"
+  code_page_locpath=$1
+}
+
+# on_code_page LOCALE OUT ERR PROGRAM ARGS...: runs a wine program as win
+# does, with wine's ANSI code page that of LOCALE (after code_page_locales).
+on_code_page() {
+  local locale=$1 out=$2 err=$3; shift 3
+  timeout 120 env LOCPATH="$code_page_locpath" LC_ALL="$locale" wine "$@" > "$out" 2> "$err"
+}
+
 # Extra options of a fixture: tests/data/NAME.args holds `convert` options
 # (one line, e.g. "--seqno 1 --feed-code OFF") when the fixture needs them.
 fixture_args() {
