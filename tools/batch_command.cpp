@@ -1,8 +1,8 @@
 /* h33host convert --out-dir DIR SOURCE...: every SOURCE converted into
- * DIR/<name>.h33 with the same settings, each in a run of its own (a
- * child process on POSIX systems, up to -j at a time; one after another
- * in a fresh host session on Windows), its reports beside it, a table of
- * the runs on standard output and in DIR/index.html. */
+ * DIR/<name>.h33 with the same settings, each in a child process of its
+ * own (forked on POSIX systems; on Windows h33host.exe started again
+ * with --batch-member), up to -j at a time, its reports beside it, a
+ * table of the runs on standard output and in DIR/index.html. */
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -16,8 +16,6 @@
 
 #ifdef _WIN32
 #include <direct.h>
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -28,7 +26,6 @@
 #include "commands.h"
 #include "console_text.h"
 #include "run_files.h"
-#include "sim_control.h"
 
 namespace {
 
@@ -193,50 +190,13 @@ std::string read_file(std::FILE *file)
     return text;
 }
 
-#ifndef _WIN32
-/* A child process converting one program. */
-struct running_child {
-    pid_t pid;
-    size_t program;
-    int result_pipe;        /* the outcome, written by the child */
-    std::FILE *messages;    /* the child's standard error */
-    std::string log_folder; /* its own UGII_TEMP_DIR */
-};
-
-std::string read_all(int fd)
+/* A run's outcome as the one line its child process hands back:
+ * "status finished blocks errors time". */
+std::string outcome_line(const convert_outcome &outcome)
 {
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n > 0)
-            text.append(buffer, static_cast<size_t>(n));
-        else if (n == 0 || errno != EINTR)
-            return text;
-    }
-}
-
-
-/* The child: standard output (the listing) dropped, standard error into
- * `messages`, the run log into a folder of its own; the outcome as one
- * line "status finished blocks errors time" into `result`. */
-[[noreturn]] void run_child(host_options options, const std::string &log_folder,
-                            std::FILE *messages, int result)
-{
-    int null_out = open("/dev/null", O_WRONLY);
-    if (null_out >= 0)
-        dup2(null_out, STDOUT_FILENO);
-    dup2(fileno(messages), STDERR_FILENO);
-    options.convert.has_temp_dir = true;
-    options.convert.temp_dir = log_folder;
-    convert_outcome outcome;
-    run_program(options, &outcome);
-    std::string line = std::to_string(outcome.status) + " " + (outcome.finished ? "1" : "0") + " " +
-                       std::to_string(outcome.blocks) + " " + std::to_string(outcome.errors) + " " +
-                       (outcome.time.empty() ? "-" : outcome.time) + "\n";
-    ssize_t written = write(result, line.data(), line.size());
-    std::fflush(nullptr);
-    _exit(written == static_cast<ssize_t>(line.size()) ? 0 : 1);
+    return std::to_string(outcome.status) + " " + (outcome.finished ? "1" : "0") + " " +
+           std::to_string(outcome.blocks) + " " + std::to_string(outcome.errors) + " " +
+           (outcome.time.empty() ? "-" : outcome.time) + "\n";
 }
 
 /* The outcome line of a child. */
@@ -257,7 +217,7 @@ bool read_outcome(const std::string &line, convert_outcome *outcome)
 }
 
 /* The child's run log appended whole to the batch's run log, and its
- * folder removed. */
+ * folder (empty but for the run log) removed. */
 void gather_run_log(const std::string &folder, const std::string &run_log)
 {
     std::string part = folder + "/n33.log";
@@ -272,16 +232,79 @@ void gather_run_log(const std::string &folder, const std::string &run_log)
         std::fclose(from);
         std::remove(part.c_str());
     }
+#ifdef _WIN32
+    _rmdir(folder.c_str());
+#else
     rmdir(folder.c_str());
+#endif
 }
 
-/* Starts the child of programs[index]; false with the program's outcome
+#ifndef _WIN32
+/* A child process converting one program. */
+struct running_child {
+    pid_t pid;
+    size_t program;
+    int result_pipe;        /* the outcome, written by the child */
+    std::FILE *messages;    /* the child's standard error */
+    std::string log_folder; /* its own UGII_TEMP_DIR */
+};
+
+/* The runs of a batch under way, and where their run logs go. */
+struct batch_runs {
+    std::string log_folder; /* the batch's run log folder, parent of each child's own */
+    std::string run_log;    /* log_folder/n33.log */
+    std::vector<running_child> running;
+};
+
+std::string read_all(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            text.append(buffer, static_cast<size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            return text;
+    }
+}
+
+/* The child: standard output (the listing) dropped, standard error into
+ * `messages`, the run log into a folder of its own; the outcome line
+ * into `result`. */
+[[noreturn]] void run_child(host_options options, const std::string &log_folder,
+                            std::FILE *messages, int result)
+{
+    int null_out = open("/dev/null", O_WRONLY);
+    if (null_out >= 0)
+        dup2(null_out, STDOUT_FILENO);
+    dup2(fileno(messages), STDERR_FILENO);
+    options.convert.has_temp_dir = true;
+    options.convert.temp_dir = log_folder;
+    convert_outcome outcome;
+    run_program(options, &outcome);
+    std::string line = outcome_line(outcome);
+    ssize_t written = write(result, line.data(), line.size());
+    std::fflush(nullptr);
+    _exit(written == static_cast<ssize_t>(line.size()) ? 0 : 1);
+}
+
+/* Ready for the batch's runs (a fork needs nothing more). */
+bool open_runs(batch_runs *, std::string *)
+{
+    return true;
+}
+
+void close_runs(batch_runs *) {}
+
+/* Starts the child of programs[index]; false with the program's messages
  * set when it could not be started. */
-bool start_child(std::vector<batch_program> &programs, size_t index, const std::string &temp,
-                 std::vector<running_child> *running)
+bool start_child(std::vector<batch_program> &programs, size_t index, const host_options &,
+                 batch_runs *runs)
 {
     batch_program &program = programs[index];
-    running_child child{-1, index, -1, std::tmpfile(), join_path(temp, "h33batch.XXXXXX")};
+    running_child child{-1, index, -1, std::tmpfile(),
+                        join_path(runs->log_folder, "h33batch.XXXXXX")};
     int result[2] = {-1, -1};
     std::vector<char> folder(child.log_folder.begin(), child.log_folder.end());
     folder.push_back('\0');
@@ -307,14 +330,14 @@ bool start_child(std::vector<batch_program> &programs, size_t index, const std::
         return false;
     }
     child.result_pipe = result[0];
-    running->push_back(child);
+    runs->running.push_back(child);
     return true;
 }
 
 /* Waits for the child that ends next and takes in its outcome. */
-void finish_child(std::vector<batch_program> &programs, std::vector<running_child> *running,
-                  const std::string &run_log)
+void finish_child(std::vector<batch_program> &programs, batch_runs *runs)
 {
+    std::vector<running_child> *running = &runs->running;
     int wait_status = 0;
     pid_t ended;
     do
@@ -338,7 +361,7 @@ void finish_child(std::vector<batch_program> &programs, std::vector<running_chil
                     ? "the run ended on signal " + std::to_string(WTERMSIG(wait_status)) + "\n"
                     : std::string("the run ended without an outcome\n");
         }
-        gather_run_log(child.log_folder, run_log);
+        gather_run_log(child.log_folder, runs->run_log);
         return;
     }
 }
@@ -349,24 +372,30 @@ int processor_count(void)
     return count > 0 ? static_cast<int>(count) : 1;
 }
 
-/* Every program run, up to `jobs` at a time. */
-void run_programs(std::vector<batch_program> &programs, int jobs, const host_options &options)
+/* The most children at a time. */
+int most_children(int jobs)
 {
-    std::string origin;
-    std::string log_folder = run_log_folder(options, &origin);
-    std::string run_log = join_path(log_folder, "n33.log");
-    std::vector<running_child> running;
-    for (size_t next = 0; next < programs.size() || !running.empty();) {
-        if (next < programs.size() && static_cast<int>(running.size()) < jobs) {
-            if (!start_child(programs, next, log_folder, &running))
-                programs[next].outcome.status = EXIT_CONVERSION_FAILED;
-            ++next;
-            continue;
-        }
-        finish_child(programs, &running, run_log);
-    }
+    return jobs;
 }
 #else
+/* A child process (h33host --batch-member K=FOLDER ...) converting one
+ * program: FOLDER holds its run log, its standard error ("messages") and
+ * its outcome line ("outcome"). */
+struct running_child {
+    HANDLE process;
+    size_t program;
+    std::string folder;
+};
+
+/* The runs of a batch under way, and what each child is started with. */
+struct batch_runs {
+    std::string log_folder; /* the batch's run log folder, parent of each child's own */
+    std::string run_log;    /* log_folder/n33.log */
+    std::string self;       /* h33host.exe's own path */
+    HANDLE input;           /* standard input, inheritable, for every child; or null */
+    std::vector<running_child> running;
+};
+
 int processor_count(void)
 {
     SYSTEM_INFO info;
@@ -374,41 +403,261 @@ int processor_count(void)
     return info.dwNumberOfProcessors > 0 ? static_cast<int>(info.dwNumberOfProcessors) : 1;
 }
 
-/* Windows: one program after another, each in a host session of its own
- * (the host reset, the plug-in loaded and unloaded by the call), its
- * standard output (the listing) sent to NUL and its standard error kept
- * for h33host's own lines, as the child processes of POSIX systems do. */
-void run_programs(std::vector<batch_program> &programs, int, const host_options &)
+/* The most children at a time: WaitForMultipleObjects waits for at most
+ * MAXIMUM_WAIT_OBJECTS (64). */
+int most_children(int jobs)
 {
-    for (batch_program &program : programs) {
-        sim_reset();
-        sim_reset_ui();
-        std::FILE *messages = std::tmpfile();
-        std::fflush(stdout);
-        std::fflush(stderr);
-        int saved_out = _dup(_fileno(stdout)), saved_err = _dup(_fileno(stderr));
-        int null_out = _open("NUL", _O_WRONLY);
-        bool redirected = messages && saved_out >= 0 && saved_err >= 0 && null_out >= 0 &&
-                          _dup2(null_out, _fileno(stdout)) == 0 &&
-                          _dup2(_fileno(messages), _fileno(stderr)) == 0;
-        run_program(program.options, &program.outcome);
-        std::fflush(stdout);
-        std::fflush(stderr);
-        if (saved_out >= 0)
-            _dup2(saved_out, _fileno(stdout));
-        if (saved_err >= 0)
-            _dup2(saved_err, _fileno(stderr));
-        for (int fd : {saved_out, saved_err, null_out})
-            if (fd >= 0)
-                _close(fd);
-        if (messages) {
-            if (redirected)
-                program.messages = host_lines(read_file(messages));
-            std::fclose(messages);
+    return std::min(jobs, static_cast<int>(MAXIMUM_WAIT_OBJECTS));
+}
+
+/* The whole text of the file at `path`; "" when it cannot be read. */
+std::string file_text(const std::string &path)
+{
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return "";
+    std::string text = read_file(file);
+    std::fclose(file);
+    return text;
+}
+
+/* One argument of a command line as the C run-time library splits it
+ * back (CommandLineToArgvW's rules): as it is when it is not empty and
+ * holds no blank or quote; else in quotes, where a quote after N
+ * backslashes becomes 2N+1 backslashes and the quote, N backslashes
+ * before the closing quote become 2N, and other backslashes stay. */
+std::string quoted_argument(const std::string &word)
+{
+    if (!word.empty() && word.find_first_of(" \t\n\v\"") == std::string::npos)
+        return word;
+    std::string quoted = "\"";
+    for (size_t at = 0;; ++at) {
+        size_t backslashes = 0;
+        for (; at < word.size() && word[at] == '\\'; ++at)
+            ++backslashes;
+        if (at == word.size()) {
+            quoted.append(2 * backslashes, '\\');
+            break;
         }
+        if (word[at] == '"')
+            quoted.append(2 * backslashes + 1, '\\');
+        else
+            quoted.append(backslashes, '\\');
+        quoted += word[at];
     }
+    return quoted + "\"";
+}
+
+/* The child's command line: its program name (a path, which holds no
+ * quote, in quotes: the run-time library takes it up to the next quote),
+ * --batch-member INDEX=FOLDER, then the batch's own arguments. */
+std::string child_command_line(const std::string &self, size_t index, const std::string &folder,
+                               const std::vector<std::string> &arguments)
+{
+    std::string line = "\"" + self + "\" --batch-member " +
+                       quoted_argument(std::to_string(index) + "=" + folder);
+    for (const std::string &argument : arguments)
+        line += " " + quoted_argument(argument);
+    return line;
+}
+
+/* A new folder for the child of programs[index] in `parent`; "" when
+ * none could be made. */
+std::string make_child_folder(const std::string &parent, size_t index)
+{
+    std::string stem = join_path(parent, "h33batch." + std::to_string(GetCurrentProcessId()) +
+                                             "." + std::to_string(index));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string folder = stem + "." + std::to_string(attempt);
+        if (_mkdir(folder.c_str()) == 0)
+            return folder;
+        if (errno != EEXIST)
+            return "";
+    }
+    return "";
+}
+
+/* A Windows error code in words ("Windows error N" when it has none). */
+std::string windows_error_text(DWORD error)
+{
+    char text[512];
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, error, 0, text, sizeof text, nullptr);
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
+                          text[length - 1] == '.'))
+        --length;
+    return length > 0 ? std::string(text, length) : "Windows error " + std::to_string(error);
+}
+
+/* Ready for the batch's runs: h33host's own path and an inheritable
+ * standard input; false with *error when they cannot start. */
+bool open_runs(batch_runs *runs, std::string *error)
+{
+    char self[MAX_PATH + 1];
+    DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
+    if (length == 0 || length >= sizeof self) {
+        *error = "cannot start the runs: h33host's own path: " + windows_error_text(GetLastError());
+        return false;
+    }
+    runs->self.assign(self, length);
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    runs->input = nullptr;
+    if (input != nullptr && input != INVALID_HANDLE_VALUE &&
+        !DuplicateHandle(GetCurrentProcess(), input, GetCurrentProcess(), &runs->input, 0, TRUE,
+                         DUPLICATE_SAME_ACCESS))
+        runs->input = nullptr;
+    return true;
+}
+
+void close_runs(batch_runs *runs)
+{
+    if (runs->input != nullptr)
+        CloseHandle(runs->input);
+}
+
+/* The files of a child's folder, then the folder, removed, its run log
+ * appended to the batch's. */
+void remove_child_folder(const std::string &folder, const std::string &run_log)
+{
+    std::remove(join_path(folder, "messages").c_str());
+    std::remove(join_path(folder, "outcome").c_str());
+    gather_run_log(folder, run_log);
+}
+
+/* Starts the child of programs[index]: standard output (the listing) to
+ * NUL, standard error into FOLDER/messages.  The two handles are
+ * inheritable only until the child has them (closed here right after),
+ * so no later child inherits them.  False with the program's messages
+ * set when it could not be started. */
+bool start_child(std::vector<batch_program> &programs, size_t index, const host_options &options,
+                 batch_runs *runs)
+{
+    batch_program &program = programs[index];
+    std::string folder = make_child_folder(runs->log_folder, index);
+    if (folder.empty()) {
+        program.messages = "cannot start the run: no folder of its own in " + runs->log_folder +
+                           ": " + std::strerror(errno) + "\n";
+        return false;
+    }
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    HANDLE messages = CreateFileA(join_path(folder, "messages").c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE null_out = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inherited, OPEN_EXISTING, 0, nullptr);
+    std::string line = child_command_line(runs->self, index, folder, options.arguments);
+    std::vector<char> command(line.begin(), line.end());
+    command.push_back('\0');
+    STARTUPINFOA startup;
+    std::memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = runs->input;
+    startup.hStdOutput = null_out;
+    startup.hStdError = messages;
+    PROCESS_INFORMATION process;
+    bool started = messages != INVALID_HANDLE_VALUE && null_out != INVALID_HANDLE_VALUE &&
+                   CreateProcessA(runs->self.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                                  nullptr, nullptr, &startup, &process);
+    DWORD error = GetLastError();
+    for (HANDLE handle : {messages, null_out})
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+    if (!started) {
+        program.messages = "cannot start the run: " + windows_error_text(error) + "\n";
+        remove_child_folder(folder, runs->run_log);
+        return false;
+    }
+    CloseHandle(process.hThread);
+    runs->running.push_back({process.hProcess, index, folder});
+    return true;
+}
+
+/* Waits for the child that ends next and takes in its outcome, its
+ * lines and its run log. */
+void finish_child(std::vector<batch_program> &programs, batch_runs *runs)
+{
+    std::vector<HANDLE> processes;
+    for (const running_child &child : runs->running)
+        processes.push_back(child.process);
+    DWORD which = WaitForMultipleObjects(static_cast<DWORD>(processes.size()), processes.data(),
+                                         FALSE, INFINITE);
+    size_t ended = which - WAIT_OBJECT_0;
+    if (ended >= processes.size()) {
+        ended = 0;
+        WaitForSingleObject(processes[0], INFINITE);
+    }
+    running_child child = runs->running[ended];
+    runs->running.erase(runs->running.begin() + static_cast<long>(ended));
+    DWORD exit_code = 0;
+    GetExitCodeProcess(child.process, &exit_code);
+    CloseHandle(child.process);
+    batch_program &program = programs[child.program];
+    program.messages = host_lines(file_text(join_path(child.folder, "messages")));
+    if (!read_outcome(file_text(join_path(child.folder, "outcome")), &program.outcome)) {
+        program.outcome = convert_outcome();
+        program.outcome.status = EXIT_CONVERSION_FAILED;
+        program.messages +=
+            "the run ended with exit code " + std::to_string(exit_code) + " and no outcome\n";
+    }
+    remove_child_folder(child.folder, runs->run_log);
+}
+
+/* The child process of programs[options.batch.member]: its run with the
+ * run log in FOLDER, its outcome line into FOLDER/outcome; the run's
+ * status. */
+int run_member(const std::vector<batch_program> &programs, const host_options &options)
+{
+    size_t index = static_cast<size_t>(options.batch.member);
+    if (index >= programs.size()) {
+        print_problem("--batch-member " + std::to_string(index) + " names no SOURCE");
+        return EXIT_USAGE;
+    }
+    host_options run = programs[index].options;
+    run.convert.has_temp_dir = true;
+    run.convert.temp_dir = options.batch.member_folder;
+    convert_outcome outcome;
+    run_program(run, &outcome);
+    std::string path = join_path(options.batch.member_folder, "outcome");
+    std::string line = outcome_line(outcome);
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    bool written = file && std::fwrite(line.data(), 1, line.size(), file) == line.size();
+    if (file && std::fclose(file) != 0)
+        written = false;
+    if (!written) {
+        print_problem("cannot write " + path + ": " + std::strerror(errno));
+        return EXIT_CONVERSION_FAILED;
+    }
+    return outcome.status;
 }
 #endif
+
+/* Every program run, each in a child process, up to `jobs` at a time. */
+void run_programs(std::vector<batch_program> &programs, int jobs, const host_options &options)
+{
+    batch_runs runs;
+    std::string origin, error;
+    runs.log_folder = run_log_folder(options, &origin);
+    runs.run_log = join_path(runs.log_folder, "n33.log");
+    if (!open_runs(&runs, &error)) {
+        for (batch_program &program : programs) {
+            program.messages = error + "\n";
+            program.outcome.status = EXIT_CONVERSION_FAILED;
+        }
+        return;
+    }
+    jobs = most_children(jobs);
+    for (size_t next = 0; next < programs.size() || !runs.running.empty();) {
+        if (next < programs.size() && static_cast<int>(runs.running.size()) < jobs) {
+            if (!start_child(programs, next, options, &runs))
+                programs[next].outcome.status = EXIT_CONVERSION_FAILED;
+            ++next;
+            continue;
+        }
+        finish_child(programs, &runs);
+    }
+    close_runs(&runs);
+}
 
 const char *status_word(const convert_outcome &outcome)
 {
@@ -530,6 +779,10 @@ int run_batch_command(const host_options &options)
         print_problem(error);
         return EXIT_USAGE;
     }
+#ifdef _WIN32
+    if (options.batch.member >= 0)
+        return run_member(programs, options);
+#endif
     int jobs = options.batch.jobs > 0 ? options.batch.jobs : processor_count();
     run_programs(programs, jobs, options);
 

@@ -81,6 +81,20 @@ void add_host_options(CLI::App *app, parse_state *state)
     app->add_flag("--raw", options->raw);
     app->add_flag("--filebox-cancel", options->filebox_cancel);
     app->add_flag("--menu-cancel", options->menu_cancel);
+#ifdef _WIN32
+    /* h33host's own, for the child process that convert --out-dir starts
+     * for each SOURCE (batch_command.cpp). */
+    batch_settings *batch = &options->batch;
+    add_value_option(app, "--batch-member", "K=FOLDER", state,
+                     [batch](const std::string &value, std::string *error) {
+                         std::string index;
+                         if (!split_assignment(value, &index, &batch->member_folder) ||
+                             !parse_int(index, &batch->member) || batch->member < 0 ||
+                             batch->member_folder.empty())
+                             return bad_value("--batch-member", value, "K=FOLDER", error);
+                         return true;
+                     });
+#endif
     add_value_option(app, "--module", "N", state,
                      [options](const std::string &value, std::string *error) {
                          options->has_module = true;
@@ -482,6 +496,7 @@ double *convert_param_field(convert_settings *settings, int index)
 
 bool parse_command_line(int argc, char **argv, host_options *options, std::string *error)
 {
+    options->arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
     parse_state state{options, ""};
     CLI::App app{"", "h33host"};
     app.set_help_flag();
@@ -533,6 +548,12 @@ bool parse_command_line(int argc, char **argv, host_options *options, std::strin
     }
     if (settings->parsed())
         return read_settings(app, settings, operands, options, error);
-    return finish(app, convert, post, paths, operands, marker < argc, options, error) &&
-           check_answers(*options, error);
+    if (!finish(app, convert, post, paths, operands, marker < argc, options, error) ||
+        !check_answers(*options, error))
+        return false;
+    if (options->batch.member >= 0 && !options->batch.active) {
+        *error = "--batch-member is a run of convert --out-dir DIR SOURCE...";
+        return false;
+    }
+    return true;
 }

@@ -47,12 +47,15 @@ struct batch_settings {
     int jobs = 0;                            /* -j N; 0: the number of processors */
     std::vector<std::string> report_formats; /* --report-format: "json", "csv", "html" */
     std::vector<std::string> sources;        /* SOURCE..., in the order given */
+    int member = -1;           /* --batch-member K=FOLDER (Windows): the run of SOURCE K (from 0) */
+    std::string member_folder; /* FOLDER: that run's run log, standard error and outcome */
 };
 
 /* The field of *settings that holds mom_valtor_param(index), 0 to 4. */
 double *convert_param_field(convert_settings *settings, int index);
 
 struct host_options {
+    std::vector<std::string> arguments; /* argv[1] on, as given */
     bool help = false;
     bool version = false;
     bool verbose = false; /* status and system-log lines also on standard error */

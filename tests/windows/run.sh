@@ -17,7 +17,9 @@
 #   failures     failed conversions: the Linux status and valtor_error, no
 #                program written, the source untouched;
 #   batch        convert --out-dir: each program as a single run writes it,
-#                the table, the worst status;
+#                the table, the worst status; the arguments reaching each
+#                child process as given (quotes, backslashes, spaces, an
+#                empty one; Cyrillic and accented names under 1251, 1252);
 #   interactive  the interactive conversion, compared likewise;
 #   run_log      "n33.log" appended with CR LF line ends, otherwise holding
 #                the Linux log's texts;
