@@ -34,6 +34,7 @@
 #include "page_summary.h"
 #include "printf_format.h"
 #include "report_html.h"
+#include "report_html_advice.h"
 #include "report_html_assets.h"
 #include "report_plot.h"
 #include "report_text.h"
@@ -413,6 +414,7 @@ void write_summary(std::string *page, const page_summary &summary)
     if (result.error_count > 0 && !failed)
         append(page, u8"<p class=\"bad-text\">Программу использовать нельзя: исправьте исходную "
                      u8"программу в местах ошибок (список внизу страницы) или настройки.</p>\n");
+    write_advice(page, summary.advice, summary.settings, summary.result);
 
     append(page, "<div class=\"tables\">\n<table>\n<caption>");
     append(page, u8"Настройки");
@@ -1210,8 +1212,6 @@ void compose_page(const page_summary &summary, std::string *page, page_sink *sin
     write_head(page, summary);
     append(page, "<body>\n<main>\n");
     write_summary(page, summary);
-    /* The advice on the settings (summary.advice, when worked out) goes
-     * here, at the top of the page. */
     spill(page, sink, 0);
     if (summary.line_count > 0 || !failed) {
         write_path_section(page, summary, &table, sink);

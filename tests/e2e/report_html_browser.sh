@@ -7,6 +7,8 @@
 # of the same conversion: no console error, no request outside the page, a
 # top view that is not blank, one data-error-place mark per error place in
 # the page (the top view's), each place marked on every other plot too, the
+# advice at the top as the JSON gives it (and checked by conversions of its
+# own at the advised value and one step short), the
 # inserted blocks all counted by their marks; and drives it with the mouse
 # and the keyboard: the line under the pointer, a click selecting it on
 # every plot, the list of places filtered and paged, an 800 px window.  A
@@ -52,6 +54,26 @@ convert corners "$H33_DATA/convert_corners.ptp" $(cat "$H33_DATA/convert_corners
 [ "$(json_count brake_errors.json places)" -gt 0 ] || fail "entry_brake_errors: no error place"
 [ "$(json_count corners.json inserted)" -gt 0 ] || fail "convert_corners: no inserted block"
 pages=(brake_errors.html,brake_errors.json corners.html,corners.json)
+
+# errors_at VALUE SOURCE OPTIONS...: the errors a conversion of SOURCE
+# counts, from a JSON report of a run of its own.
+errors_at() {
+    local source=$1
+    shift
+    capture advice_run.list advice_run.err "$H33HOST" convert --temp-dir . --messages OFF "$@" \
+        --report advice_run.json "$source" advice_run.up
+    node -e 'console.log(JSON.parse(require("fs").readFileSync("advice_run.json", "utf8")).result.error_count)'
+}
+# The page tells the JSON's advice (the checker); the advice itself is
+# checked by runs of its own: at the advised acceleration the braking
+# fixture converts with no error, 0.01 mm/s^2 short of it with some.
+advised=$(node -e 'const a = JSON.parse(require("fs").readFileSync("brake_errors.json", "utf8")).advice;
+                   console.log(a.acceleration_mm_s2.value.toFixed(2))')
+[ "$(errors_at "$H33_DATA/entry_brake_errors.ptp" --acc "$advised")" = 0 ] \
+    || fail "entry_brake_errors at the advised --acc $advised still counts errors"
+short=$(awk -v a="$advised" 'BEGIN { printf "%.2f", a - 0.01 }')
+[ "$(errors_at "$H33_DATA/entry_brake_errors.ptp" --acc "$short")" -gt 0 ] \
+    || fail "entry_brake_errors at --acc $short, one step short of the advice, counts no error"
 same=()
 
 # The braking fixture 10 000 times over: 10 000 error places, a page that
@@ -102,6 +124,12 @@ if [ -f "${H33_REALDATA:-}/cam_bear.src" ]; then
       for k in $(seq 66); do sed -n "2,$((lines - 1))p" bear.src; done
       tail -n 1 bear.src; } > bear66.src
     { head -n $((lines / 2)) bear.src; tail -n 1 bear.src; } > bear_half.src
+    # At --acc 5 its 370 errors need 25.00 mm/s^2: --acc 25 converts with
+    # none, --acc 24.99 counts 2 (runs of their own); the page must say so.
+    convert bear_acc5 bear.src --acc 5
+    [ "$(errors_at bear.src --acc 25)" = 0 ] || fail "cam_bear at --acc 25 counts errors"
+    [ "$(errors_at bear.src --acc 24.99)" -gt 0 ] || fail "cam_bear at --acc 24.99 counts none"
+    pages+=("bear_acc5.html,bear_acc5.json,,advice=не ниже 25.00")
     for name in bear bear66 bear_half; do
         convert "$name" "$name.src"
         pages+=("$name.html,$name.json")
@@ -121,11 +149,13 @@ sed -e 's|</body>|<script>no_such_function();</script></body>|' brake_errors.htm
 sed -e 's|"texts":{|"texts":{,|' brake_errors.html > spoilt_data.html
 sed -e '0,/data-error-place="1"/s//data-other-place="1"/' brake_errors.html > spoilt_marks.html
 sed -e 's/ d="M[^"]*"//g' brake_errors.html > spoilt_blank.html
+sed -e 's/ не ниже \([0-9]\)/ не ниже 1\1/' brake_errors.html > spoilt_advice.html
 pages+=(spoilt_request.html,brake_errors.json,"external request"
         spoilt_script.html,brake_errors.json,"Content Security Policy"
         spoilt_data.html,brake_errors.json,exception
         spoilt_marks.html,brake_errors.json,data-error-place
-        spoilt_blank.html,brake_errors.json,blank)
+        spoilt_blank.html,brake_errors.json,blank
+        spoilt_advice.html,brake_errors.json,"advice item")
 
 node "$H33_SRC/tests/e2e/lib/html_page_check.js" --work . --browser "$browser" "${same[@]}" "${pages[@]}" \
     || fail "the pages did not pass (see above)"

@@ -9,6 +9,8 @@
 //   - the page has one data-error-place mark per error place (on the top
 //     view), and every plot marks every place (data-place on the others), with the
 //     places' numbers, and the page one data-inserted mark per inserted line;
+//   - the advice at the top tells each setting's value of the JSON's advice
+//     (or that it has none), and a page whose report has no advice has none;
 //   - a place's link selects its marks, and the wheel zooms the feed plot;
 //   - driven with the mouse and the keyboard as a user would: pointing at
 //     the path names the line under the pointer (its number and feed) and
@@ -23,7 +25,8 @@
 //   SPEC is PAGE.html,REPORT.json[,WORD[,OPTION...]]: with WORD the page
 //   must fail, with WORD in one of its failures (a check of the checks).
 //   OPTIONs: "failed" (a failed conversion's page: it says what failed, and has
-//   no plot and no places), "hostile=TEXT" (place 1's entry shows TEXT as
+//   no plot and no places), "advice=TEXT" (an item of the advice says TEXT),
+//   "hostile=TEXT" (place 1's entry shows TEXT as
 //   text and the list holds no element TEXT would make).  The top view of
 //   each page is saved as DIR/NAME.plan.png; --same-plan compares the saved
 //   top views of two pages: they must look alike (or, with "differ", must
@@ -173,7 +176,17 @@ function expectations(reportFile) {
   const placeLines = (report.places || []).map(p => ({ place: p.number, line: p.out_lines[p.out_lines.length - 1] }));
   const first = (report.errors || []).filter(e => e.place === (report.places[0] || {}).number);
   const firstNeed = first.some(e => e.needs && e.needs.kind !== 'none');
-  return { places: [...places].sort((a, b) => a - b), inserted, placeLines, firstNeed };
+  // The advice as the page must tell it: each setting's bound and value as
+  // its grid prints it, or that it has none.
+  const advice = [];
+  if (report.advice) {
+    for (const [key, decimals] of [['acceleration_mm_s2', 2], ['arc_dist_max_mm', 3], ['reverse_feed_limit_mm_min', 0]]) {
+      const a = report.advice[key];
+      advice.push(a.value === null ? '\u0437\u043d\u0430\u0447\u0435\u043d\u0438\u044f \u043d\u0435\u0442'
+        : (a.bound === 'at_least' ? '\u043d\u0435 \u043d\u0438\u0436\u0435 ' : '\u043d\u0435 \u0431\u043e\u043b\u044c\u0448\u0435 ') + a.value.toFixed(decimals) + '\u00a0');
+    }
+  }
+  return { places: [...places].sort((a, b) => a - b), inserted, placeLines, firstNeed, advice };
 }
 
 // What the page shows of itself once loaded, read inside the page.
@@ -415,9 +428,9 @@ async function checkPlaceList(b, sessionId, expected, failures, options) {
 // least 10 px.
 async function checkNarrow(b, sessionId, failures) {
   await b.send('Emulation.setDeviceMetricsOverride', { width: 800, height: 900, deviceScaleFactor: 1, mobile: false }, sessionId);
-  await settle(b, sessionId);
-  await new Promise(r => setTimeout(r, 50));
-  await settle(b, sessionId);
+  // The window has taken the width and the resize handler has drawn.
+  await evaluate(b, sessionId, `new Promise(r => { const check = () => innerWidth === 800 ?
+    requestAnimationFrame(() => requestAnimationFrame(r)) : requestAnimationFrame(check); check(); })`);
   const narrow = JSON.parse(await evaluate(b, sessionId, `JSON.stringify({
     width: document.documentElement.scrollWidth,
     texts: [...document.querySelectorAll('svg.plot')].map(svg => {
@@ -452,24 +465,51 @@ async function checkPage(b, pageFile, reportFile, options) {
     await b.send(domain + '.enable', {}, sessionId);
   const started = Date.now();
   await b.send('Page.navigate', { url }, sessionId);
-  // Loaded: the page itself (not the blank page before it) is complete.
+  // Loaded: the page itself (not the blank page before it) is complete and
+  // its script has marked it ready, then two frames (the axes drawn).
   // While the navigation replaces the document an evaluation may fail.
+  // Bounded by the page's events, with a ceiling of pageCeilingMs.
   for (;;) {
-    const state = await b.send('Runtime.evaluate', { expression: 'document.readyState + " " + location.href',
-      returnByValue: true }, sessionId).catch(() => null);
-    if (state && state.result && state.result.value === 'complete ' + url) break;
-    await new Promise(r => setTimeout(r, 10));
+    const state = await b.send('Runtime.evaluate', { expression:
+      'document.readyState + " " + (document.documentElement.getAttribute("data-ready") || "") + " " + location.href',
+    returnByValue: true }, sessionId).catch(() => null);
+    if (state && state.result && (state.result.value === 'complete 1 ' + url)) break;
+    if (state && state.result && state.result.value === 'complete  ' + url) {
+      // Complete without the mark: the script stopped (its exception or
+      // the blocked script is among the failures already) or is yet to
+      // run its end.
+      if (failures.length > 0 || Date.now() - started > pageCeilingMs) break;
+    } else if (Date.now() - started > pageCeilingMs) {
+      failures.push('the page did not load in ' + pageCeilingMs / 1000 + ' s');
+      break;
+    }
+    await new Promise(r => setTimeout(r, 20));
   }
-  // Two frames after the load event: the script has drawn the axes (at
-  // most a second, should a page out of sight get no frames).
-  await b.send('Runtime.evaluate', { expression:
-    'new Promise(r => { requestAnimationFrame(() => requestAnimationFrame(r)); setTimeout(r, 1000); })',
-  awaitPromise: true }, sessionId);
+  await settle(b, sessionId);
   const loadMs = Date.now() - started;
   const facts = JSON.parse((await b.send('Runtime.evaluate', { expression: pageFacts, returnByValue: true }, sessionId)).result.value);
 
   if (!facts.ready) failures.push('the page script did not run to its end');
   if (facts.charset !== 'UTF-8') failures.push('charset ' + facts.charset);
+  // The advice: at the top of the page, each setting as the JSON has it, in
+  // order; none without it (no errors, a failed run).
+  const advice = JSON.parse(await evaluate(b, sessionId, `JSON.stringify((() => {
+    const a = document.getElementById('advice');
+    return a ? { items: [...a.querySelectorAll('li')].map(li => li.textContent),
+                 beforeTables: !!(a.compareDocumentPosition(document.querySelector('.tables')) & Node.DOCUMENT_POSITION_FOLLOWING) } : null; })())`));
+  if (expected.advice.length === 0) {
+    if (advice) failures.push('advice on a page whose report has none: ' + advice.items.join(' | '));
+  } else if (!advice) {
+    failures.push('no advice on the page, the report has: ' + expected.advice.join(' | '));
+  } else {
+    if (!advice.beforeTables) failures.push('the advice is not at the top of the page');
+    if (options.advice !== undefined && !advice.items.some(item => item.includes(options.advice)))
+      failures.push('the advice does not say "' + options.advice + '": ' + advice.items.join(' | '));
+    expected.advice.forEach((word, k) => {
+      if (!(advice.items[k] || '').includes(word))
+        failures.push('advice item ' + (k + 1) + ' "' + (advice.items[k] || '') + '" lacks "' + word + '"');
+    });
+  }
   if (options.failed) {
     // A failed conversion: what failed, and nothing of plots or places.
     const shown = JSON.parse(await evaluate(b, sessionId, `JSON.stringify({
@@ -525,8 +565,8 @@ async function checkPage(b, pageFile, reportFile, options) {
     failures.push('a place link selected ' + actions.selected + ' marks, not one per plot (' + facts.plots.length + ')');
   if (actions.zoomed !== true) failures.push('the wheel did not zoom the feed plot');
 
-  // Late messages of the actions count too.
-  await new Promise(r => setTimeout(r, 50));
+  // Late messages of the actions count too: two frames after them.
+  await settle(b, sessionId);
   stop();
   await b.send('Target.closeTarget', { targetId: target.targetId });
   return { failures, loadMs, ink };
@@ -562,15 +602,27 @@ function comparePlans(first, second) {
   return { alike: share <= 0.02, text: differing + ' of ' + blocks + ' blocks with ink differ (' + (100 * share).toFixed(2) + ' %)' };
 }
 
+// The ceilings: a page's load, and each page's whole check (the browser
+// that does not answer at all).  Generous: a loaded machine slows the
+// browser many times over, and the waits end at the page's events long
+// before.
+const pageCeilingMs = 120000;
+const checkCeilingMs = 600000;
+
 async function main() {
   const b = startBrowser();
-  const watchdog = setTimeout(() => {
-    console.error('html_page_check: no answer from the browser in 240 s');
-    b.child.kill('SIGKILL');
-    process.exit(2);
-  }, 240000);
+  let watchdog = null;
+  const arm = what => {
+    clearTimeout(watchdog);
+    watchdog = setTimeout(() => {
+      console.error('html_page_check: no answer from the browser in ' + checkCeilingMs / 1000 + ' s (' + what + ')');
+      b.child.kill('SIGKILL');
+      process.exit(2);
+    }, checkCeilingMs);
+  };
   let bad = 0;
   for (const spec of specs) {
+    arm(spec.split(',')[0]);
     const [page, report, word, ...rest] = spec.split(',');
     const failureWord = word ? word : undefined, options = {};
     for (const option of rest) {

@@ -12,6 +12,7 @@
 
 #include "conversion_record.h"
 #include "report_html.h"
+#include "report_html_advice.h"
 #include "page_summary.h"
 #include "report_plot.h"
 
@@ -755,3 +756,109 @@ TEST(ReportPlot, QuadrantArcsAreTracedRoundTheirCentre)
 }
 
 } // namespace
+
+// The advice at the top of the page: each setting's value as its grid
+// prints it, with the bound, the set value and the count one step short;
+// a setting without a value says why and what in the program to change;
+// no advice on a page without errors, on a failed run's page or when it
+// was not worked out.
+TEST(ReportHtmlAdvice, EachSettingSaysItsValueOrWhatToChange)
+{
+    report_settings settings{};
+    settings.acceleration = 5;
+    settings.arc_brake_distance = 50;
+    settings.reverse_feed_limit = 100;
+    report_advice_value none_in_range{};
+    none_in_range.why_none = "no_value_in_range";
+    report_advice_value not_monotone{};
+    not_monotone.why_none = "not_monotone";
+    report_advice_value unread{};
+    unread.why_none = "source_unread";
+    auto found = [](double value, int at_least, int short_errors) {
+        report_advice_value v{};
+        v.found = 1;
+        v.value = value;
+        v.at_least = at_least;
+        v.errors_one_step_short = short_errors;
+        return v;
+    };
+    struct advice_case {
+        const char *name;
+        report_advice_value acceleration, arc, reverse;
+        std::vector<std::string> texts; /* each in the section, in this order */
+    } cases[] = {
+        {"values found", found(25.0, 1, 2), found(1.245, 0, 3), found(641, 1, 2),
+         {u8"Ускорение не ниже 25.00\u00A0мм/с²</b> (сейчас 5.00; при 24.99 ошибок 2)",
+          u8"Дистанция торможения на окружности не больше 1.245\u00A0мм</b> (сейчас 50.000; "
+          u8"при 1.246 ошибок 3)",
+          u8"Подача при полном реверсе не ниже 641\u00A0мм/мин</b> (сейчас 100; при 640 ошибок 2)"}},
+        {"reverse feed lowered", found(17.5, 1, 1), found(0.5, 0, 1), found(60, 0, 4),
+         {u8"не ниже 17.50", u8"не больше 0.500", u8"Подача при полном реверсе не больше "
+          u8"60\u00A0мм/мин</b> (сейчас 100; при 61 ошибок 4)"}},
+        {"no value in range", none_in_range, none_in_range, none_in_range,
+         {u8"Ускорение: значения нет</b> — даже наибольшее допустимое значение "
+          u8"2400.00\u00A0мм/с² оставляет ошибки; в программе удлините перемещения",
+          u8"Дистанция торможения на окружности: значения нет</b> — даже наименьшее допустимое "
+          u8"значение 0.160\u00A0мм оставляет ошибки; в программе измените короткие дуги",
+          u8"Подача при полном реверсе: значения нет</b> — ни одно допустимое значение "
+          u8"(1–1200\u00A0мм/мин) не убирает все ошибки"}},
+        {"no single threshold", not_monotone, unread, not_monotone,
+         {u8"Ускорение: значения нет</b> — ошибки то исчезают, то появляются снова",
+          u8"окружности: значения нет</b> — исходная программа больше не читается",
+          u8"реверсе: значения нет</b> — ошибки то исчезают"}},
+    };
+    for (const advice_case &c : cases) {
+        report_advice advice{};
+        advice.worked_out = 1;
+        advice.acceleration = c.acceleration;
+        advice.arc_brake_distance = c.arc;
+        advice.reverse_feed = c.reverse;
+        report_result result{};
+        result.error_count = 7;
+        std::string page;
+        write_advice(&page, advice, settings, result);
+        size_t at = 0;
+        for (const std::string &text : c.texts) {
+            size_t found_at = page.find(text, at);
+            EXPECT_NE(found_at, std::string::npos) << c.name << ": no \"" << text << "\" in\n"
+                                                   << page;
+            if (found_at != std::string::npos)
+                at = found_at + text.size();
+        }
+        EXPECT_EQ(count_of(page, "<li>"), 3u) << c.name;
+
+        std::string silent;
+        result.error_count = 0;
+        write_advice(&silent, advice, settings, result);
+        result.error_count = 7;
+        result.valtor_error = -1;
+        write_advice(&silent, advice, settings, result);
+        result.valtor_error = 0;
+        advice.worked_out = 0;
+        write_advice(&silent, advice, settings, result);
+        EXPECT_EQ(silent, "") << c.name;
+    }
+}
+
+// The page puts the advice before the settings' table, and only when it
+// was worked out.
+TEST(ReportHtmlAdvice, PageShowsTheAdviceAtTheTop)
+{
+    conversion_record record = raster_record(40, 10, 20);
+    record.result.error_count = 2;
+    record.advice.worked_out = 1;
+    record.advice.acceleration.found = 1;
+    record.advice.acceleration.value = 25;
+    record.advice.acceleration.at_least = 1;
+    record.advice.acceleration.errors_one_step_short = 2;
+    record.advice.arc_brake_distance.why_none = "no_value_in_range";
+    record.advice.reverse_feed.why_none = "no_value_in_range";
+    std::string page;
+    compose_html_report(record, &page);
+    size_t advice = page.find(u8"Ускорение не ниже 25.00");
+    ASSERT_NE(advice, std::string::npos);
+    EXPECT_LT(advice, page.find(u8"<caption>Настройки"));
+    record.advice.worked_out = 0;
+    compose_html_report(record, &page);
+    EXPECT_EQ(page.find("id=\"advice\""), std::string::npos);
+}
