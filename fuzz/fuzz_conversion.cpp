@@ -147,6 +147,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(fuzz_read_file(source_path, &after) && after == source,
                "the source changed (result %d, output kind %u)", result, output_kind);
 
+    if (has_inner_ctrl_z(source)) {
+        FUZZ_CHECK(result == -1 || ((output_kind == 1 || output_kind == 2) && result == -2),
+                   "a source with a Ctrl-Z before its end gave %d", result);
+        return 0;
+    }
     if (output_kind == 1 || output_kind == 2) {
         FUZZ_CHECK(result == -2, "an output %s gave %d",
                    output_kind == 1 ? "equal to the source" : "in a missing directory", result);

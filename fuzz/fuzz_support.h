@@ -22,6 +22,15 @@
         }                                                                                          \
     } while (0)
 
+/* True when bytes hold a Ctrl-Z (0x1A) anywhere but as the very last
+ * byte: a file the converter's readers refuse (a text-mode stream would
+ * end there). */
+inline bool has_inner_ctrl_z(const std::string &bytes)
+{
+    size_t at = bytes.find('\x1a');
+    return at != std::string::npos && at + 1 < bytes.size();
+}
+
 /* A directory of this process's own under $TMPDIR (or /tmp), made once. */
 inline const std::string &fuzz_scratch_dir(void)
 {

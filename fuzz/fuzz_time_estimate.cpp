@@ -44,10 +44,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     valtor.settings.acceleration = acceleration;
 
     int result = Time_cnt(path.c_str());
-    FUZZ_CHECK(result == 0, "Time_cnt of a readable file returned %d", result);
     FUZZ_CHECK(valtor.state.reader.file == nullptr, "Time_cnt left the file open");
     std::string after;
     FUZZ_CHECK(fuzz_read_file(path, &after) && after == text, "Time_cnt changed the file");
+    if (has_inner_ctrl_z(text)) {
+        FUZZ_CHECK(result == -1 && valtor.state.program_time == 0.0f &&
+                       valtor.state.program_time2 == 0.0f,
+                   "a file with a Ctrl-Z before its end: %d, %g s", result,
+                   (double)valtor.state.program_time);
+        return 0;
+    }
+    FUZZ_CHECK(result == 0, "Time_cnt of a readable file returned %d", result);
+    /* A Ctrl-Z as the very last byte is no part of any line. */
+    if (!text.empty() && text.back() == '\x1a')
+        text.pop_back();
     FUZZ_CHECK(valtor.state.last_index >= 0 && valtor.state.last_index <= 2,
                "the window index ended at %d", (int)valtor.state.last_index);
 

@@ -74,7 +74,10 @@ void line_path_points(const report_line &line, const float start[3], std::vector
         /* Phase 2: the short way round the centre from start to end, when
          * the offsets fit the move. */
         double r0 = std::hypot(f, g), r1 = std::hypot(f + d, g + e);
-        bool fits = r0 > 0 && std::fabs(r1 - r0) <= 0.05 * std::max(r0, r1) + 0.01;
+        /* Radii that are not finite (a huge or infinite word) draw no arc:
+         * their angles would be NaN. */
+        bool fits = r0 > 0 && std::isfinite(r0) && std::isfinite(r1) &&
+                    std::fabs(r1 - r0) <= 0.05 * std::max(r0, r1) + 0.01;
         if (fits) {
             double a0 = std::atan2(g, f), sweep = std::atan2(g + e, f + d) - a0;
             if (sweep > pi)

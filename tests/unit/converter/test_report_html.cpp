@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -705,6 +706,30 @@ struct arc_case {
     float move[3], offsets[3];
     float centre[3]; // mm from the arc's start point; all 0: drawn as its chord
 };
+
+// An arc whose radii are not both finite (a NaN or infinite word in the
+// record) is drawn as its chord: only its end point, and no angle made of
+// a NaN turned into a count of steps (the sanitizer build sees that).
+TEST(ReportPlot, ArcsWithoutFiniteRadiiAreDrawnAsTheirChord)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float moves[][3] = {{nan, inf, 0}, {inf, inf, 0}, {10, inf, 0}};
+    const float offsets[][3] = {{10, 0, 0}, {inf, 0, 0}, {0, 10, 0}};
+    for (const auto &move : moves) {
+        for (const auto &offset : offsets) {
+            report_line line = move_line(2, move[0], move[1], move[2], 500);
+            line.is_arc = 1;
+            line.motion = 2;
+            line.plane = 17;
+            std::copy(offset, offset + 3, line.offsets_mm);
+            std::vector<float> points;
+            const float start[3] = {0, 0, 0};
+            line_path_points(line, start, &points);
+            EXPECT_EQ(3u, points.size()) << move[0] << " " << move[1] << " / " << offset[0];
+        }
+    }
+}
 
 // Arcs within one quadrant, traced from their offset magnitudes: every
 // point lies on the circle about the centre, the last one at the end.
