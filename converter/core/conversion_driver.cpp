@@ -196,6 +196,8 @@ static int convert_blocks(void)
         limit_block_feed(state->current_line.text, state->next_line.text);
         if (flush_window() != 0)
             return -1;
+        if (valtor.trial_ends_at_error && valtor.error_count > 0)
+            return 0;
         if (ends_program(&state->next_line)) {
             observe_program_end();
             state->current_line.text = nullptr;
@@ -234,11 +236,12 @@ int Ptp_to_up(const char *source_path, const char *output_path)
     return commit_output() == 0 ? convert_done : convert_output_failed;
 }
 
-int trial_conversion_errors(const char *source_path)
+int trial_conversion_errors(const char *source_path, int whole_count)
 {
     conversion_observer *observer = valtor.observer;
     valtor.observer = nullptr;
     valtor.trial = 1;
+    valtor.trial_ends_at_error = !whole_count;
     valtor.error_count = 0;
     reset_conversion_state();
     int errors = -1;
@@ -249,6 +252,7 @@ int trial_conversion_errors(const char *source_path)
             errors = valtor.error_count;
     }
     valtor.trial = 0;
+    valtor.trial_ends_at_error = 0;
     valtor.observer = observer;
     return errors;
 }

@@ -20,8 +20,10 @@ int Ptp_to_up(const char *source_path, const char *output_path);
 /* Converts the program at source_path as Ptp_to_up does with the settings
  * in valtor.settings, in memory, writing nothing (no output, no listing,
  * no run log, no report), and returns the errors it counted; -1 when the
- * source could not be read.  valtor.state and valtor.error_count are left
- * as the trial leaves them. */
-int trial_conversion_errors(const char *source_path);
+ * source could not be read.  With whole_count 0 the conversion ends at its
+ * first counted error (the count is then 1 or more, not the whole count),
+ * for a caller that asks only whether errors are counted.  valtor.state
+ * and valtor.error_count are left as the trial leaves them. */
+int trial_conversion_errors(const char *source_path, int whole_count);
 
 #endif

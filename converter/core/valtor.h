@@ -184,6 +184,7 @@ struct valtor_module {
     int32_t error_count;   /* errors reported through log_message in this run */
     int32_t trial;         /* 1: a trial conversion (the report's advice): errors are
                             * counted, nothing is written, listed or logged */
+    int32_t trial_ends_at_error; /* 1: the trial conversion ends at its first counted error */
     FILE *log_file;        /* the run log, open during a post run only */
     char log_buffer[log_line_size];   /* log_file's stream buffer: a whole message fits */
     int64_t run_time;                 /* seconds, start and end stamps of the run log */

@@ -34,12 +34,13 @@ double grid_value(long k, double steps)
 }
 
 /* The errors a trial conversion counts with the setting at grid point k;
- * -1 when the source could not be read. */
-int errors_at(advice_search *search, const advised_setting &setting, long k)
+ * -1 when the source could not be read.  With whole_count 0 only whether
+ * it counts any is known (trial_conversion_errors). */
+int errors_at(advice_search *search, const advised_setting &setting, long k, int whole_count)
 {
     float saved = valtor.settings.*setting.field;
     valtor.settings.*setting.field = (float)grid_value(k, setting.grid_steps_per_unit);
-    int errors = trial_conversion_errors(search->source_path);
+    int errors = trial_conversion_errors(search->source_path, whole_count);
     valtor.settings.*setting.field = saved;
     search->conversions++;
     return errors;
@@ -80,7 +81,7 @@ report_advice_value advise(advice_search *search, const advised_setting &setting
         advice.why_none = "no_value_in_range";
         return advice;
     }
-    int errors = errors_at(search, setting, far);
+    int errors = errors_at(search, setting, far, 0);
     if (errors < 0) {
         advice.why_none = "source_unread";
         return advice;
@@ -92,7 +93,7 @@ report_advice_value advise(advice_search *search, const advised_setting &setting
     /* Bisection: near counts errors (or is the set value), far none. */
     while ((far - near) * direction > 1) {
         long middle = near + (far - near) / 2;
-        int counted = errors_at(search, setting, middle);
+        int counted = errors_at(search, setting, middle, 0);
         if (counted < 0) {
             advice.why_none = "source_unread";
             return advice;
@@ -104,7 +105,7 @@ report_advice_value advise(advice_search *search, const advised_setting &setting
     }
     /* The check: none at the value, some one step short of it (counted
      * again where the step short is the set value's own neighbour). */
-    int short_errors = errors_at(search, setting, far - direction);
+    int short_errors = errors_at(search, setting, far - direction, 1);
     if (short_errors <= 0) {
         advice.why_none = short_errors < 0 ? "source_unread" : "not_monotone";
         return advice;
