@@ -71,6 +71,12 @@
       if (bits & (1 << b)) names.push(data.reasons[b][1]);
     return names;
   }
+  // The source texts the page keeps: those of the lines the error places
+  // quote, by source line number.  Other lines' texts are not kept.
+  var sourceTexts = {};
+  for (var q = 0; q < data.places.length; q++)
+    for (var w = 0; w < data.places[q].src.length; w++)
+      sourceTexts[data.places[q].src[w][0]] = data.places[q].src[w][1];
   function describeLine(ref, lastOut) {
     var l = data.lines[ref];
     if (!l) return '';
@@ -81,6 +87,8 @@
     var r = reasonNames(l[5]);
     parts.push(r.length ? r.join('; ') : T.noReason);
     if (l[6] !== null) parts.push(fmt(T.time, seconds(l[6])));
+    var text = l[1] > 0 ? sourceTexts[l[1]] : undefined;
+    parts.push(text !== undefined ? fmt(T.sourceText, text) : T.textNotKept);
     return parts.join(' \u00b7 ');
   }
 

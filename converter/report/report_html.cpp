@@ -1080,6 +1080,8 @@ const char *const script_texts[][2] = {
     {"placeHere", u8"место ошибки {0}"},
     {"at", u8"{0}: {1}"},
     {"sec", u8"{0} с"},
+    {"sourceText", u8"текст исходной строки: {0}"},
+    {"textNotKept", u8"текст не сохранён"},
 };
 
 /* The data the script reads: texts, reasons, the settings the advice

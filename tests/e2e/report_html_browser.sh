@@ -10,7 +10,8 @@
 # advice at the top as the JSON gives it (and checked by conversions of its
 # own at the advised value and one step short), the
 # inserted blocks all counted by their marks; and drives it with the mouse
-# and the keyboard: the line under the pointer, a click selecting it on
+# and the keyboard: the line under the pointer (with its source text where
+# the page keeps it, else "текст не сохранён"), a click selecting it on
 # every plot, the list of places filtered and paged, an 800 px window.  A
 # real program repeated 66 times must draw its top view like the program
 # once.  Pages spoilt on purpose must fail those checks for the reason they
@@ -150,12 +151,14 @@ sed -e 's|"texts":{|"texts":{,|' brake_errors.html > spoilt_data.html
 sed -e '0,/data-error-place="1"/s//data-other-place="1"/' brake_errors.html > spoilt_marks.html
 sed -e 's/ d="M[^"]*"//g' brake_errors.html > spoilt_blank.html
 sed -e 's/ не ниже \([0-9]\)/ не ниже 1\1/' brake_errors.html > spoilt_advice.html
+sed -e 's/"sourceText":"[^"]*"/"sourceText":"{0}"/' hostile.html > spoilt_line_text.html
 pages+=(spoilt_request.html,brake_errors.json,"external request"
         spoilt_script.html,brake_errors.json,"Content Security Policy"
         spoilt_data.html,brake_errors.json,exception
         spoilt_marks.html,brake_errors.json,data-error-place
         spoilt_blank.html,brake_errors.json,blank
-        spoilt_advice.html,brake_errors.json,"advice item")
+        spoilt_advice.html,brake_errors.json,"advice item"
+        spoilt_line_text.html,hostile.json,"about a place: the readout")
 
 node "$H33_SRC/tests/e2e/lib/html_page_check.js" --work . --browser "$browser" "${same[@]}" "${pages[@]}" \
     || fail "the pages did not pass (see above)"

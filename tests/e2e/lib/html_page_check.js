@@ -206,14 +206,29 @@ const pageFacts = `(() => {
   });
 })()`;
 
+// In the page: the words the readout must give of the line data.lines[ref]
+// for its text: the source text when an error place quotes its source line,
+// else that the text is not kept.
+const textWordOf = ref => `(() => {
+  const data = JSON.parse(document.getElementById('page-data').textContent), l = data.lines[${ref}];
+  for (const p of data.places) for (const [src, text] of p.src)
+    if (l && l[1] > 0 && src === l[1]) return '\u0442\u0435\u043a\u0441\u0442 \u0438\u0441\u0445\u043e\u0434\u043d\u043e\u0439 \u0441\u0442\u0440\u043e\u043a\u0438: ' + text;
+  return '\u0442\u0435\u043a\u0441\u0442 \u043d\u0435 \u0441\u043e\u0445\u0440\u0430\u043d\u0451\u043d';
+})()`;
+
 // Clicks the first place's link and turns the wheel over the feed plot;
 // tells what changed.
 const pageActions = `(() => {
-  const result = { selected: -1, zoomed: null };
+  const result = { selected: -1, zoomed: null, told: '', want: '' };
   const link = document.querySelector('a[data-goto]');
   if (link) {
     link.click();
     result.selected = document.querySelectorAll('svg.plot .selected:is([data-error-place],[data-place])').length;
+    // The place's newest line is selected: the readout tells its text.
+    const data = JSON.parse(document.getElementById('page-data').textContent);
+    const place = data.places.find(p => String(p.n) === link.getAttribute('data-goto'));
+    result.told = [...document.querySelectorAll('.readout .selected-line')].map(e => e.textContent).join(' | ');
+    result.want = place && place.at !== null ? ${textWordOf('place.at')} : '';
   }
   const feed = document.getElementById('feed-plot');
   if (feed) {
@@ -245,7 +260,7 @@ async function settle(b, sessionId) { await evaluate(b, sessionId, twoFrames); }
 const readoutOf = id => `[...document.querySelectorAll('.readout')].find(r => r.getAttribute('data-for').split(' ').includes('${id}')).textContent`;
 
 // Points at the middle of the top view's longest segment, then clicks it.
-async function checkPointing(b, sessionId, failures) {
+async function checkPointing(b, sessionId, failures, options) {
   // Where marks cover the whole path (thousands of places), zoomed in with
   // the plot's "+" button until a segment is free of them.
   let target = null;
@@ -263,6 +278,49 @@ async function checkPointing(b, sessionId, failures) {
   }
   if (!target) { failures.push('pointing: no segment of the top view free of marks'); return; }
   await pointAndClick(b, sessionId, target, failures);
+  // The first place's "on the feed plot" link clicked: the feed plot shows
+  // the place's stretch; pointing at its middle names a line about the
+  // place, whose source text the readout gives when the place quotes it
+  // (required of the page with markup in its source: shown as text).
+  if (!(await evaluate(b, sessionId, `!!document.querySelector('a[data-goto][href="#feed"]')`))) return;
+  await evaluate(b, sessionId, `document.querySelector('a[data-goto][href="#feed"]').scrollIntoView({ block: 'center' })`);
+  await settle(b, sessionId);
+  const link = JSON.parse(await evaluate(b, sessionId, `JSON.stringify(document.querySelector('a[data-goto][href="#feed"]').getBoundingClientRect())`));
+  await mouse(b, sessionId, 'mousePressed', link.left + link.width / 2, link.top + link.height / 2);
+  await mouse(b, sessionId, 'mouseReleased', link.left + link.width / 2, link.top + link.height / 2);
+  await settle(b, sessionId);
+  // The middle of the line the place quotes last (its newest quoted source
+  // line), at its written feed, else the middle of the plot.
+  const centre = JSON.parse(await evaluate(b, sessionId, `(() => {
+    const svg = document.getElementById('feed-plot');
+    const data = JSON.parse(document.getElementById('page-data').textContent);
+    const link = document.querySelector('a[data-goto][href="#feed"]');
+    const place = data.places.find(p => String(p.n) === link.getAttribute('data-goto'));
+    const quoted = new Set(place.src.map(q => q[0]));
+    const r = svg.querySelector('.frame').getBoundingClientRect();
+    const ctm = svg.querySelector('.content').getScreenCTM();
+    for (let k = data.lines.length - 1; k >= 0; k--) {
+      const l = data.lines[k];
+      if (!quoted.has(l[1]) || !(l[8] > l[7])) continue;
+      const p = new DOMPoint((l[7] + l[8]) / 2, l[4]).matrixTransform(ctm);
+      const there = document.elementFromPoint(p.x, p.y);
+      if (p.x > r.left && p.x < r.right && p.y > r.top && p.y < r.bottom && there &&
+          !there.closest('[data-error-place],[data-place],[data-inserted]'))
+        return JSON.stringify({ x: p.x, y: p.y });
+    }
+    return JSON.stringify({ x: r.left + r.width / 2, y: r.top + r.height / 2 });
+  })()`));
+  await mouse(b, sessionId, 'mouseMoved', centre.x, centre.y);
+  await settle(b, sessionId);
+  const pointedLine = `document.getElementById('feed-plot').getAttribute('data-pointed-line')`;
+  const told = JSON.parse(await evaluate(b, sessionId, `JSON.stringify({ text: ${readoutOf('feed-plot')},
+    line: ${pointedLine},
+    want: ${textWordOf(`JSON.parse(document.getElementById('page-data').textContent).lines.findIndex(l => String(l[0]) === ${pointedLine})`)} })`));
+  if (!told.line) { failures.push('pointing at the place on the feed plot named no line'); return; }
+  if (!told.text.includes(told.want))
+    failures.push('pointing at line ' + told.line + ' about a place: the readout "' + told.text + '" lacks "' + told.want + '"');
+  if (options.hostile !== undefined && !told.text.includes(options.hostile))
+    failures.push('pointing at line ' + told.line + ' about a place: the readout "' + told.text + '" does not show "' + options.hostile + '" as text');
 }
 
 // The middle of the top view's longest segment that no mark covers, in
@@ -329,11 +387,12 @@ async function pointAndClick(b, sessionId, target, failures) {
         p = q;
       }
     }
-    return JSON.stringify({ line, nearest, feed, text: ${readoutOf('plan')} });
+    const ref = data.lines.findIndex(l => String(l[0]) === line);
+    return JSON.stringify({ line, nearest, feed, text: ${readoutOf('plan')}, want: ref >= 0 ? ${textWordOf('ref')} : '' });
   })()`));
   if (!pointed.line || !(pointed.nearest <= 8))
     failures.push('pointing near line ' + target.out + ' named line ' + pointed.line + ', ' + pointed.nearest + ' px away');
-  for (const word of ['\u0441\u0442\u0440\u043e\u043a\u0430 ' + pointed.line, '\u043f\u043e\u0434\u0430\u0447\u0430 ' + pointed.feed + ' \u043c\u043c/\u043c\u0438\u043d'])
+  for (const word of ['\u0441\u0442\u0440\u043e\u043a\u0430 ' + pointed.line, '\u043f\u043e\u0434\u0430\u0447\u0430 ' + pointed.feed + ' \u043c\u043c/\u043c\u0438\u043d', pointed.want])
     if (!pointed.text.includes(word)) failures.push('pointing: the readout "' + pointed.text + '" lacks "' + word + '"');
   await mouse(b, sessionId, 'mousePressed', target.x, target.y);
   await mouse(b, sessionId, 'mouseReleased', target.x, target.y);
@@ -553,7 +612,7 @@ async function checkPage(b, pageFile, reportFile, options) {
     // Driven as a user would; only a page that is whole so far.
     const steps = [];
     if (expected.places.length > 0) steps.push(() => checkPlaceList(b, sessionId, expected, failures, options));
-    steps.push(() => checkPointing(b, sessionId, failures));
+    steps.push(() => checkPointing(b, sessionId, failures, options));
     steps.push(() => checkNarrow(b, sessionId, failures));
     for (const step of steps) {
       try { await step(); } catch (error) { failures.push('driving the page: ' + error.message); }
@@ -564,6 +623,8 @@ async function checkPage(b, pageFile, reportFile, options) {
   if (expected.places.length > 0 && actions.selected !== facts.plots.length)
     failures.push('a place link selected ' + actions.selected + ' marks, not one per plot (' + facts.plots.length + ')');
   if (actions.zoomed !== true) failures.push('the wheel did not zoom the feed plot');
+  if (actions.want && !actions.told.includes(actions.want))
+    failures.push('the place\'s selected line "' + actions.told + '" lacks "' + actions.want + '"');
 
   // Late messages of the actions count too: two frames after them.
   await settle(b, sessionId);
