@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -155,8 +156,8 @@ struct conversion_record {
     int32_t line_count;                     /* output lines complete so far */
     std::vector<report_line> lines;         /* with keep_lines: one per output line, in order */
     std::vector<report_folded_line> folded; /* in source order */
-    std::vector<report_error> errors;       /* listing order */
-    std::vector<report_place> places;       /* in order */
+    std::deque<report_error> errors;        /* listing order (a deque: no copy as it grows) */
+    std::deque<report_place> places;        /* in order */
     int32_t source_lines;                   /* lines the source had */
     int32_t no_nc_block = 0;                /* 1: no source line is an NC block (nc_block.h) */
     int32_t incomplete;                     /* 1: memory ran out while recording */

@@ -424,7 +424,7 @@ void page_summary_add_line(page_summary *summary, const report_line &line)
 }
 
 void page_summary_add_place(page_summary *summary, const report_place &place,
-                            const std::vector<report_error> &errors)
+                            const std::deque<report_error> &errors)
 {
     page_place entry{};
     entry.number = place.number;

@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -162,7 +163,7 @@ void start_page_summary(page_summary *summary);
 void page_summary_add_line(page_summary *summary, const report_line &line);
 /* An error place with its errors (indices of place.errors into errors). */
 void page_summary_add_place(page_summary *summary, const report_place &place,
-                            const std::vector<report_error> &errors);
+                            const std::deque<report_error> &errors);
 /* The run's paths, settings, results and advice; places that found no line
  * are put at the end of the path. */
 void finish_page_summary(page_summary *summary, const conversion_record &run);

@@ -301,9 +301,8 @@ static void put_place(report_output *out, const report_place &p)
 }
 
 /* Writes a list of objects, one per line, with `put` for each. */
-template <typename Item, typename Put>
-static void put_list(report_output *out, const char *key, const std::vector<Item> &items, Put put,
-                     bool last)
+template <typename List, typename Put>
+static void put_list(report_output *out, const char *key, const List &items, Put put, bool last)
 {
     put_key(out, key);
     put_char(out, '[');
