@@ -183,9 +183,9 @@ int convert_program(const host_options &options, convert_outcome *outcome)
     if (status == EXIT_CONVERSION_FAILED)
         return status;
     outcome->finished = true;
-    outcome->blocks = count_program_blocks(options.dest);
+    outcome->blocks = count_program_blocks(options.dest, 0);
     /* The converter inserts blocks of its own: SOURCE is judged by itself. */
-    if (count_program_blocks(options.source) == 0)
+    if (count_program_blocks(options.source, 1) == 0)
         print_problem("warning: SOURCE " + options.source +
                       " holds no NC block (no line starts with an address word such as N10 or "
                       "G01): is it an NC program?");

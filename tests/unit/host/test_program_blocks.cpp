@@ -1,6 +1,7 @@
 // h33host's count of a program's NC blocks (tools/program_blocks.cpp):
 // the lines that line_is_nc_block takes, however the file's reads split
-// them.
+// them, or as many of them as are enough.
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <string>
@@ -60,14 +61,16 @@ TEST(ProgramBlocks, CountsTheLinesThatStartWithAnAddressWord)
     };
     for (const count_case &c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(count_program_blocks(written_file("program.src", c.text)), c.blocks);
+        std::string path = written_file("program.src", c.text);
+        EXPECT_EQ(count_program_blocks(path, 0), c.blocks);
+        EXPECT_EQ(count_program_blocks(path, 1), std::min(c.blocks, 1L));
         EXPECT_EQ(blocks_line_by_line(c.text), c.blocks);
     }
 }
 
 TEST(ProgramBlocks, AnUnreadableFileHoldsNoBlock)
 {
-    EXPECT_EQ(count_program_blocks((fresh_scratch_folder() / "missing.src").string()), 0);
+    EXPECT_EQ(count_program_blocks((fresh_scratch_folder() / "missing.src").string(), 0), 0);
 }
 
 // Files of short lines, blanks and lines longer than one read, so that
@@ -86,8 +89,11 @@ TEST(ProgramBlocks, CountsAsLineByLineWhereverTheReadsSplitTheLines)
             text += pieces[random() % (sizeof pieces - 1)];
         }
         SCOPED_TRACE("file " + std::to_string(file));
-        EXPECT_EQ(count_program_blocks(written_file("random.src", text)),
-                  blocks_line_by_line(text));
+        std::string path = written_file("random.src", text);
+        long blocks = blocks_line_by_line(text);
+        EXPECT_EQ(count_program_blocks(path, 0), blocks);
+        for (long enough : {1L, 7L, blocks, blocks + 1})
+            EXPECT_EQ(count_program_blocks(path, enough), std::min(blocks, enough)) << enough;
     }
 }
 
