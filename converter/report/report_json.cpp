@@ -233,6 +233,11 @@ static void put_texts(report_output *out, const std::vector<std::string> &texts)
  * down, where arc_chord_mm is rounded to the nearest. */
 static double arc_distance_at_most(double chord)
 {
+    /* From 10^7 mm on (far beyond any setting) a step of 0.001 mm no longer
+     * changes the float, and a huge chord would keep the search below from
+     * ending: there the chord itself is the figure. */
+    if (!(chord < 1e7))
+        return chord;
     double thousandths = std::floor(chord * 1000.0);
     while (thousandths > 0 && (double)(float)(thousandths / 1000.0) > chord)
         thousandths -= 1;

@@ -334,6 +334,46 @@ TEST_F(ConversionRecord, PathsBecomeUtf8)
     }
 }
 
+/* The braking distance on circles an arc error advises for chords from
+ * short ones to ones no setting reaches (the search for it ended only
+ * where a step of 0.001 mm still changes the float): the figure is the
+ * chord's own on the 0.001 mm grid, never above the chord. */
+TEST(ReportJson, ArcAdviceForEveryChordEnds)
+{
+    struct chord_case {
+        double chord;
+        const char *expected; // arc_dist_max_mm, worked out by hand
+    };
+    const chord_case cases[] = {
+        {0.5, "0.500"},              // 0.5 is a float: itself
+        {14.142, "14.141"},          // float(14.142) lies above 14.142
+        {1e30, "1000000000000000019884624838656.000"}, // the double 1e30 itself
+    };
+    for (const chord_case &c : cases) {
+        conversion_record record{};
+        report_error error{};
+        error.number = 1;
+        error.code = -11;
+        error.place = 1;
+        error.need.kind = need_arc_braking;
+        error.need.arc_chord_mm = c.chord;
+        record.errors.push_back(error);
+        report_place place{};
+        place.number = 1;
+        place.errors.push_back(0);
+        record.places.push_back(place);
+        FILE *file = std::tmpfile();
+        ASSERT_EQ(0, write_json_report(file, record));
+        std::rewind(file);
+        std::string json;
+        for (int ch; (ch = std::fgetc(file)) != EOF;)
+            json += (char)ch;
+        std::fclose(file);
+        EXPECT_NE(std::string::npos, json.find(std::string("\"arc_dist_max_mm\":") + c.expected))
+            << c.chord << ": " << json.substr(json.find("\"needs\""), 200);
+    }
+}
+
 /* put_fixed's text, read back from a file. */
 std::string fixed_text(double value, int decimals, bool null_when_not_finite)
 {
