@@ -255,6 +255,16 @@ async function mouse(b, sessionId, type, x, y) {
     buttons: type === 'mousePressed' ? 1 : 0, clickCount: type === 'mouseMoved' ? 0 : 1 }, sessionId);
 }
 async function settle(b, sessionId) { await evaluate(b, sessionId, twoFrames); }
+// Clicks the middle of the element `selector` once `scrollTo` (the element
+// itself unless given) stands in the middle of the window.
+async function clickMiddle(b, sessionId, selector, scrollTo = selector) {
+  await evaluate(b, sessionId, `document.querySelector('${scrollTo}').scrollIntoView({ block: 'center' })`);
+  await settle(b, sessionId);
+  const r = JSON.parse(await evaluate(b, sessionId, `JSON.stringify(document.querySelector('${selector}').getBoundingClientRect())`));
+  await mouse(b, sessionId, 'mousePressed', r.left + r.width / 2, r.top + r.height / 2);
+  await mouse(b, sessionId, 'mouseReleased', r.left + r.width / 2, r.top + r.height / 2);
+  await settle(b, sessionId);
+}
 
 // The readout text of the plot `id`.
 const readoutOf = id => `[...document.querySelectorAll('.readout')].find(r => r.getAttribute('data-for').split(' ').includes('${id}')).textContent`;
@@ -266,13 +276,7 @@ async function checkPointing(b, sessionId, failures, options) {
   let target = null;
   for (let zoom = 0; zoom < 12 && !target; zoom++) {
     if (zoom > 0) {
-      await evaluate(b, sessionId, `document.querySelector('.tools[data-for~="plan"]').scrollIntoView({ block: 'center' })`);
-      await settle(b, sessionId);
-      const plus = JSON.parse(await evaluate(b, sessionId,
-        `JSON.stringify(document.querySelector('.tools[data-for~="plan"] button[data-zoom="1.5"]').getBoundingClientRect())`));
-      await mouse(b, sessionId, 'mousePressed', plus.left + plus.width / 2, plus.top + plus.height / 2);
-      await mouse(b, sessionId, 'mouseReleased', plus.left + plus.width / 2, plus.top + plus.height / 2);
-      await settle(b, sessionId);
+      await clickMiddle(b, sessionId, '.tools[data-for~="plan"] button[data-zoom="1.5"]', '.tools[data-for~="plan"]');
     }
     target = await findFreeSegment(b, sessionId);
   }
@@ -283,12 +287,7 @@ async function checkPointing(b, sessionId, failures, options) {
   // place, whose source text the readout gives when the place quotes it
   // (required of the page with markup in its source: shown as text).
   if (!(await evaluate(b, sessionId, `!!document.querySelector('a[data-goto][href="#feed"]')`))) return;
-  await evaluate(b, sessionId, `document.querySelector('a[data-goto][href="#feed"]').scrollIntoView({ block: 'center' })`);
-  await settle(b, sessionId);
-  const link = JSON.parse(await evaluate(b, sessionId, `JSON.stringify(document.querySelector('a[data-goto][href="#feed"]').getBoundingClientRect())`));
-  await mouse(b, sessionId, 'mousePressed', link.left + link.width / 2, link.top + link.height / 2);
-  await mouse(b, sessionId, 'mouseReleased', link.left + link.width / 2, link.top + link.height / 2);
-  await settle(b, sessionId);
+  await clickMiddle(b, sessionId, 'a[data-goto][href="#feed"]');
   // The middle of the line the place quotes last (its newest quoted source
   // line), at its written feed, else the middle of the plot.
   const centre = JSON.parse(await evaluate(b, sessionId, `(() => {
@@ -443,12 +442,7 @@ async function checkPlaceList(b, sessionId, expected, failures, options) {
     if (h.elements !== 0) failures.push('the source text made ' + h.elements + ' elements in the list');
   }
   if (total > 200) {
-    await evaluate(b, sessionId, `document.getElementById('place-more').scrollIntoView({ block: 'center' })`);
-    await settle(b, sessionId);
-    const r = JSON.parse(await evaluate(b, sessionId, `JSON.stringify(document.getElementById('place-more').getBoundingClientRect())`));
-    await mouse(b, sessionId, 'mousePressed', r.left + r.width / 2, r.top + r.height / 2);
-    await mouse(b, sessionId, 'mouseReleased', r.left + r.width / 2, r.top + r.height / 2);
-    await settle(b, sessionId);
+    await clickMiddle(b, sessionId, '#place-more');
     s = await state();
     if (s.shown.length !== Math.min(total, 400)) failures.push('"more" shows ' + s.shown.length + ' places');
   }
