@@ -142,19 +142,22 @@ expect_status 0 o.txt e.txt "$H33HOST" convert entry.ptp out.up --temp-dir tmp -
 [ -L r.json ] || fail "the link was replaced by the report"
 whole_report target.json
 
-# 6. A run killed while its report is open leaves nothing at the report's
-#    name.  The wait is for the run's temporary report file to appear.
-"$H33_BIN/h33gen" --blocks 400000 --seed 7 --out program.ptp
-rm -f big.csv
-"$H33HOST" convert program.ptp big.up --temp-dir tmp --report big.csv >/dev/null 2>&1 &
-run_pid=$!
-while kill -0 "$run_pid" 2>/dev/null && [ -z "$(ls -A | grep '^\.big\.csv\..*\.tmp$' || true)" ]; do
-    sleep 0.01
-done
-kill -9 "$run_pid" 2>/dev/null || true
-wait "$run_pid" 2>/dev/null || true
-[ ! -e big.csv ] || fail "a killed run left a report at its name"
-rm -f .big.csv.*.tmp .big.up.*.tmp
+# 6. A run killed while it writes its report (the fault library kills it
+#    at its third write to a file whose path holds the report's name)
+#    leaves nothing at the report's name, and the part it wrote only under
+#    the hidden name of its temporary file.
+if [ -f "$fault_library" ] && [ -z "${H33_MEMCHECK:-}" ] && ! ldd "$H33HOST" 2>/dev/null | grep -q libasan; then
+    "$H33_BIN/h33gen" --blocks 50000 --seed 7 --out program.ptp
+    rm -f big.csv .big.csv.*.tmp
+    status=0
+    LD_PRELOAD="$fault_library" H33_FAULT="kill:big.csv:2" \
+        "$H33HOST" convert program.ptp big.up --temp-dir tmp --report big.csv >/dev/null 2>&1 || status=$?
+    [ "$status" = 137 ] || fail "the run was not killed at its report (status $status)"
+    [ ! -e big.csv ] || fail "a killed run left a report at its name"
+    partial=$(ls -A | grep '^\.big\.csv\..*\.tmp$' || true)
+    [ -n "$partial" ] && [ -s "$partial" ] || fail "the run was not killed in the middle of its report"
+    rm -f .big.csv.*.tmp .big.up.*.tmp
+fi
 
 # 7. Concurrent runs to one report path: each run renames a whole report
 #    of its own onto the name, so whatever is there is whole.  Each run

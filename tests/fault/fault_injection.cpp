@@ -6,7 +6,7 @@
  *
  *     OPERATION:NAME[:SKIP]
  *
- * OPERATION is write, read, shrink, close or rename; NAME is a part of the path of
+ * OPERATION is write, kill, read, shrink, close or rename; NAME is a part of the path of
  * the file it applies to (a stream's path as the system reports it, for
  * rename either path); the first SKIP such calls succeed (default 0), and
  * every later one fails:
@@ -14,6 +14,8 @@
  * - write (fwrite, fputs, fflush): the stream's file descriptor is moved
  *   onto /dev/full first, so that what the stream writes from then on fails
  *   as on a full disk (ENOSPC), at once or when its buffer is flushed;
+ * - kill (fwrite, fputs, fflush): the process is killed (SIGKILL) at that
+ *   write, as a kill -9 or a crash would end it in the middle of a file;
  * - read (fread): the descriptor is moved onto a folder, so the read fails
  *   with an error the stream records (EISDIR), as an I/O error would;
  * - shrink (fread): the file is cut to half its present size before the
@@ -22,6 +24,7 @@
  *   reports failure (EIO), as a network file system may;
  * - rename (rename): nothing is renamed, the call fails with EIO. */
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,10 +91,14 @@ void replace_descriptor(FILE *stream, const char *replacement, int flags)
     }
 }
 
-/* A write to come on the stream fails when it is chosen to. */
+/* A write to come on the stream fails when it is chosen to, or the
+ * process is killed at it. */
 void write_fails(FILE *stream)
 {
-    if (should_fail("write", stream_path(stream).c_str()))
+    std::string path = stream_path(stream);
+    if (should_fail("kill", path.c_str()))
+        raise(SIGKILL);
+    if (should_fail("write", path.c_str()))
         replace_descriptor(stream, "/dev/full", O_WRONLY);
 }
 

@@ -21,8 +21,8 @@
 //     numbers stay at least 10 px high.
 //
 // usage: node html_page_check.js --work DIR [--browser PATH]
-//            [--same-plan A.html,B.html[,differ]]... SPEC...
-//   SPEC is PAGE.html,REPORT.json[,WORD[,OPTION...]]: with WORD the page
+//            [--same-plan A.html,B.html[,differ]]... PAGE_CASE...
+//   PAGE_CASE is PAGE.html,REPORT.json[,WORD[,OPTION...]]: with WORD the page
 //   must fail, with WORD in one of its failures (a check of the checks).
 //   OPTIONs: "failed" (a failed conversion's page: it says what failed, and has
 //   no plot and no places), "advice=TEXT" (an item of the advice says TEXT),
@@ -47,14 +47,14 @@ function usage(message) {
 
 const args = process.argv.slice(2);
 let work = null, browser = process.env.CHROMIUM || '/usr/bin/chromium';
-const specs = [], samePlans = [];
+const pageCases = [], samePlans = [];
 for (let i = 0; i < args.length; i++) {
   if (args[i] === '--work') work = args[++i];
   else if (args[i] === '--browser') browser = args[++i];
   else if (args[i] === '--same-plan') samePlans.push(args[++i]);
-  else specs.push(args[i]);
+  else pageCases.push(args[i]);
 }
-if (!work || specs.length === 0) usage('usage: node html_page_check.js --work DIR [--browser PATH] PAGE.html,REPORT.json[,WORD]...');
+if (!work || pageCases.length === 0) usage('usage: node html_page_check.js --work DIR [--browser PATH] PAGE.html,REPORT.json[,WORD]...');
 
 // ---- the browser --------------------------------------------------------
 
@@ -676,9 +676,9 @@ async function main() {
     }, checkCeilingMs);
   };
   let bad = 0;
-  for (const spec of specs) {
-    arm(spec.split(',')[0]);
-    const [page, report, word, ...rest] = spec.split(',');
+  for (const pageCase of pageCases) {
+    arm(pageCase.split(',')[0]);
+    const [page, report, word, ...rest] = pageCase.split(',');
     const failureWord = word ? word : undefined, options = {};
     for (const option of rest) {
       const at = option.indexOf('=');
