@@ -29,6 +29,15 @@ whole_report() { # FILE
     ' "$1" || fail "$1 is not a whole report"
 }
 
+# The fault library can be preloaded only into a plain build, not under
+# the sanitizers or valgrind.  ldd's output is taken whole: with pipefail,
+# `ldd | grep -q` may fail when grep stops reading early.
+fault_library="$H33_BIN/h33fault.so"
+libraries=$(ldd "$H33HOST" 2>/dev/null || true)
+fault_injection_works() {
+    [ -f "$fault_library" ] && [ -z "${H33_MEMCHECK:-}" ] && [[ "$libraries" != *libasan* ]]
+}
+
 cp "$source_program" entry.ptp
 
 # 1. Through links and by name, a report that is another file of the run is
@@ -116,8 +125,7 @@ done
 # 4. A write that fails: the temporary file is gone, and so is the old
 #    report behind the link, which stays a link; nothing half written.
 rm -rf tmp; mkdir tmp
-fault_library="$H33_BIN/h33fault.so"
-if [ -f "$fault_library" ] && [ -z "${H33_MEMCHECK:-}" ] && ! ldd "$H33HOST" 2>/dev/null | grep -q libasan; then
+if fault_injection_works; then
     for format in json csv html; do
         printf 'old report\n' >"target.$format"
         rm -f "r.$format"; ln -s "target.$format" "r.$format"
@@ -146,7 +154,7 @@ whole_report target.json
 #    at its third write to a file whose path holds the report's name)
 #    leaves nothing at the report's name, and the part it wrote only under
 #    the hidden name of its temporary file.
-if [ -f "$fault_library" ] && [ -z "${H33_MEMCHECK:-}" ] && ! ldd "$H33HOST" 2>/dev/null | grep -q libasan; then
+if fault_injection_works; then
     "$H33_BIN/h33gen" --blocks 50000 --seed 7 --out program.ptp
     rm -f big.csv .big.csv.*.tmp
     status=0
