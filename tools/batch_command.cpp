@@ -25,6 +25,7 @@
 
 #include "commands.h"
 #include "console_text.h"
+#include "path_names.h"
 #include "run_files.h"
 
 namespace {
@@ -37,33 +38,6 @@ struct batch_program {
     convert_outcome outcome;
     std::string messages; /* h33host's lines of the run, in order */
 };
-
-bool is_separator(char c)
-{
-#ifdef _WIN32
-    return c == '/' || c == '\\';
-#else
-    return c == '/';
-#endif
-}
-
-/* "sub/part.a.ptp" -> "part.a"; a name that is all extension keeps it. */
-std::string program_name(const std::string &source)
-{
-    size_t cut = source.size();
-    while (cut > 0 && !is_separator(source[cut - 1]))
-        --cut;
-    std::string file = source.substr(cut);
-    size_t dot = file.rfind('.');
-    return dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
-}
-
-std::string join_path(const std::string &folder, const std::string &name)
-{
-    if (!folder.empty() && is_separator(folder.back()))
-        return folder + name;
-    return folder + "/" + name;
-}
 
 /* DIR made when it does not exist (its parent must); false with *error. */
 bool make_out_dir(const std::string &dir, std::string *error)
@@ -95,7 +69,7 @@ bool plan_programs(const host_options &options, std::vector<batch_program> *prog
     for (const std::string &source : options.batch.sources) {
         batch_program program;
         program.source = source;
-        program.name = program_name(source);
+        program.name = file_stem(source);
         if (program.name.empty()) {
             *error = "SOURCE " + source + " names no file";
             return false;

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include "path_names.h"
 #include "sim_control.h"
 
 namespace {
@@ -20,15 +21,6 @@ struct trace_state {
 };
 
 trace_state trace;
-
-/* The plug-in's file name without its folder and its suffix. */
-std::string plugin_name(const std::string &path)
-{
-    size_t cut = path.find_last_of("/\\:");
-    std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
-    size_t dot = name.rfind('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
 
 } // namespace
 
@@ -57,7 +49,7 @@ void trace_mom(const std::string &plugin_path, const char *when)
     char number[16];
     std::snprintf(number, sizeof number, "%03d", trace.calls);
     std::string path =
-        trace.dir + "/" + number + "-" + plugin_name(plugin_path) + "-" + when + ".tcl";
+        trace.dir + "/" + number + "-" + file_stem(plugin_path) + "-" + when + ".tcl";
     errno = 0;
     if (sim_mom_write_script(path.c_str()) != 0 && trace.problem.empty())
         trace.problem = "cannot write --mom-trace " + path + ": " +
