@@ -56,6 +56,27 @@ enum setting_row {
     SETTING_ARC_SLOWDOWN = 6
 };
 
+/* How the report's advice searches the three settings that can remove
+ * counted errors alone: on a grid of `steps_per_unit` points a unit
+ * (shown with `decimals` places), in the direction a value removes
+ * errors. */
+enum advice_direction {
+    ADVISED_DOWNWARD = -1,  /* a lower value brakes more easily */
+    ADVISED_EITHER_WAY = 0, /* either way (the reverse feed): both searched */
+    ADVISED_UPWARD = 1,     /* a higher value brakes more easily */
+};
+struct advised_setting_grid {
+    setting_row row;
+    double steps_per_unit; /* 100: the 0.01 grid */
+    int decimals;          /* places of one grid step */
+    advice_direction direction;
+};
+constexpr advised_setting_grid acceleration_advice_grid = {SETTING_ACCELERATION, 100.0, 2,
+                                                           ADVISED_UPWARD};
+constexpr advised_setting_grid arc_distance_advice_grid = {SETTING_ARC_DISTANCE, 1000.0, 3,
+                                                           ADVISED_DOWNWARD};
+constexpr advised_setting_grid reverse_advice_grid = {SETTING_REVERSE, 1.0, 0, ADVISED_EITHER_WAY};
+
 /* True when `value` lies in the setting's accepted range (a NaN never does). */
 constexpr bool setting_accepts(const conversion_setting &setting, double value)
 {

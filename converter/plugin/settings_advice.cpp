@@ -135,6 +135,17 @@ report_advice_value advise_either_way(advice_search *search, advised_setting set
     return std::string(down.why_none) == "source_unread" ? down : up;
 }
 
+/* The advice for the setting `field` searched as the settings table's
+ * `grid` says. */
+report_advice_value advise_on_grid(advice_search *search, const advised_setting_grid &grid,
+                                   float conversion_settings::*field)
+{
+    advised_setting setting = {grid.row, field, grid.steps_per_unit,
+                               grid.direction == ADVISED_UPWARD};
+    return grid.direction == ADVISED_EITHER_WAY ? advise_either_way(search, setting)
+                                                : advise(search, setting);
+}
+
 } // namespace
 
 void work_out_settings_advice(const char *source_path, report_advice *advice)
@@ -146,16 +157,13 @@ void work_out_settings_advice(const char *source_path, report_advice *advice)
     const float sums[3] = {s.sum_x, s.sum_y, s.sum_z};
     const float times[2] = {s.program_time, s.program_time2};
 
-    const advised_setting acceleration = {SETTING_ACCELERATION, &conversion_settings::acceleration,
-                                          100.0, 1};
-    const advised_setting arc_distance = {SETTING_ARC_DISTANCE,
-                                          &conversion_settings::arc_brake_distance, 1000.0, 0};
-    const advised_setting reverse = {SETTING_REVERSE, &conversion_settings::reverse_feed_limit,
-                                     1.0, 1};
     advice_search search = {source_path, 0};
-    advice->acceleration = advise(&search, acceleration);
-    advice->arc_brake_distance = advise(&search, arc_distance);
-    advice->reverse_feed = advise_either_way(&search, reverse);
+    advice->acceleration =
+        advise_on_grid(&search, acceleration_advice_grid, &conversion_settings::acceleration);
+    advice->arc_brake_distance = advise_on_grid(&search, arc_distance_advice_grid,
+                                                &conversion_settings::arc_brake_distance);
+    advice->reverse_feed =
+        advise_on_grid(&search, reverse_advice_grid, &conversion_settings::reverse_feed_limit);
     advice->conversions = search.conversions;
     advice->worked_out = 1;
 

@@ -9,25 +9,22 @@ namespace {
 
 /* One advised setting as the page names it. */
 struct advice_wording {
-    const char *name;        /* as the item begins: "Ускорение" */
-    const char *unit;        /* "мм/с²" */
-    int decimals;            /* the grid's: %.2f, %.3f, %.0f */
-    double step;             /* the grid step */
-    setting_row row;         /* its range in the settings table */
-    int searched;            /* 1: upward, -1: downward, 0: both ways */
-    const char *program_fix; /* what to change in the program when no value does */
+    const char *name;                 /* as the item begins: "Ускорение" */
+    const char *unit;                 /* "мм/с²" */
+    const advised_setting_grid &grid; /* its row, grid and direction in the settings table */
+    const char *program_fix;          /* what to change in the program when no value does */
 };
 
 const advice_wording acceleration_wording = {
-    u8"Ускорение", u8"мм/с²", 2, 0.01, SETTING_ACCELERATION, 1,
+    u8"Ускорение", u8"мм/с²", acceleration_advice_grid,
     u8"удлините перемещения перед остановом или уменьшите подачу в исходной программе перед "
     u8"местами ошибок (торможение в окне)"};
 const advice_wording arc_distance_wording = {
-    u8"Дистанция торможения на окружности", u8"мм", 3, 0.001, SETTING_ARC_DISTANCE, -1,
+    u8"Дистанция торможения на окружности", u8"мм", arc_distance_advice_grid,
     u8"измените короткие дуги, которые тормозятся до останова: удлините дугу или уберите "
     u8"останов сразу после неё"};
 const advice_wording reverse_wording = {
-    u8"Подача при полном реверсе", u8"мм/мин", 0, 1.0, SETTING_REVERSE, 0,
+    u8"Подача при полном реверсе", u8"мм/мин", reverse_advice_grid,
     u8"измените исходную программу в местах ошибок (список внизу страницы)"};
 
 /* value as printf's %.*f. */
@@ -42,25 +39,28 @@ std::string fixed(double value, int decimals)
 void write_item(std::string *page, const advice_wording &w, const report_advice_value &v,
                 double set_value)
 {
-    const conversion_setting &range = conversion_settings_table[w.row];
+    const conversion_setting &range = conversion_settings_table[w.grid.row];
+    const int decimals = w.grid.decimals;
+    const int searched = w.grid.direction;
     page->append("<li>");
     if (v.found) {
-        double short_of = v.at_least ? v.value - w.step : v.value + w.step;
+        double step = 1.0 / w.grid.steps_per_unit;
+        double short_of = v.at_least ? v.value - step : v.value + step;
         *page += std::string("<b>") + w.name + (v.at_least ? u8" не ниже " : u8" не больше ") +
-                 fixed(v.value, w.decimals) + u8"\u00A0" + w.unit + "</b> (" + u8"сейчас " +
-                 fixed(set_value, w.decimals) + u8"; при " + fixed(short_of, w.decimals) +
+                 fixed(v.value, decimals) + u8"\u00A0" + w.unit + "</b> (" + u8"сейчас " +
+                 fixed(set_value, decimals) + u8"; при " + fixed(short_of, decimals) +
                  u8" ошибок " + std::to_string(v.errors_one_step_short) + ")";
     } else {
         *page += std::string("<b>") + w.name + u8": значения нет</b> — ";
         std::string why = v.why_none != nullptr ? v.why_none : "";
-        if (why == "no_value_in_range" && w.searched != 0)
-            *page += std::string(w.searched > 0 ? u8"даже наибольшее допустимое значение "
+        if (why == "no_value_in_range" && searched != 0)
+            *page += std::string(searched > 0 ? u8"даже наибольшее допустимое значение "
                                                 : u8"даже наименьшее допустимое значение ") +
-                     fixed(w.searched > 0 ? range.high : range.low, w.decimals) + u8"\u00A0" +
+                     fixed(searched > 0 ? range.high : range.low, decimals) + u8"\u00A0" +
                      w.unit + u8" оставляет ошибки; в программе " + w.program_fix + ".";
         else if (why == "no_value_in_range")
-            *page += u8"ни одно допустимое значение (" + fixed(range.low, w.decimals) + u8"–" +
-                     fixed(range.high, w.decimals) + u8"\u00A0" + w.unit +
+            *page += u8"ни одно допустимое значение (" + fixed(range.low, decimals) + u8"–" +
+                     fixed(range.high, decimals) + u8"\u00A0" + w.unit +
                      u8") не убирает все ошибки; в программе " + w.program_fix + ".";
         else if (why == "not_monotone")
             *page += std::string(u8"ошибки то исчезают, то появляются снова при изменении этой "
