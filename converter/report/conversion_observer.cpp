@@ -11,7 +11,10 @@
  * (report_time.h), fed the output as it is written, has timed it; then it
  * goes to the report files (take_report_line), in order.  Line numbers
  * that are not known yet (the output line of a record written later) are
- * kept as references to the block's id and filled when it is written. */
+ * kept as references to the block's id and filled when it is written.
+ * An error place waits among the open places, with its errors, until the
+ * lines it quotes are known; then it goes to the report files
+ * (take_report_place), in order, and leaves the observer. */
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -46,7 +49,7 @@ struct observed_block {
 
 /* A line number that waits for the block `id` to be written. */
 enum reference_kind : int32_t {
-    reference_error_line = 0,  /* errors[index].out_lines[position] */
+    reference_error_line = 0,  /* out_lines[position] of error `index` (in listing order) */
     reference_braked_for = 1,  /* braked_for_line of pending output line `index` */
     reference_folded_next = 2, /* folded[index].next_out_line */
 };
@@ -69,6 +72,13 @@ struct pending_quote {
     int32_t src_line;
     std::string text;   /* the quoted text, UTF-8 */
     std::string source; /* the source line's text, UTF-8 */
+};
+
+/* An error place not handed on yet. */
+struct open_place {
+    report_place place; /* place.errors: indices in listing order */
+    int32_t quotes;     /* its errors' quotes of known blocks */
+    int32_t waits;      /* those of them whose output line is not known yet */
 };
 
 /* The blocks in the making: those of the window's records (at most
@@ -103,19 +113,27 @@ struct conversion_observer {
     int32_t feed_set_at;
     uint32_t reasons_in_force;
     std::vector<pending_reference> references;
-    /* Errors. */
+    /* Errors: the quotes and the need the next one takes, the errors
+     * recorded and the places begun so far. */
     std::vector<pending_quote> quotes;
     report_need need;
     int32_t last_error_was_braking;
+    int32_t errors_begun;
+    int32_t places_begun;
     /* The written lines not complete yet, in output order, and the
      * estimate that times them. */
     std::deque<pending_line> pending;
     report_time time;
-    /* Per place: its quotes of known blocks, and those of them whose output
-     * line is not known yet; the places handed on so far (in order). */
-    std::vector<int32_t> place_quotes;
-    std::vector<int32_t> place_waits;
-    size_t places_handed;
+    /* The places not handed on yet, in order (place numbers from
+     * places_handed + 1 on), and their errors, in listing order (indices
+     * from errors_handed on).  A place waits here only until the blocks it
+     * quotes are written or can no longer be (their ids reused), and the
+     * newest until an error may no longer join it: so only the places of
+     * errors about the blocks of the window and the lines just read wait. */
+    std::deque<open_place> open_places;
+    std::deque<report_error> open_errors;
+    int32_t places_handed;
+    int32_t errors_handed;
 };
 
 static const char *const line_kind_names[output_line_kind_count] = {"header", "source",
@@ -252,34 +270,50 @@ static void pass_complete_lines(bool all)
     }
 }
 
-/* A place's output lines, from its errors' quotes (known by now). */
-static void gather_place_lines(report_place *place)
+/* The open place numbered `number` (1-based, not handed on yet). */
+static open_place *open_place_of(int32_t number)
 {
-    const conversion_record *r = valtor.observer->record;
-    for (int32_t index : place->errors)
-        for (int32_t line : r->errors[(size_t)index].out_lines)
-            if (line != 0)
-                add_once(&place->out_lines, line);
+    conversion_observer *o = valtor.observer;
+    return &o->open_places[(size_t)(number - 1 - o->places_handed)];
 }
 
-/* Hands on the complete places, in order, with their lines gathered: a
- * place is complete when the output lines of the blocks it quotes are all
- * known, and a place that quotes no known block once a newer place has
- * begun (until then an error may still join it); with `all`, every
+/* The error of index `index` in listing order (its place not handed on
+ * yet). */
+static report_error *open_error_of(int32_t index)
+{
+    conversion_observer *o = valtor.observer;
+    return &o->open_errors[(size_t)(index - o->errors_handed)];
+}
+
+/* Hands on the complete places, in order, with their errors and their
+ * lines gathered from the errors' quotes: a place is complete when the
+ * output lines of the blocks it quotes are all known, and once a newer
+ * place has begun when it quotes no known block or ends with a braking
+ * error (until then an error may still join it); with `all`, every
  * place. */
 static void hand_places_on(bool all)
 {
     conversion_observer *o = valtor.observer;
-    conversion_record *r = o->record;
-    while (o->places_handed < r->places.size()) {
-        size_t k = o->places_handed;
-        bool complete = o->place_waits[k] == 0 &&
-                        (o->place_quotes[k] > 0 || k + 1 < r->places.size());
+    while (!o->open_places.empty()) {
+        open_place &front = o->open_places.front();
+        bool newest = o->open_places.size() == 1;
+        bool complete =
+            front.waits == 0 && !(newest && (front.quotes == 0 || o->last_error_was_braking));
         if (!all && !complete)
             return;
-        gather_place_lines(&r->places[k]);
+        report_place place = std::move(front.place);
+        std::deque<report_error> errors;
+        for (size_t k = 0; k < place.errors.size(); k++) {
+            errors.push_back(std::move(o->open_errors.front()));
+            o->open_errors.pop_front();
+            for (int32_t line : errors.back().out_lines)
+                if (line != 0)
+                    add_once(&place.out_lines, line);
+        }
+        o->open_places.pop_front();
         o->places_handed++;
-        take_report_place(r, &r->places[k]);
+        o->errors_handed += (int32_t)place.errors.size();
+        take_report_place(o->record, &place, &errors);
     }
 }
 
@@ -310,12 +344,19 @@ static observed_block *block_of_id(int64_t id)
     return &valtor.observer->pool[id & (block_pool_size - 1)];
 }
 
-/* A block of a new id, empty. */
+static void resolve_references(observed_block *block, int32_t out_line);
+
+/* A block of a new id, empty.  The block whose place in the pool it takes
+ * (block_pool_size ids before it) is out of the making and will never be
+ * written: what still waits for its line gets none now, as it would at
+ * the end. */
 static observed_block *new_block(int64_t *id)
 {
     conversion_observer *o = valtor.observer;
     *id = ++o->last_id;
     observed_block *block = block_of_id(*id);
+    if (block->referenced)
+        guarded([&] { resolve_references(block, 0); });
     *block = observed_block();
     block->id = *id;
     return block;
@@ -404,9 +445,9 @@ static void resolve_references(observed_block *block, int32_t out_line)
             continue;
         }
         if (ref.kind == reference_error_line) {
-            report_error *error = &r->errors[ref.index];
+            report_error *error = open_error_of(ref.index);
             error->out_lines[ref.position] = out_line;
-            o->place_waits[(size_t)error->place - 1]--;
+            open_place_of(error->place)->waits--;
             hands_on = true;
         }
         else if (ref.kind == reference_braked_for)
@@ -710,7 +751,6 @@ void record_error(int code, int32_t number, const char *text)
 {
     guarded([&] {
         conversion_observer *o = valtor.observer;
-        conversion_record *r = o->record;
         report_error error;
         error.number = number;
         error.code = code;
@@ -720,19 +760,18 @@ void record_error(int code, int32_t number, const char *text)
 
         /* The summary after a failed backward pass belongs to the braking
          * error just before it. */
-        int joins =
-            code == log_error_window_braking && o->last_error_was_braking && !r->places.empty();
-        o->last_error_was_braking = code == log_error_braking;
+        int joins = code == log_error_window_braking && o->last_error_was_braking &&
+                    !o->open_places.empty();
         if (!joins) {
-            report_place place;
-            place.number = (int32_t)r->places.size() + 1;
-            r->places.push_back(place);
-            o->place_quotes.push_back(0);
-            o->place_waits.push_back(0);
+            open_place begun{};
+            begun.place.number = ++o->places_begun;
+            o->open_places.push_back(begun);
         }
-        report_place *place = &r->places.back();
+        o->last_error_was_braking = code == log_error_braking;
+        open_place *open = &o->open_places.back();
+        report_place *place = &open->place;
         error.place = place->number;
-        int32_t index = (int32_t)r->errors.size();
+        int32_t index = o->errors_begun++;
         for (const pending_quote &quote : o->quotes) {
             int32_t position = (int32_t)error.out_lines.size();
             error.out_lines.push_back(0);
@@ -740,8 +779,8 @@ void record_error(int code, int32_t number, const char *text)
             error.quoted_texts.push_back(quote.text);
             if (quote.id != 0) {
                 o->references.push_back({quote.id, reference_error_line, index, position});
-                o->place_quotes.back()++;
-                o->place_waits.back()++;
+                open->quotes++;
+                open->waits++;
             }
             if (quote.src_line != 0) {
                 size_t before = place->src_lines.size();
@@ -752,7 +791,7 @@ void record_error(int code, int32_t number, const char *text)
         }
         o->quotes.clear();
         place->errors.push_back(index);
-        r->errors.push_back(error);
+        o->open_errors.push_back(std::move(error));
         hand_places_on(false);
     });
 }

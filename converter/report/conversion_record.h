@@ -6,8 +6,10 @@
  * during one post run.  Each output line, once complete, goes to the
  * report files as it comes (report_files.cpp): the JSON and the CSV
  * (report_json.cpp, report_csv.cpp) write it at once, the HTML page's
- * summary (page_summary.h) takes it in; the record keeps the lines only
- * when asked to (keep_lines).  docs/report.md describes the formats.
+ * summary (page_summary.h) takes it in; so does each error place once
+ * the lines it quotes are known.  The record keeps the lines, errors and
+ * places only when asked to (keep_lines).  docs/report.md describes the
+ * formats.
  *
  * Units: lengths in mm, feeds in mm/min, times in s, accelerations in
  * mm/s^2.  Line numbers are 1-based; 0 stands for "none".  Texts are
@@ -152,12 +154,18 @@ struct conversion_record {
     report_result result;
     report_advice advice;                   /* worked out once the result is known */
     report_file_set *files;                 /* where complete lines go, NULL: nowhere */
-    int32_t keep_lines;                     /* 1: lines[] keeps every line (write_*_report) */
+    int32_t keep_lines;                     /* 1: lines[], errors[] and places[] keep
+                                             * everything (write_*_report) */
     int32_t line_count;                     /* output lines complete so far */
     std::vector<report_line> lines;         /* with keep_lines: one per output line, in order */
     std::vector<report_folded_line> folded; /* in source order */
-    std::deque<report_error> errors;        /* listing order (a deque: no copy as it grows) */
-    std::deque<report_place> places;        /* in order */
+    /* The errors in listing order and their places in order, each place
+     * (and its errors) once handed on (take_report_place), kept only where
+     * a writer still needs it at the end: with keep_lines, or when a JSON
+     * report has no spools; otherwise nothing of an error or a place stays
+     * once every report has it. */
+    std::deque<report_error> errors;
+    std::deque<report_place> places;
     int32_t source_lines;                   /* lines the source had */
     int32_t no_nc_block = 0;                /* 1: no source line is an NC block (nc_block.h) */
     int32_t incomplete;                     /* 1: memory ran out while recording */
@@ -184,8 +192,11 @@ int write_html_report(FILE *file, const conversion_record &record);
  * with keep_lines. */
 void take_report_line(conversion_record *record, const report_line &line);
 /* An error place whose errors and quoted lines are all known, handed on
- * in order: the page's summary takes it in, the JSON writes it to its
- * spools; once every report has it, the record keeps only its numbers. */
-void take_report_place(conversion_record *record, report_place *place);
+ * in order with its errors (errors[k] is the error of place->errors[k],
+ * an index in listing order): the page's summary takes it in, the JSON
+ * writes it to its spools, and the record keeps both (moved into errors
+ * and places) only where a writer needs them at the end. */
+void take_report_place(conversion_record *record, report_place *place,
+                       std::deque<report_error> *errors);
 
 #endif

@@ -162,6 +162,21 @@ int finish_stream(report_file *report, const conversion_record &record)
     return finish_report_output(report->out);
 }
 
+/* The page's summary looks a place's errors up by their indices into the
+ * list it is given: it is given the place with its indices counted from
+ * its first error, and the place's errors.  (Memory running out here
+ * leaves the record incomplete, and no report is written.) */
+void add_place_to_page(page_summary *summary, report_place *place,
+                       const std::deque<report_error> &errors)
+{
+    std::vector<int32_t> indices;
+    indices.swap(place->errors);
+    for (size_t k = 0; k < indices.size(); k++)
+        place->errors.push_back((int32_t)k);
+    page_summary_add_place(summary, *place, errors);
+    place->errors.swap(indices);
+}
+
 } // namespace
 
 int begin_report_files(report_file_set *set, const char *paths, const char *const taken[],
@@ -236,32 +251,24 @@ void take_report_line(conversion_record *record, const report_line &line)
         record->lines.push_back(line);
 }
 
-void take_report_place(conversion_record *record, report_place *place)
+void take_report_place(conversion_record *record, report_place *place,
+                       std::deque<report_error> *errors)
 {
     report_file_set *set = record->files;
-    if (set == nullptr)
-        return;
-    for (int k = 0; k < set->count; k++) {
+    for (int k = 0; set != nullptr && k < set->count; k++) {
         report_file *report = &set->files[k];
         if (report->summary != nullptr)
-            page_summary_add_place(report->summary, *place, record->errors);
+            add_place_to_page(report->summary, place, *errors);
         else if (report->errors_out != nullptr)
-            put_json_place(report->errors_out, report->places_out, *record, *place);
+            put_json_place(report->errors_out, report->places_out, *place, *errors);
     }
-    if (!set->spooled)
+    /* Once every report has what it needs of the place, neither it nor its
+     * errors stay in the record. */
+    if (set != nullptr && set->spooled && !record->keep_lines)
         return;
-    /* Every report has what it needs of the place: the record keeps only
-     * its numbers. */
-    for (int32_t index : place->errors) {
-        report_error *error = &record->errors[(size_t)index];
-        error->message = std::string();
-        error->out_lines = std::vector<int32_t>();
-        error->src_lines = std::vector<int32_t>();
-        error->quoted_texts = std::vector<std::string>();
-    }
-    place->out_lines = std::vector<int32_t>();
-    place->src_lines = std::vector<int32_t>();
-    place->src_texts = std::vector<std::string>();
+    for (report_error &error : *errors)
+        record->errors.push_back(std::move(error));
+    record->places.push_back(std::move(*place));
 }
 
 int finish_report_files(report_file_set *set, const conversion_record &record, char *problem,

@@ -342,12 +342,12 @@ void put_json_report_line(report_output *out, const report_line &line,
     put_line(out, line, names);
 }
 
-void put_json_place(report_output *errors, report_output *places,
-                    const conversion_record &record, const report_place &place)
+void put_json_place(report_output *errors, report_output *places, const report_place &place,
+                    const std::deque<report_error> &place_errors)
 {
-    for (int32_t index : place.errors) {
-        put_text(errors, index == 0 ? "\n" : ",\n");
-        put_error(errors, record.errors[(size_t)index]);
+    for (size_t k = 0; k < place.errors.size() && k < place_errors.size(); k++) {
+        put_text(errors, place.errors[k] == 0 ? "\n" : ",\n");
+        put_error(errors, place_errors[k]);
     }
     put_text(places, place.number == 1 ? "\n" : ",\n");
     put_place(places, place);

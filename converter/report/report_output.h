@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
 
 #include "conversion_record.h"
@@ -123,14 +124,15 @@ char *append_json_fixed(char *p, double value, int decimals);
  * already), and for the JSON the text after the last line (the record's
  * results, folded lines, errors and places, complete by then).  The JSON's
  * errors and places may be streamed too, each place once it is complete,
- * in order: put_json_place writes its errors' objects to `errors` and its
- * object to `places`, and end_json_report then copies the two spools
- * (both NULL: it writes them from the record). */
+ * in order: put_json_place writes its errors' objects (place_errors[k]
+ * the error of place.errors[k]) to `errors` and its object to `places`,
+ * and end_json_report then copies the two spools (both NULL: it writes
+ * them from the record). */
 void begin_json_report(report_output *out, const conversion_record &record);
 void put_json_report_line(report_output *out, const report_line &line,
                           const report_line_names &names, int32_t lines_before);
-void put_json_place(report_output *errors, report_output *places,
-                    const conversion_record &record, const report_place &place);
+void put_json_place(report_output *errors, report_output *places, const report_place &place,
+                    const std::deque<report_error> &place_errors);
 void end_json_report(report_output *out, const conversion_record &record, FILE *errors,
                      FILE *places);
 void begin_csv_report(report_output *out);

@@ -296,6 +296,55 @@ TEST_F(ConversionRecord, AShortWindowNamesWhatBrakingWouldHaveNeeded)
     EXPECT_GT(lowered, 0);
 }
 
+/* An error place leaves the observer once the lines it quotes are known,
+ * and no later: a place that quotes a block never written waits only
+ * while that block could still be written (its id not yet given to a
+ * block read long after), then names no line for it, as the end of the
+ * run would; a braking error's place waits for the summary that joins
+ * it even when its block is written first.  Told by the events alone,
+ * the record keeping what is handed on (no report files). */
+TEST_F(ConversionRecord, PlacesAreHandedOnOnceTheirLinesAreKnown)
+{
+    fs::path source = dir / "events.ptp", out = dir / "events.up";
+    text_line *next = &valtor.state.next_line;
+
+    // Quoted in an error, then never written: the source goes on.
+    ASSERT_TRUE(start_observing(&record, source.c_str(), out.c_str(), true));
+    observe_source_read(next, "N1X1\n");
+    observe_quoted_block("N1X1\n", next->origin);
+    observe_error(log_error_edit_refused, 1, "N1X1");
+    for (int k = 0; k < window_size; k++)
+        observe_source_read(next, "N2X1\n");
+    EXPECT_EQ(0u, record.places.size()) << "handed on while its block was still in the making";
+    for (int k = 0; k < 100; k++)
+        observe_source_read(next, "N2X1\n");
+    ASSERT_EQ(1u, record.places.size()) << "still waiting for a block no longer in the making";
+    ASSERT_EQ(1u, record.errors.size());
+    EXPECT_EQ(std::vector<int32_t>{0}, record.errors[0].out_lines);
+    EXPECT_EQ(std::vector<int32_t>{1}, record.errors[0].src_lines);
+    EXPECT_EQ(std::vector<int32_t>{}, record.places[0].out_lines);
+    stop_observing();
+
+    // A braking error whose quoted block is written before its summary.
+    ASSERT_TRUE(start_observing(&record, source.c_str(), out.c_str(), true));
+    observe_source_read(&valtor.state.current_line, "N1G01X1F500\n");
+    block_record written{};
+    std::strcpy(written.text, "N1G01X1F500\n");
+    written.feed = 500;
+    written.origin = valtor.state.current_line.origin;
+    observe_quoted_block(written.text, written.origin);
+    observe_error(log_error_braking, 1, "N1G01X1F500");
+    observe_block_written(&written, std::strlen(written.text));
+    EXPECT_EQ(0u, record.places.size()) << "handed on before its summary could join it";
+    observe_error(log_error_window_braking, 2, "summary");
+    ASSERT_EQ(1u, record.places.size());
+    EXPECT_EQ((std::vector<int32_t>{0, 1}), record.places[0].errors);
+    EXPECT_EQ(std::vector<int32_t>{1}, record.places[0].out_lines);
+    ASSERT_EQ(2u, record.errors.size());
+    EXPECT_EQ(1, record.errors[1].place);
+    stop_observing();
+}
+
 /* The lines' times add up to the estimate's total: every timed block is
  * given to the line it was read from. */
 TEST_F(ConversionRecord, LineTimesAddUpToTheEstimate)

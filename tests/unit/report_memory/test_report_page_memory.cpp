@@ -3,7 +3,7 @@
 //
 // A binary of its own: it replaces the global operator new with one that
 // refuses, on demand, every allocation from a size on
-// (refusing_allocator.h), which the other tests' binaries should not
+// (test_allocator.h), which the other tests' binaries should not
 // carry.
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "conversion_record.h"
-#include "refusing_allocator.h"
+#include "test_allocator.h"
 #include "report_files.h"
 #include "test_scratch_folder.h"
 
