@@ -45,6 +45,8 @@ struct observed_block {
     int64_t braked_for_id;             /* the block the last backward lowering braked for */
     uint32_t carried_reasons;          /* the reasons of the converter's modal feed when stored */
     char source_text[block_text_size]; /* the piece as read, "" for inserted blocks */
+    char line_text[line_text_kept + 1]; /* its source line's text from the line's start, cut */
+    uint8_t line_text_cut;              /* 1: the source line goes on past line_text */
 };
 
 /* A line number that waits for the block `id` to be written. */
@@ -64,6 +66,7 @@ struct pending_reference {
 struct pending_line {
     report_line line;
     int32_t waits_for_braked_for; /* 1: the line it was braked for is not written yet */
+    report_line_texts texts;      /* as written so far, and its source line */
 };
 
 /* A quote that the next counted error takes. */
@@ -98,6 +101,8 @@ struct conversion_observer {
      * open, the source's modal feed. */
     int32_t source_line;
     int32_t source_line_open;
+    char line_start[line_text_kept + 1]; /* the text of the source line being read, cut */
+    uint8_t line_start_cut;
     int32_t nc_blocks; /* source lines that are NC blocks (nc_block.h) */
     int32_t programmed_feed;
     int32_t next_is_real; /* the next buffer holds a piece of the source */
@@ -265,7 +270,7 @@ static void pass_complete_lines(bool all)
         const pending_line &front = o->pending.front();
         if (!all && (front.waits_for_braked_for || front.line.out_line >= o->time.timed_line))
             return;
-        take_report_line(o->record, front.line);
+        take_report_line(o->record, front.line, &front.texts);
         o->pending.pop_front();
     }
 }
@@ -381,6 +386,23 @@ static int read_f_value(const char *text, int32_t *value)
     return 1;
 }
 
+/* Adds `length` characters of `text` to the kept text `kept` (at most
+ * line_text_kept, *cut set when more came), leaving out line ends. */
+static void keep_text(char *kept, uint8_t *cut, const char *text, size_t length)
+{
+    size_t at = strlen(kept);
+    for (size_t k = 0; k < length; k++) {
+        if (text[k] == '\n' || text[k] == '\r')
+            continue;
+        if (at == line_text_kept) {
+            *cut = 1;
+            return;
+        }
+        kept[at++] = text[k];
+    }
+    kept[at] = '\0';
+}
+
 void record_source_read(text_line *line, const char *piece)
 {
     guarded([&] {
@@ -395,11 +417,18 @@ void record_source_read(text_line *line, const char *piece)
         observed_block *block = new_block(id);
         /* A piece that does not end its line is followed by the rest of the
          * same source line. */
+        size_t length = strlen(piece);
         if (!o->source_line_open) {
             o->source_line++;
             o->nc_blocks += line_is_nc_block(piece);
+            o->line_start[0] = '\0';
+            o->line_start_cut = 0;
+            keep_text(o->line_start, &o->line_start_cut, piece, length);
+        } else {
+            o->line_start_cut = 1; /* a piece of it is not in line_start */
         }
-        size_t length = strlen(piece);
+        std::memcpy(block->line_text, o->line_start, sizeof block->line_text);
+        block->line_text_cut = o->line_start_cut;
         o->source_line_open = length > 0 && piece[length - 1] != '\n';
         int32_t feed;
         block->states_source_feed = read_f_value(piece, &feed);
@@ -549,7 +578,9 @@ static void observe_written(observed_block *block, const char *text, size_t leng
     if (!continues) {
         block->line.kind = kind;
         block->line.out_line = ++o->out_lines_begun;
-        pending_line written = {block->line, 0};
+        pending_line written = {block->line, 0, report_line_texts{}};
+        std::memcpy(written.texts.source, block->line_text, sizeof written.texts.source);
+        written.texts.source_cut = block->line_text_cut;
         if (block->braked_for_id != 0) {
             o->references.push_back(
                 {block->braked_for_id, reference_braked_for, block->line.out_line, 0});
@@ -562,6 +593,8 @@ static void observe_written(observed_block *block, const char *text, size_t leng
         return;
     }
     report_line *line = &o->pending.back().line;
+    report_line_texts *texts = &o->pending.back().texts;
+    keep_text(texts->output, &texts->output_cut, content, content_length);
     if (continues && block->line.has_move) {
         line->has_move = 1;
         line->length_mm += block->line.length_mm;

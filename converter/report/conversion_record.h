@@ -17,6 +17,7 @@
 #ifndef H33_CONVERSION_RECORD_H
 #define H33_CONVERSION_RECORD_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -49,6 +50,18 @@ struct report_line {
     int32_t braked_for_line; /* reason_backward_braking: the output line whose feed
                                 * the last pass that lowered this line braked for */
     double time_s;           /* the line's time in the machining-time estimate */
+};
+
+/* The texts of one output line that the HTML page shows: the line as
+ * written and its source line as read (the first piece of a long one),
+ * Windows-1251, without the line end, each cut after line_text_kept
+ * characters (one byte each). */
+constexpr size_t line_text_kept = 80;
+struct report_line_texts {
+    char output[line_text_kept + 1]; /* NUL-terminated */
+    char source[line_text_kept + 1]; /* "" for an inserted block */
+    uint8_t output_cut;              /* 1: the output line goes on past what is kept */
+    uint8_t source_cut;              /* 1: the source line goes on past what is kept */
 };
 
 /* A source line that is not a line of the output by itself. */
@@ -158,6 +171,8 @@ struct conversion_record {
                                              * everything (write_*_report) */
     int32_t line_count;                     /* output lines complete so far */
     std::vector<report_line> lines;         /* with keep_lines: one per output line, in order */
+    std::vector<report_line_texts> line_texts; /* with keep_lines: the texts of lines[k], when
+                                                * the run gave them */
     std::vector<report_folded_line> folded; /* in source order */
     /* The errors in listing order and their places in order, each place
      * (and its errors) once handed on (take_report_place), kept only where
@@ -187,10 +202,12 @@ int write_json_report(FILE *file, const conversion_record &record);
 int write_csv_report(FILE *file, const conversion_record &record);
 int write_html_report(FILE *file, const conversion_record &record);
 
-/* One complete output line of the run being recorded: to the report files
- * (record->files, report_files.cpp) at once, and kept in record->lines
+/* One complete output line of the run being recorded, with its texts
+ * (NULL: none known): to the report files (record->files,
+ * report_files.cpp) at once, and kept in record->lines (and line_texts)
  * with keep_lines. */
-void take_report_line(conversion_record *record, const report_line &line);
+void take_report_line(conversion_record *record, const report_line &line,
+                      const report_line_texts *texts = nullptr);
 /* An error place whose errors and quoted lines are all known, handed on
  * in order with its errors (errors[k] is the error of place->errors[k],
  * an index in listing order): the page's summary takes it in, the JSON

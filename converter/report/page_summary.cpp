@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "report_plot.h"
 
@@ -339,7 +340,75 @@ void advance_place(page_summary *summary, size_t p, const page_line &line)
         summary->waiting[until].push_back(p);
 }
 
+/* ---- texts of the kept lines -------------------------------------------- */
+
+/* The store of texts keeps only what the kept lines refer to: each kept
+ * line's texts copied once into a new store (copies of one line share
+ * theirs), every reference moved to the copy. */
+void compact_texts(page_summary *summary)
+{
+    std::string kept;
+    std::unordered_map<uint32_t, uint32_t> moved; /* old place: new place */
+    auto move = [&](page_line &line) {
+        size_t size = (size_t)line.output_size + line.source_size;
+        if (size == 0)
+            return;
+        auto found = moved.find(line.text_at);
+        if (found == moved.end()) {
+            found = moved.emplace(line.text_at, (uint32_t)kept.size()).first;
+            kept.append(summary->texts, line.text_at, size);
+        }
+        line.text_at = found->second;
+    };
+    for (path_view_summary &view : summary->views)
+        for (view_segment &segment : view.segments)
+            move(segment.line);
+    for (feed_piece &piece : summary->pieces)
+        move(piece.first);
+    for (feed_bin &bin : summary->bins)
+        move(bin.lowest);
+    for (page_place &place : summary->places) {
+        move(place.at);
+        for (page_line &line : place.detail)
+            move(line);
+    }
+    for (page_line &line : summary->recent)
+        move(line);
+    summary->texts.swap(kept);
+    summary->texts_live = summary->texts.size();
+}
+
+/* The line's texts into the store. */
+void store_texts(page_summary *summary, page_line *line, const report_line_texts *texts)
+{
+    if (texts == nullptr)
+        return;
+    size_t output = strnlen(texts->output, line_text_kept);
+    size_t source = strnlen(texts->source, line_text_kept);
+    if (output + source == 0)
+        return;
+    if (summary->texts.size() >= std::max(page_texts_floor, 2 * summary->texts_live))
+        compact_texts(summary);
+    line->text_at = (uint32_t)summary->texts.size();
+    line->output_size = (uint8_t)output;
+    line->source_size = (uint8_t)source;
+    line->texts_cut = (uint8_t)((texts->output_cut ? output_text_cut : 0) |
+                                (texts->source_cut ? source_text_cut : 0));
+    summary->texts.append(texts->output, output);
+    summary->texts.append(texts->source, source);
+}
+
 } // namespace
+
+std::string kept_output_text(const page_summary &summary, const page_line &line)
+{
+    return summary.texts.substr(line.text_at, line.output_size);
+}
+
+std::string kept_source_text(const page_summary &summary, const page_line &line)
+{
+    return summary.texts.substr((size_t)line.text_at + line.output_size, line.source_size);
+}
 
 void start_page_summary(page_summary *summary)
 {
@@ -353,7 +422,8 @@ void start_page_summary(page_summary *summary)
     summary->recent.assign(page_recent_lines, page_line{});
 }
 
-void page_summary_add_line(page_summary *summary, const report_line &line)
+void page_summary_add_line(page_summary *summary, const report_line &line,
+                           const report_line_texts *texts)
 {
     /* Phase 1: the counts. */
     summary->line_count++;
@@ -390,6 +460,7 @@ void page_summary_add_line(page_summary *summary, const report_line &line)
     info.end_s = as_float(summary->path_s);
     for (int k = 0; k < 3; k++)
         info.end[k] = at[k] + line.move_mm[k];
+    store_texts(summary, &info, texts);
     if (moves) {
         summary->points.clear();
         line_path_points(line, at, &summary->points);
@@ -500,7 +571,8 @@ void summarise_record(const conversion_record &record, page_summary *summary)
     start_page_summary(summary);
     for (const report_place &place : record.places)
         page_summary_add_place(summary, place, record.errors);
-    for (const report_line &line : record.lines)
-        page_summary_add_line(summary, line);
+    for (size_t k = 0; k < record.lines.size(); k++)
+        page_summary_add_line(summary, record.lines[k],
+                              k < record.line_texts.size() ? &record.line_texts[k] : nullptr);
     finish_page_summary(summary, record);
 }

@@ -20,7 +20,12 @@
  *    are at most page_feed_pieces, then in bins of path length (doubling in
  *    width) that keep the lowest, the highest and the mean feed;
  *  - every error place is kept with its errors, and the exact feeds of the
- *    lines about it.
+ *    lines about it;
+ *  - every line it keeps (a segment's, a feed piece's first, a bin's
+ *    lowest, a place's, the recent ones) keeps its output text and its
+ *    source text, each cut after line_text_kept characters, in one store
+ *    of texts that is compacted to the lines still kept whenever it has
+ *    grown to twice that (and at least page_texts_floor bytes).
  *
  * Units: mm, mm/min, s. */
 #ifndef H33_PAGE_SUMMARY_H
@@ -47,6 +52,7 @@ constexpr size_t page_recent_lines = 512;    /* lines a late place can still fin
 constexpr size_t page_detail_lines = 400;    /* exact feed lines before a place at most */
 constexpr size_t page_detail_after = 3;      /* and after its newest line */
 constexpr size_t page_detail_budget = 12000; /* exact feed lines about places in all */
+constexpr size_t page_texts_floor = 1u << 20; /* bytes of texts before a compaction at least */
 
 /* What the page tells of one output line. */
 struct page_line {
@@ -56,7 +62,11 @@ struct page_line {
     float time_s;
     float start_s, end_s; /* path length at its start and end */
     float end[3];         /* its end point */
+    uint32_t text_at;     /* its texts in page_summary::texts: the output's, then the source's */
+    uint8_t output_size, source_size; /* bytes, at most line_text_kept each */
+    uint8_t texts_cut;                /* page_text_cut bits */
 };
+enum page_text_cut : uint8_t { output_text_cut = 1, source_text_cut = 2 };
 
 /* A segment of a path view between two cells, drawn by `line`. */
 struct view_segment {
@@ -155,12 +165,17 @@ struct page_summary {
     int32_t last_out_line;         /* of the lines so far */
     size_t detail_lines;           /* exact feed lines kept about places */
     std::vector<float> points;     /* scratch: the points of one move */
+
+    std::string texts;  /* the texts of the lines kept (Windows-1251), see page_line */
+    size_t texts_live;  /* bytes of texts after the last compaction */
 };
 
 /* An empty summary of a run. */
 void start_page_summary(page_summary *summary);
-/* The next output line (out_line in order). */
-void page_summary_add_line(page_summary *summary, const report_line &line);
+/* The next output line (out_line in order) with its texts (NULL: none
+ * known, both empty). */
+void page_summary_add_line(page_summary *summary, const report_line &line,
+                           const report_line_texts *texts);
 /* An error place with its errors (indices of place.errors into errors). */
 void page_summary_add_place(page_summary *summary, const report_place &place,
                             const std::deque<report_error> &errors);
@@ -168,7 +183,13 @@ void page_summary_add_place(page_summary *summary, const report_place &place,
  * are put at the end of the path. */
 void finish_page_summary(page_summary *summary, const conversion_record &run);
 
-/* The whole record fed to a summary. */
+/* A kept line's output text and source text, as kept (Windows-1251, cut
+ * after line_text_kept characters: texts_cut says which). */
+std::string kept_output_text(const page_summary &summary, const page_line &line);
+std::string kept_source_text(const page_summary &summary, const page_line &line);
+
+/* The whole record fed to a summary (with record.line_texts where it has
+ * them). */
 void summarise_record(const conversion_record &record, page_summary *summary);
 
 #endif

@@ -64,32 +64,30 @@
   }
 
   // ---- a line of the data ---------------------------------------------
-  // [out, src, kind, programmed, feed, reasons, time, start s, end s, x, y, z]
+  // [out, src, kind, programmed, feed, reasons, time, start s, end s, x, y, z,
+  //  output text, source text]
   function reasonNames(bits) {
     var names = [];
     for (var b = 0; b < data.reasons.length; b++)
       if (bits & (1 << b)) names.push(data.reasons[b][1]);
     return names;
   }
-  // The source texts the page keeps: those of the lines the error places
-  // quote, by source line number.  Other lines' texts are not kept.
-  var sourceTexts = {};
-  for (var q = 0; q < data.places.length; q++)
-    for (var w = 0; w < data.places[q].src.length; w++)
-      sourceTexts[data.places[q].src[w][0]] = data.places[q].src[w][1];
-  function describeLine(ref, lastOut) {
+  // A line told: its output line and text as written (for a stretch of
+  // lines of equal feeds, the first one's), its source line and text, the
+  // feeds, the reasons, its time; a feed bin's line is the one of its
+  // lowest written feed, and is said to be.
+  function describeLine(ref, lastOut, ofBin) {
     var l = data.lines[ref];
     if (!l) return '';
     var parts = [];
-    parts.push(lastOut && lastOut !== l[0] ? fmt(T.lines, l[0], lastOut) : fmt(T.line, l[0]));
-    parts.push(l[1] > 0 ? fmt(T.source, l[1]) : l[2] === 0 ? T.header : T.inserted);
+    parts.push(lastOut && lastOut !== l[0] ? fmt(T.stretch, l[0], lastOut, l[12])
+      : fmt(T.quoted, fmt(T.line, l[0]), l[12]));
+    parts.push(l[1] > 0 ? fmt(T.quoted, fmt(T.source, l[1]), l[13]) : l[2] === 0 ? T.header : T.inserted);
     parts.push(fmt(T.feed, l[4]) + (l[3] !== l[4] ? ' (' + fmt(T.programmed, l[3]) + ')' : ''));
     var r = reasonNames(l[5]);
     parts.push(r.length ? r.join('; ') : T.noReason);
     if (l[6] !== null) parts.push(fmt(T.time, seconds(l[6])));
-    var text = l[1] > 0 ? sourceTexts[l[1]] : undefined;
-    parts.push(text !== undefined ? fmt(T.sourceText, text) : T.textNotKept);
-    return parts.join(' \u00b7 ');
+    return (ofBin ? T.lowestOfBin + ' ' : '') + parts.join(' \u00b7 ');
   }
 
   // ---- plots ------------------------------------------------------------
@@ -252,7 +250,8 @@
     }
     return found;
   };
-  // The feed plot's line at path length s: [line index, last out line].
+  // The feed plot's line at path length s: [line index, last out line, from
+  // a bin].
   View.prototype.lineAtLength = function (s) {
     var f = data.feed;
     if (f.exact) {
@@ -265,7 +264,7 @@
       return [p[lo][2], p[lo][3]];
     }
     var k = Math.min(f.bins.length - 1, Math.max(0, Math.floor(s / f.width)));
-    for (var j = k; j >= 0; j--) if (f.bins[j] >= 0) return [f.bins[j], 0];
+    for (var j = k; j >= 0; j--) if (f.bins[j] >= 0) return [f.bins[j], 0, true];
     return null;
   };
   // The line under the pointer at svg point p: [line index, last out line].
@@ -337,7 +336,7 @@
       var hit = view.lineAt(p);
       if (mark) t = fmt(T.placeHere, placeOf(mark)) + ';  ' + t;
       else if (ins) t = fmt(T.insertedHere, e.target.getAttribute('data-count'), ins) + ';  ' + t;
-      else if (hit) t = describeLine(hit[0], hit[1]) + ';  ' + t;
+      else if (hit) t = describeLine(hit[0], hit[1], hit[2]) + ';  ' + t;
       svg.setAttribute('data-pointed-line', hit ? String(data.lines[hit[0]][0]) : '');
       if (readout) showReadout(readout, t);
     }
@@ -361,11 +360,16 @@
       if (clicked && e.type === 'pointerup') {
         var hit = view.lineAt(view.svgPoint(e));
         if (hit) selectLine(hit[0]);
+        // A tap is not pointed before: the readout tells what it hit.
+        if (e.pointerType !== 'mouse') point(e);
       }
     }
     svg.addEventListener('pointerup', end);
     svg.addEventListener('pointercancel', end);
-    svg.addEventListener('pointerleave', function () { if (readout) showReadout(readout, ''); });
+    // A finger lifted leaves the plot too: what it tapped stays told.
+    svg.addEventListener('pointerleave', function (e) {
+      if (readout && e.pointerType === 'mouse') showReadout(readout, '');
+    });
     svg.addEventListener('dblclick', function () { view.reset(); });
     svg.addEventListener('click', function (e) {
       var m = e.target.closest && e.target.closest(placeMarks);

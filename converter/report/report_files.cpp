@@ -234,21 +234,27 @@ int start_report_streams(report_file_set *set, const conversion_record &record)
     return 0;
 }
 
-void take_report_line(conversion_record *record, const report_line &line)
+void take_report_line(conversion_record *record, const report_line &line,
+                      const report_line_texts *texts)
 {
     report_file_set *set = record->files;
     for (int k = 0; set != nullptr && k < set->count; k++) {
         report_file *report = &set->files[k];
         if (report->summary != nullptr)
-            page_summary_add_line(report->summary, line);
+            page_summary_add_line(report->summary, line, texts);
         else if (report->format == format_json)
             put_json_report_line(report->out, line, set->names, record->line_count);
         else
             put_csv_report_line(report->out, line, set->names);
     }
     record->line_count++;
-    if (record->keep_lines)
+    if (record->keep_lines) {
         record->lines.push_back(line);
+        if (texts != nullptr) {
+            record->line_texts.resize(record->lines.size() - 1, report_line_texts{});
+            record->line_texts.push_back(*texts);
+        }
+    }
 }
 
 void take_report_place(conversion_record *record, report_place *place,

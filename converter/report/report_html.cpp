@@ -7,8 +7,9 @@
  * for a program that moves in space) coloured by the written feed, the
  * programmed and written feed along the path, and the list of error places,
  * which the page's script renders from the data the page carries (filtered
- * and a page at a time).  The lines the plots draw are in the data too, so
- * that pointing at the path or the feed line tells which line it is.  Style
+ * and a page at a time).  The lines the plots draw are in the data too,
+ * with their output and source texts, so that pointing at the path or the
+ * feed line tells which line it is and what it says.  Style
  * and script are inline; the page forbids itself every request and admits
  * only its own script, by its hash (Content-Security-Policy).
  *
@@ -929,9 +930,19 @@ void append_data_number(std::string *page, double value, int decimals)
     append_json_number(page, value, decimals);
 }
 
+/* A kept text of a line as a JSON string: UTF-8 by the program text's
+ * rule, "…" at its end when it was cut. */
+void append_line_text(std::string *page, const std::string &kept, bool cut)
+{
+    std::string text = utf8_of_program_text(kept.c_str());
+    if (cut)
+        text += u8"…";
+    append_json_text(page, text);
+}
+
 /* One line of the table: [out, src, kind, programmed, feed, reasons, time,
- * start s, end s, x, y, z]. */
-void append_line_data(std::string *page, const page_line &line)
+ * start s, end s, x, y, z, output text, source text]. */
+void append_line_data(std::string *page, const page_summary &summary, const page_line &line)
 {
     append_format(page, "[%d,%d,%d,%d,%d,%u,", (int)line.out_line, (int)line.src_line,
                   (int)line.kind, (int)line.programmed_feed, (int)line.feed,
@@ -942,6 +953,10 @@ void append_line_data(std::string *page, const page_line &line)
         append(page, ",");
         append_data_number(page, value, 4);
     }
+    append(page, ",");
+    append_line_text(page, kept_output_text(summary, line), line.texts_cut & output_text_cut);
+    append(page, ",");
+    append_line_text(page, kept_source_text(summary, line), line.texts_cut & source_text_cut);
     append(page, "]");
 }
 
@@ -1080,8 +1095,9 @@ const char *const script_texts[][2] = {
     {"placeHere", u8"место ошибки {0}"},
     {"at", u8"{0}: {1}"},
     {"sec", u8"{0} с"},
-    {"sourceText", u8"текст исходной строки: {0}"},
-    {"textNotKept", u8"текст не сохранён"},
+    {"quoted", u8"{0} «{1}»"},
+    {"stretch", u8"строки {0}–{1}, текст первой «{2}»"},
+    {"lowestOfBin", u8"участок пути, строка наименьшей подачи:"},
 };
 
 /* The data the script reads: texts, reasons, the settings the advice
@@ -1153,7 +1169,7 @@ void write_page_data(std::string *page, const page_summary &summary, line_table 
     for (size_t k = 0; k < table->lines.size(); k++) {
         if (k > 0)
             append(page, k % 8 == 0 ? ",\n" : ",");
-        append_line_data(page, table->lines[k]);
+        append_line_data(page, summary, table->lines[k]);
         spill(page, sink, spill_size);
     }
     append(page, "]}</script>\n");

@@ -10,9 +10,11 @@
 # advice at the top as the JSON gives it (and checked by conversions of its
 # own at the advised value and one step short), the
 # inserted blocks all counted by their marks; and drives it with the mouse
-# and the keyboard: the line under the pointer (with its source text where
-# the page keeps it, else "текст не сохранён"), a click selecting it on
-# every plot, the list of places filtered and paged, an 800 px window.  A
+# and the keyboard: the line under the pointer with its output text and
+# source text (read back from the converted program and its source), a
+# line worked out by hand pointed at on the top view and the feed plot and
+# tapped (touch pointer events), a click selecting it on every plot, the
+# list of places filtered and paged, an 800 px window.  A
 # real program repeated 66 times must draw its top view like the program
 # once.  Pages spoilt on purpose must fail those checks for the reason they
 # were spoilt.  Skipped (77) without chromium or node.
@@ -54,7 +56,11 @@ convert corners "$H33_DATA/convert_corners.ptp" $(cat "$H33_DATA/convert_corners
 # The fixtures must show what the marks are for.
 [ "$(json_count brake_errors.json places)" -gt 0 ] || fail "entry_brake_errors: no error place"
 [ "$(json_count corners.json inserted)" -gt 0 ] || fail "convert_corners: no inserted block"
-pages=(brake_errors.html,brake_errors.json corners.html,corners.json)
+# Output line 9 of the braking fixture, worked out by hand: source line 9
+# "N008G01X1" written with the feed code of its braked feed, 31 mm/min.
+known=known=9:9:N008G01X1F0531:N008G01X1
+grep -qx 'N008G01X1F0531' brake_errors.up || fail "brake_errors.up: line 9 is not as worked out"
+pages=(brake_errors.html,brake_errors.json,,$known corners.html,corners.json)
 
 # errors_at VALUE SOURCE OPTIONS...: the errors a conversion of SOURCE
 # counts, from a JSON report of a run of its own.
@@ -143,6 +149,21 @@ if [ -f "${H33_REALDATA:-}/cam_bear.src" ]; then
            --same-plan bear.html,bear66_spoilt.html,differ)
 fi
 
+# spoil_script PAGE OUT FROM TO: PAGE with the first FROM in its script
+# replaced by TO, admitted by the changed script's hash, as OUT.
+spoil_script() {
+    node -e '
+        const fs = require("fs"), crypto = require("crypto");
+        const [page, out, from, to] = process.argv.slice(1);
+        let html = fs.readFileSync(page, "utf8");
+        const open = html.lastIndexOf("<script>") + "<script>".length, close = html.indexOf("</script>", open);
+        const old = html.slice(open, close), script = old.replace(from, to);
+        const hash = text => "sha256-" + crypto.createHash("sha256").update(text, "utf8").digest("base64");
+        if (script === old || !html.includes(hash(old))) process.exit(1);
+        fs.writeFileSync(out, html.slice(0, open).replace(hash(old), hash(script)) + script + html.slice(close));' \
+        "$@" || fail "spoil_script: $1 has no script to spoil with '$3'"
+}
+
 # Pages spoilt on purpose, each with the word its failure must name.
 sed -e '/Content-Security-Policy/d' \
     -e 's|<body>|<body><img src="http://127.0.0.1:9/mark.png" alt="">|' brake_errors.html > spoilt_request.html
@@ -151,14 +172,18 @@ sed -e 's|"texts":{|"texts":{,|' brake_errors.html > spoilt_data.html
 sed -e '0,/data-error-place="1"/s//data-other-place="1"/' brake_errors.html > spoilt_marks.html
 sed -e 's/ d="M[^"]*"//g' brake_errors.html > spoilt_blank.html
 sed -e 's/ не ниже \([0-9]\)/ не ниже 1\1/' brake_errors.html > spoilt_advice.html
-sed -e 's/"sourceText":"[^"]*"/"sourceText":"{0}"/' hostile.html > spoilt_line_text.html
+sed -e 's/"quoted":"[^"]*"/"quoted":"{0}"/' hostile.html > spoilt_line_text.html
+sed -e 's/"N008G01X1F0531"/"N008G01X1F0532"/' brake_errors.html > spoilt_known_text.html
+spoil_script brake_errors.html spoilt_tap.html 'drag = {' "if (e.pointerType === 'touch') return; drag = {"
 pages+=(spoilt_request.html,brake_errors.json,"external request"
         spoilt_script.html,brake_errors.json,"Content Security Policy"
         spoilt_data.html,brake_errors.json,exception
         spoilt_marks.html,brake_errors.json,data-error-place
         spoilt_blank.html,brake_errors.json,blank
         spoilt_advice.html,brake_errors.json,"advice item"
-        spoilt_line_text.html,hostile.json,"about a place: the readout")
+        spoilt_line_text.html,hostile.json,"about a place: the readout"
+        spoilt_known_text.html,brake_errors.json,"known line 9 pointed at",$known
+        spoilt_tap.html,brake_errors.json,"known line 9 tapped",$known)
 
 node "$H33_SRC/tests/e2e/lib/html_page_check.js" --work . --browser "$browser" "${same[@]}" "${pages[@]}" \
     || fail "the pages did not pass (see above)"

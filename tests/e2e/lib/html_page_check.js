@@ -13,8 +13,12 @@
 //     (or that it has none), and a page whose report has no advice has none;
 //   - a place's link selects its marks, and the wheel zooms the feed plot;
 //   - driven with the mouse and the keyboard as a user would: pointing at
-//     the path names the line under the pointer (its number and feed) and
-//     pointing at the feed plot the line there; a click selects the line on
+//     the path names the line under the pointer (its number, feed, output
+//     text and source text, the texts read from the converted program and
+//     the source the JSON report names) and pointing at the feed plot the
+//     line there; a line known by hand ("known=") is tapped with touch
+//     pointer events and pointed at on the top view and the feed plot and
+//     told with both texts; a click selects the line on
 //     every plot; the list of places shows its entries (rendered from the
 //     page's data, a page at a time), filters by text and by kind and pages
 //     on; in an 800 px window nothing runs off the page and the axes'
@@ -26,6 +30,8 @@
 //   must fail, with WORD in one of its failures (a check of the checks).
 //   OPTIONs: "failed" (a failed conversion's page: it says what failed, and has
 //   no plot and no places), "advice=TEXT" (an item of the advice says TEXT),
+//   "known=OUT:SRC:OUTPUT TEXT:SOURCE TEXT" (output line OUT, from source
+//   line SRC, with those texts: tapped and pointed at as above),
 //   "hostile=TEXT" (place 1's entry shows TEXT as
 //   text and the list holds no element TEXT would make).  The top view of
 //   each page is saved as DIR/NAME.plan.png; --same-plan compares the saved
@@ -186,8 +192,39 @@ function expectations(reportFile) {
         : (a.bound === 'at_least' ? '\u043d\u0435 \u043d\u0438\u0436\u0435 ' : '\u043d\u0435 \u0431\u043e\u043b\u044c\u0448\u0435 ') + a.value.toFixed(decimals) + '\u00a0');
     }
   }
-  return { places: [...places].sort((a, b) => a - b), inserted, placeLines, firstNeed, advice };
+  return { places: [...places].sort((a, b) => a - b), inserted, placeLines, firstNeed, advice,
+    outLines: programLines(report.output), srcLines: programLines(report.source) };
 }
+
+// The lines of a program file (the converted program or its source) as the
+// page must tell them: Windows-1251, without the line end, cut after
+// lineTextKept characters with an ellipsis; null when the file is not
+// there (a failed run).
+const lineTextKept = 80;
+function programLines(file) {
+  if (typeof file !== 'string' || !fs.existsSync(file)) return null;
+  return new TextDecoder('windows-1251').decode(fs.readFileSync(file)).split('\n').map(line => {
+    line = line.replace(/[\r\n]/g, '');
+    return line.length > lineTextKept ? line.slice(0, lineTextKept) + '\u2026' : line;
+  });
+}
+
+// The words the readout must hold of a line of the page's data (l: its
+// entry): its output line's text in quotes, and its source line with its
+// text, both read from the program files; and its number and feed.
+function lineWords(expected, l) {
+  const words = ['\u00ab' + (expected.outLines ? expected.outLines[l[0] - 1] : '?') + '\u00bb',
+    '\u043f\u043e\u0434\u0430\u0447\u0430 ' + l[4] + ' \u043c\u043c/\u043c\u0438\u043d'];
+  if (l[1] > 0)
+    words.push('\u0438\u0441\u0445\u043e\u0434\u043d\u0430\u044f ' + l[1] + ' \u00ab' +
+      (expected.srcLines ? expected.srcLines[l[1] - 1] : '?') + '\u00bb');
+  return words;
+}
+// The words of lineWords that `text` lacks.
+function lacking(text, words) { return words.filter(word => !text.includes(word)); }
+// The page's data entry of output line `line` (a string or number), as an
+// expression evaluated in the page.
+const lineEntryOf = line => `JSON.parse(document.getElementById('page-data').textContent).lines.find(l => String(l[0]) === String(${line})) || null`;
 
 // What the page shows of itself once loaded, read inside the page.
 const pageFacts = `(() => {
@@ -206,20 +243,10 @@ const pageFacts = `(() => {
   });
 })()`;
 
-// In the page: the words the readout must give of the line data.lines[ref]
-// for its text: the source text when an error place quotes its source line,
-// else that the text is not kept.
-const textWordOf = ref => `(() => {
-  const data = JSON.parse(document.getElementById('page-data').textContent), l = data.lines[${ref}];
-  for (const p of data.places) for (const [src, text] of p.src)
-    if (l && l[1] > 0 && src === l[1]) return '\u0442\u0435\u043a\u0441\u0442 \u0438\u0441\u0445\u043e\u0434\u043d\u043e\u0439 \u0441\u0442\u0440\u043e\u043a\u0438: ' + text;
-  return '\u0442\u0435\u043a\u0441\u0442 \u043d\u0435 \u0441\u043e\u0445\u0440\u0430\u043d\u0451\u043d';
-})()`;
-
 // Clicks the first place's link and turns the wheel over the feed plot;
 // tells what changed.
 const pageActions = `(() => {
-  const result = { selected: -1, zoomed: null, told: '', want: '' };
+  const result = { selected: -1, zoomed: null, told: '', line: null };
   const link = document.querySelector('a[data-goto]');
   if (link) {
     link.click();
@@ -228,7 +255,7 @@ const pageActions = `(() => {
     const data = JSON.parse(document.getElementById('page-data').textContent);
     const place = data.places.find(p => String(p.n) === link.getAttribute('data-goto'));
     result.told = [...document.querySelectorAll('.readout .selected-line')].map(e => e.textContent).join(' | ');
-    result.want = place && place.at !== null ? ${textWordOf('place.at')} : '';
+    result.line = place && place.at !== null ? data.lines[place.at] : null;
   }
   const feed = document.getElementById('feed-plot');
   if (feed) {
@@ -270,7 +297,7 @@ async function clickMiddle(b, sessionId, selector, scrollTo = selector) {
 const readoutOf = id => `[...document.querySelectorAll('.readout')].find(r => r.getAttribute('data-for').split(' ').includes('${id}')).textContent`;
 
 // Points at the middle of the top view's longest segment, then clicks it.
-async function checkPointing(b, sessionId, failures, options) {
+async function checkPointing(b, sessionId, expected, failures, options) {
   // Where marks cover the whole path (thousands of places), zoomed in with
   // the plot's "+" button until a segment is free of them.
   let target = null;
@@ -281,7 +308,7 @@ async function checkPointing(b, sessionId, failures, options) {
     target = await findFreeSegment(b, sessionId);
   }
   if (!target) { failures.push('pointing: no segment of the top view free of marks'); return; }
-  await pointAndClick(b, sessionId, target, failures);
+  await pointAndClick(b, sessionId, target, expected, failures);
   // The first place's "on the feed plot" link clicked: the feed plot shows
   // the place's stretch; pointing at its middle names a line about the
   // place, whose source text the readout gives when the place quotes it
@@ -313,14 +340,30 @@ async function checkPointing(b, sessionId, failures, options) {
   await settle(b, sessionId);
   const pointedLine = `document.getElementById('feed-plot').getAttribute('data-pointed-line')`;
   const told = JSON.parse(await evaluate(b, sessionId, `JSON.stringify({ text: ${readoutOf('feed-plot')},
-    line: ${pointedLine},
-    want: ${textWordOf(`JSON.parse(document.getElementById('page-data').textContent).lines.findIndex(l => String(l[0]) === ${pointedLine})`)} })`));
-  if (!told.line) { failures.push('pointing at the place on the feed plot named no line'); return; }
-  if (!told.text.includes(told.want))
-    failures.push('pointing at line ' + told.line + ' about a place: the readout "' + told.text + '" lacks "' + told.want + '"');
+    line: ${pointedLine}, entry: ${lineEntryOf(pointedLine)} })`));
+  if (!told.line || !told.entry) { failures.push('pointing at the place on the feed plot named no line'); return; }
+  for (const word of lacking(told.text, lineWords(expected, told.entry)))
+    failures.push('pointing at line ' + told.line + ' about a place: the readout "' + told.text + '" lacks "' + word + '"');
   if (options.hostile !== undefined && !told.text.includes(options.hostile))
     failures.push('pointing at line ' + told.line + ' about a place: the readout "' + told.text + '" does not show "' + options.hostile + '" as text');
 }
+
+// In the page: a function giving the segments of a path view's trail, each
+// with its length, its middle and its line (an index into the data's lines).
+const trailSegments = `(svg => {
+  const segments = [];
+  for (const path of svg.querySelectorAll('.trail path')) {
+    const refs = path.getAttribute('data-lines').split(' ').map(Number);
+    const re = /([ML])([-0-9.e]+) ([-0-9.e]+)/g;
+    let m, px = 0, py = 0, k = 0;
+    while ((m = re.exec(path.getAttribute('d')))) {
+      const x = Number(m[2]), y = Number(m[3]);
+      if (m[1] === 'L') segments.push({ length: Math.hypot(x - px, y - py), x: (x + px) / 2, y: (y + py) / 2, ref: refs[k++] });
+      px = x; py = y;
+    }
+  }
+  return segments;
+})`;
 
 // The middle of the top view's longest segment that no mark covers, in
 // the window's pixels, or null.
@@ -329,17 +372,7 @@ async function findFreeSegment(b, sessionId) {
     const svg = document.getElementById('plan');
     svg.scrollIntoView({ block: 'center' });
     const data = JSON.parse(document.getElementById('page-data').textContent);
-    const segments = [];
-    for (const path of svg.querySelectorAll('.trail path')) {
-      const refs = path.getAttribute('data-lines').split(' ').map(Number);
-      const re = /([ML])([-0-9.e]+) ([-0-9.e]+)/g;
-      let m, px = 0, py = 0, k = 0;
-      while ((m = re.exec(path.getAttribute('d')))) {
-        const x = Number(m[2]), y = Number(m[3]);
-        if (m[1] === 'L') segments.push({ length: Math.hypot(x - px, y - py), x: (x + px) / 2, y: (y + py) / 2, ref: refs[k++] });
-        px = x; py = y;
-      }
-    }
+    const segments = ${trailSegments}(svg);
     // The longest segment whose middle no mark covers.
     segments.sort((a, b) => b.length - a.length);
     const ctm = svg.querySelector('.content').getScreenCTM();
@@ -356,7 +389,7 @@ async function findFreeSegment(b, sessionId) {
 
 // Points at `target` on the top view and clicks there; then points at the
 // feed plot.
-async function pointAndClick(b, sessionId, target, failures) {
+async function pointAndClick(b, sessionId, target, expected, failures) {
   await mouse(b, sessionId, 'mouseMoved', target.x, target.y);
   await settle(b, sessionId);
   // The line named must be the one there: one of its segments within 8 px
@@ -386,13 +419,13 @@ async function pointAndClick(b, sessionId, target, failures) {
         p = q;
       }
     }
-    const ref = data.lines.findIndex(l => String(l[0]) === line);
-    return JSON.stringify({ line, nearest, feed, text: ${readoutOf('plan')}, want: ref >= 0 ? ${textWordOf('ref')} : '' });
+    return JSON.stringify({ line, nearest, feed, text: ${readoutOf('plan')}, entry: data.lines.find(l => String(l[0]) === line) || null });
   })()`));
-  if (!pointed.line || !(pointed.nearest <= 8))
+  if (!pointed.line || !(pointed.nearest <= 8) || !pointed.entry)
     failures.push('pointing near line ' + target.out + ' named line ' + pointed.line + ', ' + pointed.nearest + ' px away');
-  for (const word of ['\u0441\u0442\u0440\u043e\u043a\u0430 ' + pointed.line, '\u043f\u043e\u0434\u0430\u0447\u0430 ' + pointed.feed + ' \u043c\u043c/\u043c\u0438\u043d', pointed.want])
-    if (!pointed.text.includes(word)) failures.push('pointing: the readout "' + pointed.text + '" lacks "' + word + '"');
+  else
+    for (const word of ['\u0441\u0442\u0440\u043e\u043a\u0430 ' + pointed.line + ' ', ...lineWords(expected, pointed.entry)])
+      if (!pointed.text.includes(word)) failures.push('pointing: the readout "' + pointed.text + '" lacks "' + word + '"');
   await mouse(b, sessionId, 'mousePressed', target.x, target.y);
   await mouse(b, sessionId, 'mouseReleased', target.x, target.y);
   await settle(b, sessionId);
@@ -416,6 +449,69 @@ async function pointAndClick(b, sessionId, target, failures) {
     line: document.getElementById('feed-plot').getAttribute('data-pointed-line'), text: ${readoutOf('feed-plot')} })`));
   if (!feed.line || !feed.text.includes('\u0441\u0442\u0440\u043e\u043a'))
     failures.push('pointing at the feed plot named no line: "' + feed.text + '"');
+}
+
+// A line known by hand (options.known "OUT:SRC:OUTPUT TEXT:SOURCE TEXT"):
+// tapped on the top view (touch pointer events, before any other line is
+// selected) it is selected on every plot and told with both texts; pointed
+// at with the mouse on the top view and on the feed plot, the readout tells
+// its output line and text and its source line and text.
+async function checkKnownLine(b, sessionId, known, failures) {
+  const [out, src, outText, srcText] = known.split(':');
+  const words = ['\u0441\u0442\u0440\u043e\u043a\u0430 ' + out + ' \u00ab' + outText + '\u00bb',
+    '\u0438\u0441\u0445\u043e\u0434\u043d\u0430\u044f ' + src + ' \u00ab' + srcText + '\u00bb'];
+  // The middle of the longest segment of line `out` on the top view, or of
+  // its stretch on the feed plot (at its written feed), in the window's
+  // pixels, when no mark covers it.
+  const spot = id => evaluate(b, sessionId, `(() => {
+    const svg = document.getElementById('${id}');
+    svg.scrollIntoView({ block: 'center' });
+    const data = JSON.parse(document.getElementById('page-data').textContent);
+    const ctm = svg.querySelector('.content').getScreenCTM();
+    let best = null;
+    if ('${id}' === 'feed-plot') {
+      const l = data.lines.find(l => String(l[0]) === '${out}');
+      if (l) best = { x: (l[7] + l[8]) / 2, y: l[4] };
+    } else {
+      for (const segment of ${trailSegments}(svg))
+        if (String(data.lines[segment.ref][0]) === '${out}' && (!best || segment.length > best.length))
+          best = segment;
+    }
+    if (!best) return JSON.stringify({ missing: 'line ${out} is not drawn on ${id}' });
+    const p = new DOMPoint(best.x, best.y).matrixTransform(ctm), there = document.elementFromPoint(p.x, p.y);
+    if (!there || !there.closest('#${id}') || there.closest('[data-error-place],[data-place],[data-inserted]'))
+      return JSON.stringify({ missing: 'line ${out} is covered on ${id}' });
+    return JSON.stringify({ x: p.x, y: p.y });
+  })()`).then(JSON.parse);
+
+  // The tap, seen by the page as a touch pointer.
+  let at = await spot('plan');
+  if (at.missing) { failures.push('known line: ' + at.missing); return; }
+  await evaluate(b, sessionId, `(window.tapTypes = [], document.addEventListener('pointerup',
+    e => window.tapTypes.push(e.pointerType), true), 1)`);
+  await b.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: at.x, y: at.y }] }, sessionId);
+  await b.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }, sessionId);
+  await settle(b, sessionId);
+  const tapped = JSON.parse(await evaluate(b, sessionId, `JSON.stringify({ types: window.tapTypes,
+    told: [...document.querySelectorAll('.readout[data-for~="plan"]')].map(e => e.textContent).join(' | '),
+    marked: [...document.querySelectorAll('svg.plot')].map(svg => [svg.id, svg.querySelector('.cursor').childElementCount]) })`));
+  if (!tapped.types.includes('touch')) failures.push('known line: the tap came as ' + JSON.stringify(tapped.types) + ', not as a touch');
+  for (const word of lacking(tapped.told, words))
+    failures.push('known line ' + out + ' tapped: the readout "' + tapped.told + '" lacks "' + word + '"');
+  for (const [id, count] of tapped.marked)
+    if (count === 0) failures.push('known line ' + out + ' tapped: not marked on ' + id);
+
+  // Pointed at with the mouse, on each plot.
+  for (const id of ['plan', 'feed-plot']) {
+    at = await spot(id);
+    if (at.missing) { failures.push('known line: ' + at.missing); continue; }
+    await mouse(b, sessionId, 'mouseMoved', at.x, at.y);
+    await settle(b, sessionId);
+    const told = await evaluate(b, sessionId, `[...document.querySelectorAll('.readout')].find(r =>
+      r.getAttribute('data-for').split(' ').includes('${id}')).querySelector('.pointing')?.textContent || ''`);
+    for (const word of lacking(told, words))
+      failures.push('known line ' + out + ' pointed at on ' + id + ': the readout "' + told + '" lacks "' + word + '"');
+  }
 }
 
 // The list of places: its first page, a text filter typed in, a kind
@@ -605,8 +701,9 @@ async function checkPage(b, pageFile, reportFile, options) {
   if (failures.length === 0) {
     // Driven as a user would; only a page that is whole so far.
     const steps = [];
+    if (options.known !== undefined) steps.push(() => checkKnownLine(b, sessionId, options.known, failures));
     if (expected.places.length > 0) steps.push(() => checkPlaceList(b, sessionId, expected, failures, options));
-    steps.push(() => checkPointing(b, sessionId, failures, options));
+    steps.push(() => checkPointing(b, sessionId, expected, failures, options));
     steps.push(() => checkNarrow(b, sessionId, failures));
     for (const step of steps) {
       try { await step(); } catch (error) { failures.push('driving the page: ' + error.message); }
@@ -617,8 +714,9 @@ async function checkPage(b, pageFile, reportFile, options) {
   if (expected.places.length > 0 && actions.selected !== facts.plots.length)
     failures.push('a place link selected ' + actions.selected + ' marks, not one per plot (' + facts.plots.length + ')');
   if (actions.zoomed !== true) failures.push('the wheel did not zoom the feed plot');
-  if (actions.want && !actions.told.includes(actions.want))
-    failures.push('the place\'s selected line "' + actions.told + '" lacks "' + actions.want + '"');
+  if (actions.line)
+    for (const word of lacking(actions.told, lineWords(expected, actions.line)))
+      failures.push('the place\'s selected line "' + actions.told + '" lacks "' + word + '"');
 
   // Late messages of the actions count too: two frames after them.
   await settle(b, sessionId);

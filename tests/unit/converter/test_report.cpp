@@ -514,4 +514,80 @@ TEST(ReportNumbers, JsonZerosHaveNoSign)
     }
 }
 
+/* The lines of a file, without their line ends. */
+std::vector<std::string> file_lines(const fs::path &path)
+{
+    std::vector<std::string> lines;
+    std::string text = read_all(path), line;
+    for (char c : text) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else if (c != '\r') {
+            line += c;
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+/* Each output line keeps its text as written and its source line's text
+ * as read (the page shows them), each cut after line_text_kept characters:
+ * read back from the output program and the source themselves, and one
+ * line worked out by hand. */
+TEST_F(ConversionRecord, EachLineKeepsItsOutputAndSourceText)
+{
+    struct text_case {
+        const char *name;
+        std::string program;
+        float acceleration; /* mm/s^2 */
+    };
+    const std::string long_comment(150, 'x');
+    const std::vector<text_case> cases = {
+        {"braking fixture, an inserted stop", read_all(fs::path(H33_TEST_DATA) / "entry_brake_errors.ptp"),
+         1.0f},
+        {"a source line longer than a block, read in pieces",
+         "%\nN001G01X1000F500\nN002X10(" + long_comment + ")\nN003X1000\nN004M05\n", 50.0f},
+        {"CR LF line ends", "%\r\nN001G01X1000F500\r\nN002X10\r\nN003M05\r\n", 50.0f},
+        {"Windows-1251 comment", "%\nN001G01X1000F500(\xD1\xB8)\nN002M05\n", 50.0f},
+    };
+    for (const text_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        valtor.settings.acceleration = c.acceleration;
+        record = conversion_record();
+        record_program(c.program);
+        if (HasFatalFailure())
+            return;
+        std::vector<std::string> out = file_lines(dir / "output.up");
+        std::vector<std::string> src = file_lines(dir / "program.ptp");
+        ASSERT_EQ(record.lines.size(), record.line_texts.size());
+        ASSERT_EQ(out.size(), record.lines.size());
+        for (size_t k = 0; k < record.lines.size(); k++) {
+            const report_line &line = record.lines[k];
+            const report_line_texts &texts = record.line_texts[k];
+            SCOPED_TRACE("output line " + std::to_string(line.out_line));
+            std::string written = out[(size_t)line.out_line - 1];
+            std::string read = line.src_line > 0 ? src[(size_t)line.src_line - 1] : "";
+            EXPECT_EQ(written.substr(0, line_text_kept), texts.output);
+            EXPECT_EQ(written.size() > line_text_kept, texts.output_cut == 1);
+            EXPECT_EQ(read.substr(0, line_text_kept), texts.source);
+            EXPECT_EQ(read.size() > line_text_kept, texts.source_cut == 1);
+        }
+    }
+    // By hand: the braking fixture's line 9, "N008G01X1", braked to 31 mm/min
+    // and written with its feed code.
+    valtor.settings.acceleration = 1.0f;
+    record = conversion_record();
+    record_conversion("entry_brake_errors.ptp");
+    ASSERT_GT(record.line_texts.size(), 9u);
+    EXPECT_STREQ("N008G01X1F0531", record.line_texts[8].output);
+    EXPECT_STREQ("N008G01X1", record.line_texts[8].source);
+    // The inserted stop has no source text.
+    const report_line &stop = record.lines[26];
+    ASSERT_EQ(line_stop, stop.kind);
+    EXPECT_STREQ("", record.line_texts[26].source);
+    EXPECT_STREQ("N026F0000", record.line_texts[26].output);
+}
+
 } // namespace

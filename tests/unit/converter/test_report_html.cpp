@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -552,6 +553,60 @@ TEST(ReportHtmlPage, SideViewsOnlyForMovesInSpace)
     EXPECT_FALSE(plot_of(page, "side-yz").empty());
 }
 
+// The texts of a line as the run gives them.
+report_line_texts texts_of(const std::string &output, const std::string &source, bool output_cut,
+                           bool source_cut)
+{
+    report_line_texts texts{};
+    std::snprintf(texts.output, sizeof texts.output, "%s", output.c_str());
+    std::snprintf(texts.source, sizeof texts.source, "%s", source.c_str());
+    texts.output_cut = output_cut;
+    texts.source_cut = source_cut;
+    return texts;
+}
+
+// Each line of the page's data carries its output text and its source
+// text, as JSON strings: UTF-8 from Windows-1251, escaped so that no text
+// can end the data, "…" after a cut text, none for an inserted block.
+TEST(ReportHtmlPage, LinesCarryTheirOutputAndSourceTexts)
+{
+    struct text_case {
+        const char *name;
+        report_line_texts texts;
+        int32_t kind;
+        std::string expected; /* the data's entry from the output text on */
+    };
+    const std::string eighty(line_text_kept, 'x');
+    const std::vector<text_case> cases = {
+        {"plain", texts_of("N002G01X1F0531", "N002G01X1", false, false), line_source_block,
+         "\"N002G01X1F0531\",\"N002G01X1\"]"},
+        {"Windows-1251, also valid as UTF-8", texts_of("N002X1(\xD1\xB8)", "N002X1(\xD1\xB8)", false, false),
+         line_source_block, u8"\"N002X1(Сё)\",\"N002X1(Сё)\"]"},
+        {"markup", texts_of("N002X1(</script><b>&)", "N002X1('\"\\)", false, false),
+         line_source_block,
+         "\"N002X1(\\u003c/script\\u003e\\u003cb\\u003e\\u0026)\",\"N002X1('\\\"\\\\)\"]"},
+        {"cut after line_text_kept", texts_of(eighty, "N002" + eighty.substr(4), true, true),
+         line_source_block, "\"" + eighty + u8"…\",\"N002" + eighty.substr(4) + u8"…\"]"},
+        {"inserted block", texts_of("N000F0000", "", false, false), line_stop,
+         "\"N000F0000\",\"\"]"},
+    };
+    for (const text_case &c : cases) {
+        conversion_record record{};
+        record.lines = {move_line(1, 10, 0, 0, 600), move_line(2, 5, 0, 0, 300)};
+        record.lines[1].kind = c.kind;
+        record.line_texts = {texts_of("N001G01X10F0600", "N001G01X10F600", false, false), c.texts};
+        std::string page;
+        compose_html_report(record, &page);
+        std::string lines = between(page_data(page), "\"lines\":[", "]}");
+        EXPECT_NE(std::string::npos, lines.find("[2,2," + std::to_string(c.kind) + ","))
+            << c.name << ": " << lines;
+        EXPECT_NE(std::string::npos, lines.find("," + c.expected)) << c.name << ": " << lines;
+        EXPECT_NE(std::string::npos, lines.find(",\"N001G01X10F0600\",\"N001G01X10F600\"]"))
+            << c.name << ": " << lines;
+        EXPECT_EQ(std::string::npos, page_data(page).find_first_of("<>&")) << c.name;
+    }
+}
+
 // ---- the summaries --------------------------------------------------------
 
 page_summary summary_of(const conversion_record &record)
@@ -674,7 +729,7 @@ TEST(PageSummary, PlacesAreFoundInEitherOrder)
     start_page_summary(&after);
     size_t next = 0;
     for (const report_line &line : record.lines) {
-        page_summary_add_line(&after, line);
+        page_summary_add_line(&after, line, nullptr);
         // each place right after the lines after its newest one
         while (next < record.places.size() &&
                line.out_line >= record.places[next].out_lines.back() + 5)
@@ -710,6 +765,58 @@ struct arc_case {
 // An arc whose radii are not both finite (a NaN or infinite word in the
 // record) is drawn as its chord: only its end point, and no angle made of
 // a NaN turned into a count of steps (the sanitizer build sees that).
+// A long program whose every line has texts of the longest kept length:
+// the store of texts stays bounded (compacted to the lines still kept), and
+// every kept line still finds its own texts after the compactions.
+TEST(PageSummary, TextsOfKeptLinesStayTheirsInBoundedMemory)
+{
+    conversion_record record = raster_record(400000, 5, 997);
+    page_summary summary;
+    start_page_summary(&summary);
+    for (const report_place &place : record.places)
+        page_summary_add_place(&summary, place, record.errors);
+    // Each line's texts name its own number: "O<n>" and "S<n>", padded.
+    auto text_of = [](char kind, int32_t out_line) {
+        std::string text = kind + std::to_string(out_line);
+        return text + std::string(line_text_kept - text.size(), kind == 'O' ? '.' : '-');
+    };
+    size_t largest = 0;
+    for (const report_line &line : record.lines) {
+        report_line_texts texts = texts_of(text_of('O', line.out_line),
+                                           text_of('S', line.out_line), false, false);
+        page_summary_add_line(&summary, line, &texts);
+        largest = std::max(largest, summary.texts.size());
+    }
+    finish_page_summary(&summary, record);
+    // Kept: the lines of the segments, pieces or bins, places and recent
+    // lines, 160 bytes each; the store at most twice that, or its floor.
+    size_t kept = page_plan_segments + 2 * page_side_segments + page_feed_pieces +
+                  page_detail_budget + page_recent_lines + record.places.size();
+    EXPECT_LE(largest, std::max(page_texts_floor, 2 * kept * 2 * line_text_kept) + 2 * line_text_kept);
+    EXPECT_LT(largest, record.lines.size() * 2 * line_text_kept / 8) << "compacted as it went";
+    size_t checked = 0;
+    auto check = [&](const page_line &line) {
+        if (line.out_line <= 0)
+            return;
+        checked++;
+        ASSERT_EQ(text_of('O', line.out_line), kept_output_text(summary, line));
+        ASSERT_EQ(text_of('S', line.out_line), kept_source_text(summary, line));
+    };
+    for (const path_view_summary &view : summary.views)
+        for (const view_segment &segment : view.segments)
+            check(segment.line);
+    for (const feed_bin &bin : summary.bins)
+        if (bin.reached)
+            check(bin.lowest);
+    for (const page_place &place : summary.places) {
+        check(place.at);
+        for (const page_line &line : place.detail)
+            check(line);
+    }
+    EXPECT_GT(checked, 10000u);
+    EXPECT_FALSE(summary.feed_exact) << "the feed in bins: their lowest lines checked";
+}
+
 TEST(ReportPlot, ArcsWithoutFiniteRadiiAreDrawnAsTheirChord)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
