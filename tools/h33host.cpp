@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #ifdef _WIN32
 #include <windows.h>
@@ -111,6 +114,13 @@ int check_dialog_actions(int status)
 
 int main(int argc, char **argv)
 {
+#if defined(__GLIBC__)
+    /* One allocation arena for every thread of the run (the report's
+     * thread among them): glibc reserves 64 MB of address space for each
+     * further arena, which a limit on the address space (ulimit -v) counts
+     * against the run although the run never uses it. */
+    mallopt(M_ARENA_MAX, 1);
+#endif
     host_options options;
     std::string error;
     bool parsed = parse_command_line(argc, argv, &options, &error);

@@ -139,13 +139,13 @@ static float larger_time(double first, double second)
 }
 
 /* time_between, inline in the estimate's loop. */
-static ALWAYS_INLINE float time_of_block(const block_record *w, int32_t i)
+static ALWAYS_INLINE float time_of_block(const block_record *w, int32_t i, float acceleration)
 {
     double vp = w[i - 2].feed * speed_per_feed;
     double v = w[i - 1].feed * speed_per_feed;
     double vn = w[i].feed * speed_per_feed;
     double length = w[i - 1].length;
-    double a = valtor.settings.acceleration;
+    double a = acceleration;
     double a2 = 2.0 * a;
 
     if (a == 0.0)
@@ -182,14 +182,14 @@ static ALWAYS_INLINE float time_of_block(const block_record *w, int32_t i)
     return (float)ratio(length, v);
 }
 
-float time_between(const block_record *window, int32_t index)
+float time_between(const block_record *window, int32_t index, float acceleration)
 {
-    return time_of_block(window, index);
+    return time_of_block(window, index, acceleration);
 }
 
 float block_time(void)
 {
-    return time_of_block(block_window(0), valtor.state.last_index);
+    return time_of_block(block_window(0), valtor.state.last_index, valtor.settings.acceleration);
 }
 
 void slide_time_window(block_record *w)
@@ -225,7 +225,7 @@ int Time_cnt(const char *path)
 
     if (has_first) {
         for (;;) {
-            float t = time_of_block(w, 2);
+            float t = time_of_block(w, 2, valtor.settings.acceleration);
             s->last_index = 2;
             s->program_time += t;
             float with_block = s->program_time2 + t;

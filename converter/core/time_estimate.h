@@ -41,8 +41,9 @@ struct time_modes {
  * line), as read_time_block does with the state's window and modes. */
 void read_time_record(const char *line, block_record *window, int32_t index, time_modes *modes);
 /* The time in seconds of record index - 1 between records index - 2 and
- * index of `window`, as block_time. */
-float time_between(const block_record *window, int32_t index);
+ * index of `window`, as block_time with `acceleration` (mm/s^2) in place
+ * of valtor.settings.acceleration. */
+float time_between(const block_record *window, int32_t index, float acceleration);
 /* After a record was timed: records 0 and 1 take the feed and length of
  * their successors; record 2 keeps its own, which a line without F or
  * coordinates then inherits. */

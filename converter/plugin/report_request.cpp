@@ -59,12 +59,18 @@ int end_requested_report(const char *source, int result, char *problem, size_t s
     conversion_record *record = valtor.report_record;
     if (record == nullptr)
         return problem[0] != '\0' ? -1 : 0;
-    stop_observing();
+    /* The report thread goes on writing the lines while the advice's trial
+     * conversions run here; the end sections wait for both. */
+    report_pipeline *draining = end_observing();
     const converter_state *s = &valtor.state;
-    record->result = {result,   valtor.error_count, s->sum_x,        s->sum_y,
-                      s->sum_z, s->program_time,    s->program_time2};
+    const report_result results = {result,   valtor.error_count, s->sum_x,        s->sum_y,
+                                   s->sum_z, s->program_time,    s->program_time2};
+    report_advice advice;
     if (result == 0 && valtor.error_count > 0 && !record->incomplete)
-        work_out_settings_advice(source, &record->advice);
+        work_out_settings_advice(source, &advice);
+    finish_report_pipeline(draining);
+    record->result = results;
+    record->advice = advice;
     /* A path refused when the run began keeps its reason first. */
     char written[2048];
     written[0] = '\0';

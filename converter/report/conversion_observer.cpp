@@ -6,10 +6,11 @@
  * buffers and the records of window_store hold are kept beside them (moved
  * as the window's records move), so that whatever the converter does to a
  * buffer or a record can be told to the line it becomes.  A written line
- * waits among the pending lines until it is complete: until the line it
- * was braked for is written, and until the report's own time estimate
- * (report_time.h), fed the output as it is written, has timed it; then it
- * goes to the report files (take_report_line), in order.  Line numbers
+ * waits among the pending lines until the line it was braked for is
+ * written and no more text can be added to it; then it goes, in order, to
+ * the report's thread (report_pipeline.h), which also gets the written
+ * text: there the report's own time estimate (report_time.h) times it and
+ * it goes to the report files (take_report_line).  Line numbers
  * that are not known yet (the output line of a record written later) are
  * kept as references to the block's id and filled when it is written.
  * An error place waits among the open places, with its errors, until the
@@ -28,8 +29,8 @@
 #include "nc_block.h"
 #include "file_identity.h"
 #include "number_reader.h"
+#include "report_pipeline.h"
 #include "report_text.h"
-#include "report_time.h"
 #include "run_log.h"
 
 /* The most lines the record takes room for before the conversion (a
@@ -125,10 +126,10 @@ struct conversion_observer {
     int32_t last_error_was_braking;
     int32_t errors_begun;
     int32_t places_begun;
-    /* The written lines not complete yet, in output order, and the
-     * estimate that times them. */
+    /* The written lines not complete yet, in output order, and the report
+     * thread that times them and writes them. */
     std::deque<pending_line> pending;
-    report_time time;
+    report_pipeline *pipeline;
     /* The places not handed on yet, in order (place numbers from
      * places_handed + 1 on), and their errors, in listing order (indices
      * from errors_handed on).  A place waits here only until the blocks it
@@ -236,7 +237,11 @@ bool start_observing(conversion_record *record, const char *source_path, const c
                         s->feed_coding};
     observer->record = record;
     observer->folded_first = -1;
-    begin_report_time(&observer->time);
+    observer->pipeline = start_report_pipeline(record);
+    if (observer->pipeline == nullptr) {
+        delete observer;
+        return false;
+    }
     valtor.observer = observer;
     return true;
 }
@@ -252,25 +257,18 @@ static pending_line *pending_of(int32_t out_line)
     return k >= 0 && k < (int64_t)pending.size() ? &pending[(size_t)k] : nullptr;
 }
 
-/* The report's estimate timed a piece of output line `line`. */
-static void add_line_time(int32_t line, double seconds)
-{
-    pending_line *p = pending_of(line);
-    if (p != nullptr)
-        p->line.time_s += seconds;
-}
-
-/* Hands the complete lines at the front to the report files: every line
- * when `all`, else those whose braked-for line is known and that the
- * estimate has timed past. */
+/* Hands the complete lines at the front to the report thread: every line
+ * when `all`, else those whose braked-for line is known and that no later
+ * text can continue (a later line has begun, or the line has its end). */
 static void pass_complete_lines(bool all)
 {
     conversion_observer *o = valtor.observer;
     while (!o->pending.empty()) {
         const pending_line &front = o->pending.front();
-        if (!all && (front.waits_for_braked_for || front.line.out_line >= o->time.timed_line))
+        bool closed = front.line.out_line < o->out_lines_begun || !o->out_line_open;
+        if (!all && (front.waits_for_braked_for || !closed))
             return;
-        take_report_line(o->record, front.line, &front.texts);
+        hand_over_line(o->pipeline, front.line, front.texts);
         o->pending.pop_front();
     }
 }
@@ -318,30 +316,43 @@ static void hand_places_on(bool all)
         o->open_places.pop_front();
         o->places_handed++;
         o->errors_handed += (int32_t)place.errors.size();
-        take_report_place(o->record, &place, &errors);
+        hand_over_place(o->pipeline, &place, &errors);
     }
 }
 
-void stop_observing(void)
+report_pipeline *end_observing(void)
 {
     conversion_observer *observer = valtor.observer;
     if (observer == nullptr)
-        return;
+        return nullptr;
     conversion_record *record = observer->record;
     record->source_lines = observer->source_line;
     record->no_nc_block = observer->nc_blocks == 0;
-    /* The output is complete: its last lines are timed, and every line
-     * still waiting goes to the report (a line braked for a line that was
-     * never written names none). */
+    /* The output is complete: every line still waiting goes to the report
+     * (a line braked for a line that was never written names none), and
+     * its last lines are timed there. */
     guarded([&] {
-        end_report_time(&observer->time, add_line_time);
         pass_complete_lines(true);
+        hand_over_output_end(observer->pipeline);
     });
     /* The output lines of a place are known once its errors' blocks are
      * written; the places not handed on yet go now. */
     guarded([&] { hand_places_on(true); });
+    report_pipeline *pipeline = observer->pipeline;
     valtor.observer = nullptr;
     delete observer;
+    return pipeline;
+}
+
+void catch_up_observing(void)
+{
+    if (valtor.observer != nullptr)
+        catch_up_report_pipeline(valtor.observer->pipeline);
+}
+
+void stop_observing(void)
+{
+    finish_report_pipeline(end_observing());
 }
 
 static observed_block *block_of_id(int64_t id)
@@ -635,13 +646,14 @@ static void observe_written(observed_block *block, const char *text, size_t leng
     o->out_line_open = text[length - 1] != '\n';
 }
 
-/* The written text also goes to the report's estimate, whose times may
- * complete the lines before it. */
+/* The lines the text completes go to the report thread, and after them
+ * the text itself, for the report's estimate, whose times may complete the
+ * lines before it. */
 static void observe_output(observed_block *block, const char *text, size_t length, int32_t kind)
 {
     observe_written(block, text, length, kind);
-    report_time_written(&valtor.observer->time, text, length, add_line_time);
     pass_complete_lines(false);
+    hand_over_text(valtor.observer->pipeline, text, length);
 }
 
 void record_header_written(const char *text, size_t length)

@@ -11,6 +11,7 @@
 
 #include "conversion_events.h"
 #include "conversion_record.h"
+#include "report_pipeline.h"
 #include "valtor.h"
 
 /* Starts observing into `record` (emptied first) with the settings in
@@ -18,8 +19,19 @@
  * when no memory was left (no observer then). */
 bool start_observing(conversion_record *record, const char *source_path, const char *output_path,
                      bool keep_lines);
-/* Ends observing: the last lines are timed and handed on, and the record
- * is complete but for the run's results; valtor.observer is NULL again. */
+/* Ends observing: the last lines and places go to the report thread, which
+ * goes on timing and writing them; valtor.observer is NULL again, so the
+ * converter may run again unobserved meanwhile.  Returns the report
+ * thread's pipeline, for finish_report_pipeline (report_pipeline.h), after
+ * which the record is complete but for the run's results (NULL when no
+ * observer ran). */
+report_pipeline *end_observing(void);
+/* While observing: waits until the report thread has taken everything
+ * handed to it, so that the record shows every line and place handed on
+ * so far (for a caller that reads the record during the run). */
+void catch_up_observing(void);
+/* Ends observing and waits for the report thread: the last lines are timed
+ * and handed on, and the record is complete but for the run's results. */
 void stop_observing(void);
 
 #endif

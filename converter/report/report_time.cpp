@@ -10,6 +10,7 @@
 void begin_report_time(report_time *estimate)
 {
     *estimate = report_time();
+    estimate->acceleration = valtor.settings.acceleration;
     estimate->modes.modal_feed = initial_time_feed;
 }
 
@@ -23,7 +24,8 @@ enum time_read_kind : int32_t {
 
 /* Takes one read into the newest record, then times the middle record
  * once three are read. */
-static void take_read(report_time *e, const char *text, int32_t kind, report_time_sink *sink)
+static void take_read(report_time *e, const char *text, int32_t kind, report_time_sink *sink,
+                      void *context)
 {
     if (e->finished)
         return;
@@ -55,9 +57,9 @@ static void take_read(report_time *e, const char *text, int32_t kind, report_tim
         e->finished = 1;
         return;
     }
-    float seconds = time_between(e->window, 2);
+    float seconds = time_between(e->window, 2, e->acceleration);
     if (e->origin[1] >= 1) {
-        sink(e->origin[1], seconds);
+        sink(context, e->origin[1], seconds);
         e->timed_line = e->origin[1];
     }
     slide_time_window(e->window);
@@ -67,19 +69,20 @@ static void take_read(report_time *e, const char *text, int32_t kind, report_tim
 
 /* The next piece, read after the substitute that a rapid code before it
  * calls for. */
-static void take_piece(report_time *e, report_time_sink *sink)
+static void take_piece(report_time *e, report_time_sink *sink, void *context)
 {
     if (e->modes.rapid_code_seen) {
         e->modes.rapid_code_seen = 0;
-        take_read(e, rapid_substitute, read_substitute, sink);
+        take_read(e, rapid_substitute, read_substitute, sink, context);
     }
     e->piece[e->piece_length] = '\0';
     int32_t kind = e->piece[e->piece_length - 1] == '\n' ? read_line_end : read_piece;
-    take_read(e, e->piece, kind, sink);
+    take_read(e, e->piece, kind, sink, context);
     e->piece_length = 0;
 }
 
-void report_time_written(report_time *e, const char *text, size_t length, report_time_sink *sink)
+void report_time_written(report_time *e, const char *text, size_t length, report_time_sink *sink,
+                         void *context)
 {
     while (length > 0) {
         size_t room = (size_t)block_text_max - e->piece_length;
@@ -92,20 +95,20 @@ void report_time_written(report_time *e, const char *text, size_t length, report
         text += n;
         length -= n;
         if (line_end != nullptr || e->piece_length == (size_t)block_text_max)
-            take_piece(e, sink);
+            take_piece(e, sink, context);
     }
 }
 
-void end_report_time(report_time *e, report_time_sink *sink)
+void end_report_time(report_time *e, report_time_sink *sink, void *context)
 {
     if (e->piece_length > 0)
-        take_piece(e, sink);
+        take_piece(e, sink, context);
     while (!e->finished) {
         if (e->modes.rapid_code_seen) {
             e->modes.rapid_code_seen = 0;
-            take_read(e, rapid_substitute, read_substitute, sink);
+            take_read(e, rapid_substitute, read_substitute, sink, context);
         } else {
-            take_read(e, nullptr, read_nothing, sink);
+            take_read(e, nullptr, read_nothing, sink, context);
         }
     }
 }

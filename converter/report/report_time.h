@@ -16,6 +16,7 @@
 #include "valtor.h"
 
 struct report_time {
+    float acceleration;     /* mm/s^2, the setting the program is timed with */
     block_record window[3]; /* the previous, the timed and the next piece */
     time_modes modes;
     int32_t reads;     /* records read so far */
@@ -34,17 +35,20 @@ struct report_time {
     int32_t timed_line;
 };
 
-/* A time for output line `line`: called as each piece is timed. */
-typedef void report_time_sink(int32_t line, double seconds);
+/* A time for output line `line`: called as each piece is timed, with the
+ * `context` the estimate was given. */
+typedef void report_time_sink(void *context, int32_t line, double seconds);
 
-/* An estimate of nothing read yet. */
+/* An estimate of nothing read yet, with valtor.settings.acceleration as it
+ * is now (the estimate reads no setting afterwards, so it may run on a
+ * thread of its own while the settings change). */
 void begin_report_time(report_time *estimate);
 /* `length` more characters of the output, as written; every piece they
  * complete is read and, once the piece after it is read, timed. */
 void report_time_written(report_time *estimate, const char *text, size_t length,
-                         report_time_sink *sink);
+                         report_time_sink *sink, void *context);
 /* The output has ended: the last pieces are timed, as Time_cnt times
  * them at the end of the program. */
-void end_report_time(report_time *estimate, report_time_sink *sink);
+void end_report_time(report_time *estimate, report_time_sink *sink, void *context);
 
 #endif

@@ -315,9 +315,11 @@ TEST_F(ConversionRecord, PlacesAreHandedOnOnceTheirLinesAreKnown)
     observe_error(log_error_edit_refused, 1, "N1X1");
     for (int k = 0; k < window_size; k++)
         observe_source_read(next, "N2X1\n");
+    catch_up_observing();
     EXPECT_EQ(0u, record.places.size()) << "handed on while its block was still in the making";
     for (int k = 0; k < 100; k++)
         observe_source_read(next, "N2X1\n");
+    catch_up_observing();
     ASSERT_EQ(1u, record.places.size()) << "still waiting for a block no longer in the making";
     ASSERT_EQ(1u, record.errors.size());
     EXPECT_EQ(std::vector<int32_t>{0}, record.errors[0].out_lines);
@@ -335,8 +337,10 @@ TEST_F(ConversionRecord, PlacesAreHandedOnOnceTheirLinesAreKnown)
     observe_quoted_block(written.text, written.origin);
     observe_error(log_error_braking, 1, "N1G01X1F500");
     observe_block_written(&written, std::strlen(written.text));
+    catch_up_observing();
     EXPECT_EQ(0u, record.places.size()) << "handed on before its summary could join it";
     observe_error(log_error_window_braking, 2, "summary");
+    catch_up_observing();
     ASSERT_EQ(1u, record.places.size());
     EXPECT_EQ((std::vector<int32_t>{0, 1}), record.places[0].errors);
     EXPECT_EQ(std::vector<int32_t>{1}, record.places[0].out_lines);

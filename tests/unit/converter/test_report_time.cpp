@@ -19,17 +19,18 @@
 namespace {
 
 /* What the sink was given: the totals summed as Time_cnt sums them, and
- * the lines in the order their times came. */
+ * (into the list its context names) the lines in the order their times
+ * came. */
 float total, total2;
 std::vector<int32_t> timed_lines;
 
-void add_time(int32_t line, double seconds)
+void add_time(void *context, int32_t line, double seconds)
 {
     float t = (float)seconds;
     total += t;
     float with_block = total2 + t;
     total2 = (float)((double)with_block + 0.33);
-    timed_lines.push_back(line);
+    static_cast<std::vector<int32_t> *>(context)->push_back(line);
 }
 
 /* A converted program's lines: moves with plain feeds or feed codes (some
@@ -96,10 +97,10 @@ TEST_F(ReportTime, TimesTheWrittenProgramAsTimeCntTimesTheFile)
         begin_report_time(&estimate);
         for (size_t at = 0; at < program.size();) {
             size_t n = std::min(program.size() - at, (size_t)(1 + random() % 300));
-            report_time_written(&estimate, program.data() + at, n, add_time);
+            report_time_written(&estimate, program.data() + at, n, add_time, &timed_lines);
             at += n;
         }
-        end_report_time(&estimate, add_time);
+        end_report_time(&estimate, add_time, &timed_lines);
 
         EXPECT_EQ(valtor.state.program_time, total);
         EXPECT_EQ(valtor.state.program_time2, total2);

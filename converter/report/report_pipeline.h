@@ -1,0 +1,68 @@
+/* The report's own thread (report_pipeline.cpp): the observer on the
+ * conversion thread hands it what the conversion wrote, in order, and it
+ * does the report's work after the observer there: the report's own time
+ * estimate of the written text, and each line, once timed, to the report
+ * files (take_report_line), each error place to them too
+ * (take_report_place).  The report files' writers and the estimate are
+ * touched by that thread alone while it runs.
+ *
+ * The hand-over is a bounded, ordered queue of self-contained items (a
+ * written text, a line with its provenance and texts, an error place with
+ * its errors, the end of the output), packed into chunks of report_chunk_size bytes, at most
+ * report_chunk_count of them in flight: when all are full, the conversion
+ * thread waits for the report thread to free one.  The report thread takes
+ * the items in the order they were handed over, so every report gets the
+ * same calls in the same order as if the conversion made them itself.  A
+ * failed write only marks the file (report_output.h): the thread goes on
+ * taking items, so the conversion never waits on a failed report.
+ *
+ * When no thread can be started, the conversion thread takes each chunk
+ * itself as it fills; the reports are the same. */
+#ifndef H33_REPORT_PIPELINE_H
+#define H33_REPORT_PIPELINE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+
+#include "conversion_record.h"
+
+/* Capacity of the queue: report_chunk_count chunks of report_chunk_size
+ * bytes (256 KiB in all, about a thousand lines). */
+constexpr size_t report_chunk_size = 64 * 1024;
+constexpr int report_chunk_count = 4;
+
+struct report_pipeline;
+
+/* Starts the report thread for `record` (whose files may be set until the
+ * first item is handed over).  NULL when no memory was left. */
+report_pipeline *start_report_pipeline(conversion_record *record);
+
+/* `length` characters of the output as written, for the estimate; after
+ * them the lines the estimate has timed go to the report files. */
+void hand_over_text(report_pipeline *pipeline, const char *text, size_t length);
+/* Output line line.out_line with its texts, complete but for its time
+ * (time_s 0): lines are handed over in order, each once. */
+void hand_over_line(report_pipeline *pipeline, const report_line &line,
+                    const report_line_texts &texts);
+/* An error place whose errors are complete, with its errors as
+ * take_report_place takes them: both are moved into the item (and left
+ * empty), and the report thread hands them to the report files. */
+void hand_over_place(report_pipeline *pipeline, report_place *place,
+                     std::deque<report_error> *errors);
+/* The output has ended: the estimate times its last pieces, and every line
+ * handed over goes to the report files. */
+void hand_over_output_end(report_pipeline *pipeline);
+
+/* Hands over what is packed so far and waits until the report thread has
+ * taken every item handed over: the record then shows every line and place
+ * handed on so far. */
+void catch_up_report_pipeline(report_pipeline *pipeline);
+
+/* Waits until the report thread has taken every item handed over, ends it
+ * and frees the pipeline.  The record's lines and places have then gone to
+ * the report files; record->incomplete is set when the thread ran out of
+ * memory. */
+void finish_report_pipeline(report_pipeline *pipeline);
+
+#endif
