@@ -115,49 +115,88 @@ void start_view(path_view_summary *view, int h, int v, size_t budget)
     view->index.clear();
 }
 
-/* ---- inserted blocks ----------------------------------------------------- */
+/* ---- things counted by cell ---------------------------------------------- */
 
-void coarsen_inserted(page_summary *summary)
+void start_grid(mark_grid *grid, int64_t span, size_t budget)
 {
-    summary->inserted_cell *= 2.0;
-    std::vector<inserted_mark> old;
-    old.swap(summary->inserted_marks);
-    summary->inserted_index.clear();
-    for (inserted_mark &mark : old) {
-        mark.cell[0] = half_cell(mark.cell[0]);
-        mark.cell[1] = half_cell(mark.cell[1]);
-        uint64_t key = key_of(mark.cell, mark.cell);
-        auto found = summary->inserted_index.find(key);
-        if (found != summary->inserted_index.end()) {
-            summary->inserted_marks[found->second].count += mark.count;
-            continue;
-        }
-        summary->inserted_index.emplace(key, summary->inserted_marks.size());
-        summary->inserted_marks.push_back(mark);
+    grid->cell = first_cell;
+    grid->span = span;
+    grid->budget = budget;
+    grid->marks.clear();
+    grid->index.clear();
+}
+
+/* `count` more in the mark of `cell`, which stands at the first's point. */
+void add_to_mark(mark_grid *grid, const int64_t *cell, int32_t first, int32_t count,
+                 const float *at)
+{
+    uint64_t key = key_of(cell, cell);
+    auto found = grid->index.find(key);
+    if (found == grid->index.end()) {
+        grid->index.emplace(key, grid->marks.size());
+        grid->marks.push_back(counted_mark{{cell[0], cell[1]}, first, count, {at[0], at[1]}});
+        return;
+    }
+    counted_mark &mark = grid->marks[found->second];
+    mark.count += count;
+    if (first < mark.first) {
+        mark.first = first;
+        mark.at[0] = at[0];
+        mark.at[1] = at[1];
     }
 }
 
-/* An inserted block at (x, y) counted in its cell: a cell at least 4 of
- * the top view's, so that the marks merge at screen resolution. */
+/* Doubles the grid's cells: the marks of one cell merged. */
+void coarsen_grid(mark_grid *grid)
+{
+    grid->cell *= 2.0;
+    std::vector<counted_mark> old;
+    old.swap(grid->marks);
+    grid->index.clear();
+    for (counted_mark &mark : old) {
+        mark.cell[0] = half_cell(mark.cell[0]);
+        mark.cell[1] = half_cell(mark.cell[1]);
+        add_to_mark(grid, mark.cell, mark.first, mark.count, mark.at);
+    }
+}
+
+/* `count` things at (h, v) counted in their cell, a cell at least `least`
+ * mm (so that the marks merge at screen resolution); the first of them
+ * `first`, its point `at`. */
+void count_in_grid(mark_grid *grid, double h, double v, double least, int32_t first,
+                   int32_t count, const float *at)
+{
+    h = finite_coordinate(h);
+    v = finite_coordinate(v);
+    while (grid->cell < least || std::fabs(h) / grid->cell >= (double)grid->span ||
+           std::fabs(v) / grid->cell >= (double)grid->span)
+        coarsen_grid(grid);
+    int64_t cell[2] = {(int64_t)std::floor(h / grid->cell), (int64_t)std::floor(v / grid->cell)};
+    add_to_mark(grid, cell, first, count, at);
+    while (grid->marks.size() > grid->budget)
+        coarsen_grid(grid);
+}
+
+/* An inserted block at (x, y), counted by cell of at least 4 of the top
+ * view's. */
 void add_inserted(page_summary *summary, float x, float y, int32_t out_line)
 {
-    double h = finite_coordinate(x), v = finite_coordinate(y);
-    while (summary->inserted_cell < summary->views[0].cell * 4.0 ||
-           std::fabs(h) / summary->inserted_cell >= (double)page_inserted_span ||
-           std::fabs(v) / summary->inserted_cell >= (double)page_inserted_span)
-        coarsen_inserted(summary);
-    int64_t cell[2] = {(int64_t)std::floor(h / summary->inserted_cell),
-                       (int64_t)std::floor(v / summary->inserted_cell)};
-    uint64_t key = key_of(cell, cell);
-    auto found = summary->inserted_index.find(key);
-    if (found != summary->inserted_index.end()) {
-        summary->inserted_marks[found->second].count++;
-        return;
+    const float at[2] = {x, y};
+    count_in_grid(&summary->inserted_marks, x, y, summary->views[0].cell * 4.0, out_line, 1, at);
+}
+
+/* `count` error places past the detailed ones, the first of them `first`,
+ * at `line` (their newest): counted on each path view by cell of at least
+ * 4 of the view's, and on the feed plot by stretch of path length. */
+void count_gathered(page_summary *summary, int32_t first, int32_t count, const page_line &line)
+{
+    for (int k = 0; k < 3; k++) {
+        const path_view_summary &view = summary->views[k];
+        const float at[2] = {line.end[view.h], line.end[view.v]};
+        count_in_grid(&summary->gathered[k], at[0], at[1], view.cell * 4.0, first, count, at);
     }
-    summary->inserted_index.emplace(key, summary->inserted_marks.size());
-    summary->inserted_marks.push_back(inserted_mark{{cell[0], cell[1]}, out_line, 1, {x, y}});
-    while (summary->inserted_marks.size() > page_inserted_cells)
-        coarsen_inserted(summary);
+    const float at[2] = {line.end_s, (float)line.feed};
+    count_in_grid(&summary->gathered[3], line.end_s, 0.0, 0.0, first, count, at);
 }
 
 /* ---- feed along the path --------------------------------------------------- */
@@ -340,6 +379,28 @@ void advance_place(page_summary *summary, size_t p, const page_line &line)
         summary->waiting[until].push_back(p);
 }
 
+/* A place past the detailed ones: counted on the plots at its newest line,
+ * now or when that line comes. */
+void gather_place(page_summary *summary, const report_place &place)
+{
+    int32_t newest = 0;
+    for (int32_t out_line : place.out_lines)
+        newest = std::max(newest, out_line);
+    if (newest == 0) {
+        /* put at the end of the path when the run ends */
+        if (summary->gathered_unplaced_count == 0)
+            summary->gathered_unplaced_first = place.number;
+        summary->gathered_unplaced_first = std::min(summary->gathered_unplaced_first, place.number);
+        summary->gathered_unplaced_count++;
+        return;
+    }
+    const page_line *line = recent_line(summary, newest);
+    if (line != nullptr)
+        count_gathered(summary, place.number, 1, *line);
+    else
+        summary->gathered_waiting[newest].push_back(place.number);
+}
+
 /* ---- texts of the kept lines -------------------------------------------- */
 
 /* The store of texts keeps only what the kept lines refer to: each kept
@@ -416,7 +477,9 @@ void start_page_summary(page_summary *summary)
     start_view(&summary->views[0], 0, 1, page_plan_segments);
     start_view(&summary->views[1], 0, 2, page_side_segments);
     start_view(&summary->views[2], 1, 2, page_side_segments);
-    summary->inserted_cell = first_cell;
+    start_grid(&summary->inserted_marks, page_inserted_span, page_inserted_cells);
+    for (mark_grid &grid : summary->gathered)
+        start_grid(&grid, page_inserted_span, page_gathered_cells);
     summary->feed_exact = 1;
     summary->bin_width = first_cell;
     summary->recent.assign(page_recent_lines, page_line{});
@@ -492,11 +555,23 @@ void page_summary_add_line(page_summary *summary, const report_line &line,
         for (size_t p : places)
             advance_place(summary, p, info);
     }
+    auto gathered = summary->gathered_waiting.find(line.out_line);
+    if (gathered != summary->gathered_waiting.end()) {
+        for (int32_t number : gathered->second)
+            count_gathered(summary, number, 1, info);
+        summary->gathered_waiting.erase(gathered);
+    }
 }
+
 
 void page_summary_add_place(page_summary *summary, const report_place &place,
                             const std::deque<report_error> &errors)
 {
+    summary->place_count++;
+    if (summary->places.size() >= page_detailed_places) {
+        gather_place(summary, place);
+        return;
+    }
     page_place entry{};
     entry.number = place.number;
     entry.out_lines = place.out_lines;
@@ -564,6 +639,20 @@ void finish_page_summary(page_summary *summary, const conversion_record &run)
         }
     }
     summary->waiting.clear();
+    /* The places past the detailed ones that found no line: at the end of
+     * the path. */
+    page_line end{};
+    if (last != nullptr)
+        end = *last;
+    else
+        std::copy(summary->at, summary->at + 3, end.end);
+    for (const auto &waiting : summary->gathered_waiting)
+        for (int32_t number : waiting.second)
+            count_gathered(summary, number, 1, end);
+    summary->gathered_waiting.clear();
+    if (summary->gathered_unplaced_count > 0)
+        count_gathered(summary, summary->gathered_unplaced_first, summary->gathered_unplaced_count,
+                       end);
 }
 
 void summarise_record(const conversion_record &record, page_summary *summary)

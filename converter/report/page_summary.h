@@ -16,11 +16,15 @@
  *    cell index lies within +-page_view_cells);
  *  - the inserted blocks are counted by cell of the top view's own grid of
  *    at most page_inserted_cells marks;
+ *  - the first page_detailed_places error places are kept whole (below);
+ *    every later one is counted by cell of each path view's own grid, and
+ *    by stretch of path length for the feed plot, as the inserted blocks
+ *    are (at most page_gathered_cells marks each);
  *  - the feeds along the path are kept as pieces of equal feeds while there
  *    are at most page_feed_pieces, then in bins of path length (doubling in
  *    width) that keep the lowest, the highest and the mean feed;
- *  - every error place is kept with its errors, and the exact feeds of the
- *    lines about it;
+ *  - each detailed error place is kept with its errors, and the exact
+ *    feeds of the lines about it;
  *  - every line it keeps (a segment's, a feed piece's first, a bin's
  *    lowest, a place's, the recent ones) keeps its output text and its
  *    source text, each cut after line_text_kept characters, in one store
@@ -53,6 +57,8 @@ constexpr size_t page_detail_lines = 400;    /* exact feed lines before a place 
 constexpr size_t page_detail_after = 3;      /* and after its newest line */
 constexpr size_t page_detail_budget = 12000; /* exact feed lines about places in all */
 constexpr size_t page_texts_floor = 1u << 20; /* bytes of texts before a compaction at least */
+constexpr size_t page_detailed_places = 5000; /* error places kept whole */
+constexpr size_t page_gathered_cells = 2000;  /* marks of the later places per plot at most */
 
 /* What the page tells of one output line. */
 struct page_line {
@@ -83,11 +89,21 @@ struct path_view_summary {
     std::unordered_map<uint64_t, size_t> index; /* a segment's key: its place in segments */
 };
 
-struct inserted_mark {
+/* Things counted by cell of a square grid (inserted blocks, error places
+ * past the detailed ones): one mark per cell that holds some, standing at
+ * the first one's point. */
+struct counted_mark {
     int64_t cell[2];
-    int32_t first_out_line; /* the first inserted line in the cell */
+    int32_t first; /* the first one in the cell: an out line, a place's number */
     int32_t count;
-    float at[2]; /* mm, that line's point */
+    float at[2];   /* the first one's point: mm (on the feed plot path length and feed) */
+};
+struct mark_grid {
+    double cell;   /* mm, a power of two */
+    int64_t span;  /* cells from 0 to the farthest mark at most */
+    size_t budget; /* marks at most */
+    std::vector<counted_mark> marks;
+    std::unordered_map<uint64_t, size_t> index; /* a cell's key: its mark */
 };
 
 struct feed_piece {
@@ -150,17 +166,23 @@ struct page_summary {
     int moves_in_space;
 
     path_view_summary views[3]; /* XY, XZ, YZ */
-    double inserted_cell;       /* mm, a power of two */
-    std::vector<inserted_mark> inserted_marks;
-    std::unordered_map<uint64_t, size_t> inserted_index; /* a cell's key: its mark */
+    mark_grid inserted_marks;   /* on the top view, first: an out line */
 
     int feed_exact; /* 1: pieces, 0: bins */
     std::vector<feed_piece> pieces;
     double bin_width; /* mm, a power of two */
     std::vector<feed_bin> bins;
 
-    std::vector<page_place> places;
+    std::vector<page_place> places; /* the detailed ones, the first page_detailed_places */
     std::unordered_map<int32_t, std::vector<size_t>> waiting; /* out line: places */
+    size_t place_count;             /* every place so far */
+    /* The places past the detailed ones: counted on each plot (views XY,
+     * XZ, YZ, then the feed plot by path length), first: a place's number;
+     * those waiting for their newest line (out line: numbers), and those
+     * that quote no line (put at the end of the path). */
+    mark_grid gathered[4];
+    std::unordered_map<int32_t, std::vector<int32_t>> gathered_waiting;
+    int32_t gathered_unplaced_first, gathered_unplaced_count;
     std::vector<page_line> recent; /* a ring of the last page_recent_lines lines */
     int32_t last_out_line;         /* of the lines so far */
     size_t detail_lines;           /* exact feed lines kept about places */

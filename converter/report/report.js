@@ -333,9 +333,11 @@
       var t = view.xLabel + ' ' + label(d.x, s) + ',  ' + view.yLabel + ' ' + label(d.y, view.feed ? 1 : s);
       var mark = e.target.closest && e.target.closest(placeMarks);
       var ins = e.target.getAttribute && e.target.getAttribute('data-inserted');
+      var many = e.target.getAttribute && e.target.getAttribute('data-error-places');
       var hit = view.lineAt(p);
       if (mark) t = fmt(T.placeHere, placeOf(mark)) + ';  ' + t;
       else if (ins) t = fmt(T.insertedHere, e.target.getAttribute('data-count'), ins) + ';  ' + t;
+      else if (many) t = fmt(T.placesHere, e.target.getAttribute('data-count'), many) + ';  ' + t;
       else if (hit) t = describeLine(hit[0], hit[1], hit[2]) + ';  ' + t;
       svg.setAttribute('data-pointed-line', hit ? String(data.lines[hit[0]][0]) : '');
       if (readout) showReadout(readout, t);

@@ -441,7 +441,7 @@ void write_summary(std::string *page, const page_summary &summary)
     write_row(page, u8"Время с 0,33 с на кадр", time_text(result.time2_s));
     write_row(page, u8"Ошибок", grouped(result.error_count));
     if (!failed)
-        write_row(page, u8"Мест ошибок", grouped((long long)summary.places.size()));
+        write_row(page, u8"Мест ошибок", grouped((long long)summary.place_count));
     append(page, "</table>\n<table>\n<caption>");
     append(page, u8"Строки выходной программы");
     append(page, "</caption>\n");
@@ -555,7 +555,7 @@ void place_point(const page_place &place, int h, int v, double top, double *x, d
  * place keeps a page of ten thousand places quick to open.  The page's
  * script reads a mark's point back from its dot. */
 void write_place_marks(std::string *page, const page_summary &summary, int h, int v, bool counted,
-                       double top, int decimals, page_sink *sink)
+                       const mark_grid &gathered, double top, int decimals, page_sink *sink)
 {
     append(page, "<g class=\"errors\">\n");
     if (h < 0 && !summary.places.empty()) {
@@ -591,6 +591,15 @@ void write_place_marks(std::string *page, const page_summary &summary, int h, in
             append(page, "h0");
         }
         append(page, "\"/>\n");
+    }
+    /* The places past the detailed ones, counted by cell: the first of
+     * each cell and how many. */
+    for (const counted_mark &mark : gathered.marks) {
+        double y = h < 0 ? std::min((double)mark.at[1], top) : mark.at[1];
+        append_format(page, "<path data-error-places=\"%d\" data-count=\"%d\" d=\"M",
+                      (int)mark.first, (int)mark.count);
+        append_point(page, mark.at[0], y, decimals);
+        append(page, "h0\"/>\n");
     }
     append(page, "</g>\n");
 }
@@ -654,15 +663,15 @@ void write_path_view(std::string *page, const page_summary &summary, int which, 
     bool top_view = which == 0;
     if (top_view) {
         append(page, "<g class=\"inserted\">\n");
-        for (const inserted_mark &mark : summary.inserted_marks) {
+        for (const counted_mark &mark : summary.inserted_marks.marks) {
             append_format(page, "<path data-inserted=\"%d\" data-count=\"%d\" d=\"M",
-                          (int)mark.first_out_line, (int)mark.count);
+                          (int)mark.first, (int)mark.count);
             append_point(page, mark.at[0], mark.at[1], decimals);
             append(page, "h0\"/>\n");
         }
         append(page, "</g>\n");
     }
-    write_place_marks(page, summary, h, v, top_view, 0.0, decimals, sink);
+    write_place_marks(page, summary, h, v, top_view, summary.gathered[which], 0.0, decimals, sink);
     close_plot(page);
 }
 
@@ -872,7 +881,7 @@ void write_feed_section(std::string *page, const page_summary &summary, page_sin
 
     spill(page, sink, spill_size);
     /* Phase 2: the places, a dot at the written feed and a strip. */
-    write_place_marks(page, summary, -1, -1, false, top, decimals, sink);
+    write_place_marks(page, summary, -1, -1, false, summary.gathered[3], top, decimals, sink);
     close_plot(page);
     append(page, "<div class=\"legend\"><div class=\"keys\"><span><i class=\"key prog\"></i>");
     append(page, u8"запрограммированная подача");
@@ -1093,6 +1102,7 @@ const char *const script_texts[][2] = {
     {"noReason", u8"подача как запрограммирована"},
     {"insertedHere", u8"вставленных кадров здесь: {0} (первый — строка {1})"},
     {"placeHere", u8"место ошибки {0}"},
+    {"placesHere", u8"мест ошибок здесь: {0} (первое — место {1}; подробно — в отчёте JSON)"},
     {"at", u8"{0}: {1}"},
     {"sec", u8"{0} с"},
     {"quoted", u8"{0} «{1}»"},
@@ -1177,13 +1187,33 @@ void write_page_data(std::string *page, const page_summary &summary, line_table 
 
 /* ---- error places -------------------------------------------------------- */
 
+/* The number of the first place past the detailed ones. */
+int32_t first_gathered(const page_summary &summary)
+{
+    int32_t first = INT32_MAX;
+    for (const counted_mark &mark : summary.gathered[3].marks)
+        first = std::min(first, mark.first);
+    return first;
+}
+
 /* The list of error places: its filters, the list the script fills from
  * the page's data, a page at a time. */
 void write_places(std::string *page, const page_summary &summary)
 {
     append(page, "<section id=\"places\">\n<h2>");
-    append_format(page, u8"Места ошибок: %s", grouped((long long)summary.places.size()).c_str());
+    append_format(page, u8"Места ошибок: %s", grouped((long long)summary.place_count).c_str());
     append(page, "</h2>\n");
+    if (summary.place_count > summary.places.size() && !summary.places.empty()) {
+        size_t later = summary.place_count - summary.places.size();
+        append_format(page,
+                      u8"<p class=\"gathered\">Подробно (в списке и точкой каждое) показаны первые "
+                      u8"%s мест. Остальные %s (с места %s) отмечены на графиках кружками по "
+                      u8"клеткам экрана с их числом (наведите); все места с сообщениями — в "
+                      u8"отчётах JSON и CSV.</p>\n",
+                      grouped((long long)summary.places.size()).c_str(),
+                      grouped((long long)later).c_str(),
+                      grouped((long long)first_gathered(summary)).c_str());
+    }
     if (summary.places.empty()) {
         append(page, u8"<p>Ошибок нет.</p>\n</section>\n");
         return;

@@ -93,6 +93,16 @@ awk 'NR == 1 { print; next } /M05/ { stop = $0; next } { body = body $0 "\n" }
 convert many_places many_places.ptp --acc 1
 [ "$(json_count many_places.json places)" -ge 10000 ] || fail "many_places: fewer than 10 000 places"
 pages+=(many_places.html,many_places.json)
+# 30 000 times over: the page stays within 8 MB (the first places in
+# detail, the others counted on the plots), and still lists and filters.
+awk 'NR == 1 { print; next } /M05/ { stop = $0; next } { body = body $0 "\n" }
+     END { for (k = 0; k < 30000; k++) printf "%s%s\n", body, stop; print "N999M30" }' \
+    "$H33_DATA/entry_brake_errors.ptp" > more_places.ptp
+convert more_places more_places.ptp --acc 1
+[ "$(json_count more_places.json places)" -ge 30000 ] || fail "more_places: fewer than 30 000 places"
+size=$(stat -c %s more_places.html)
+[ "$size" -le $((8 * 1024 * 1024)) ] || fail "more_places: a page of $size bytes, more than 8 MB"
+pages+=(more_places.html,more_places.json)
 
 # A short arc before a stop and then the braking fixture: places of two
 # kinds, for the list's filters.
@@ -174,6 +184,8 @@ sed -e 's/ d="M[^"]*"//g' brake_errors.html > spoilt_blank.html
 sed -e 's/ не ниже \([0-9]\)/ не ниже 1\1/' brake_errors.html > spoilt_advice.html
 sed -e 's/"quoted":"[^"]*"/"quoted":"{0}"/' hostile.html > spoilt_line_text.html
 sed -e 's/"N008G01X1F0531"/"N008G01X1F0532"/' brake_errors.html > spoilt_known_text.html
+sed -e '0,/data-error-places="\([0-9]*\)" data-count="\([0-9]*\)"/s//data-error-places="\1" data-count="1\2"/' \
+    more_places.html > spoilt_counted.html
 spoil_script brake_errors.html spoilt_tap.html 'drag = {' "if (e.pointerType === 'touch') return; drag = {"
 pages+=(spoilt_request.html,brake_errors.json,"external request"
         spoilt_script.html,brake_errors.json,"Content Security Policy"
@@ -183,6 +195,7 @@ pages+=(spoilt_request.html,brake_errors.json,"external request"
         spoilt_advice.html,brake_errors.json,"advice item"
         spoilt_line_text.html,hostile.json,"about a place: the readout"
         spoilt_known_text.html,brake_errors.json,"known line 9 pointed at",$known
+        spoilt_counted.html,more_places.json,"plan: data-error-places marks count"
         spoilt_tap.html,brake_errors.json,"known line 9 tapped",$known)
 
 node "$H33_SRC/tests/e2e/lib/html_page_check.js" --work . --browser "$browser" "${same[@]}" "${pages[@]}" \

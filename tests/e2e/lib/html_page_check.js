@@ -192,9 +192,17 @@ function expectations(reportFile) {
         : (a.bound === 'at_least' ? '\u043d\u0435 \u043d\u0438\u0436\u0435 ' : '\u043d\u0435 \u0431\u043e\u043b\u044c\u0448\u0435 ') + a.value.toFixed(decimals) + '\u00a0');
     }
   }
-  return { places: [...places].sort((a, b) => a - b), inserted, placeLines, firstNeed, advice,
+  const all = [...places].sort((a, b) => a - b);
+  return { places: all, detailed: all.slice(0, detailedPlaces), gathered: all.slice(detailedPlaces),
+    inserted, placeLines, firstNeed, advice,
     outLines: programLines(report.output), srcLines: programLines(report.source) };
 }
+
+// The places a page details (a mark each, an entry in its list): the first
+// 5 000; the later ones are counted on every plot by cell of the screen.
+const detailedPlaces = 5000;
+// A count as the page groups it (no-break spaces between thousands).
+const grouped = n => String(n).replace(/\B(?=(\d{3})+(?!\d))/g, '\u00a0');
 
 // The lines of a program file (the converted program or its source) as the
 // page must tell them: Windows-1251, without the line end, cut after
@@ -233,6 +241,8 @@ const pageFacts = `(() => {
     places: [...svg.querySelectorAll('[data-error-place],[data-place]')]
       .map(m => Number(m.getAttribute('data-error-place') || m.getAttribute('data-place'))),
     inserted: [...svg.querySelectorAll('[data-inserted]')].reduce((n, m) => n + Number(m.getAttribute('data-count')), 0),
+    gathered: [...svg.querySelectorAll('[data-error-places]')].reduce((n, m) => n + Number(m.getAttribute('data-count')), 0),
+    gatheredFirst: Math.min(...[...svg.querySelectorAll('[data-error-places]')].map(m => Number(m.getAttribute('data-error-places')))),
   }));
   return JSON.stringify({
     ready: document.documentElement.getAttribute('data-ready') === '1',
@@ -240,6 +250,7 @@ const pageFacts = `(() => {
     inserted: [...document.querySelectorAll('[data-inserted]')].reduce((n, m) => n + Number(m.getAttribute('data-count')), 0),
     errorPlaces: [...document.querySelectorAll('[data-error-place]')].map(m => Number(m.getAttribute('data-error-place'))),
     charset: document.characterSet,
+    placesText: (document.getElementById('places') || {}).textContent || '',
   });
 })()`;
 
@@ -331,7 +342,7 @@ async function checkPointing(b, sessionId, expected, failures, options) {
       const p = new DOMPoint((l[7] + l[8]) / 2, l[4]).matrixTransform(ctm);
       const there = document.elementFromPoint(p.x, p.y);
       if (p.x > r.left && p.x < r.right && p.y > r.top && p.y < r.bottom && there &&
-          !there.closest('[data-error-place],[data-place],[data-inserted]'))
+          !there.closest('[data-error-place],[data-place],[data-inserted],[data-error-places]'))
         return JSON.stringify({ x: p.x, y: p.y });
     }
     return JSON.stringify({ x: r.left + r.width / 2, y: r.top + r.height / 2 });
@@ -379,7 +390,7 @@ async function findFreeSegment(b, sessionId) {
     for (const s of segments.slice(0, 500)) {
       const p = new DOMPoint(s.x, s.y).matrixTransform(ctm);
       const there = document.elementFromPoint(p.x, p.y);
-      if (!there || there.closest('[data-error-place],[data-place],[data-inserted]') || !there.closest('#plan')) continue;
+      if (!there || there.closest('[data-error-place],[data-place],[data-inserted],[data-error-places]') || !there.closest('#plan')) continue;
       const line = data.lines[s.ref];
       return JSON.stringify({ x: p.x, y: p.y, out: line[0], feed: line[4] });
     }
@@ -479,7 +490,7 @@ async function checkKnownLine(b, sessionId, known, failures) {
     }
     if (!best) return JSON.stringify({ missing: 'line ${out} is not drawn on ${id}' });
     const p = new DOMPoint(best.x, best.y).matrixTransform(ctm), there = document.elementFromPoint(p.x, p.y);
-    if (!there || !there.closest('#${id}') || there.closest('[data-error-place],[data-place],[data-inserted]'))
+    if (!there || !there.closest('#${id}') || there.closest('[data-error-place],[data-place],[data-inserted],[data-error-places]'))
       return JSON.stringify({ missing: 'line ${out} is covered on ${id}' });
     return JSON.stringify({ x: p.x, y: p.y });
   })()`).then(JSON.parse);
@@ -514,6 +525,29 @@ async function checkKnownLine(b, sessionId, known, failures) {
   }
 }
 
+// Pointing at a mark of the places past the detailed ones (the top view's
+// first one the pointer can reach): the readout tells how many places it
+// counts and the first of them.
+async function checkGatheredMark(b, sessionId, failures) {
+  const mark = JSON.parse(await evaluate(b, sessionId, `(() => {
+    const svg = document.getElementById('plan');
+    svg.scrollIntoView({ block: 'center' });
+    for (const m of svg.querySelectorAll('[data-error-places]')) {
+      const r = m.getBoundingClientRect(), x = r.left + r.width / 2, y = r.top + r.height / 2;
+      if (document.elementFromPoint(x, y) === m)
+        return JSON.stringify({ x, y, first: m.getAttribute('data-error-places'), count: m.getAttribute('data-count') });
+    }
+    return 'null';
+  })()`));
+  if (!mark) { failures.push('no mark of the counted places can be pointed at'); return; }
+  await mouse(b, sessionId, 'mouseMoved', mark.x, mark.y);
+  await settle(b, sessionId);
+  const told = await evaluate(b, sessionId, readoutOf('plan'));
+  const word = '\u043c\u0435\u0441\u0442 \u043e\u0448\u0438\u0431\u043e\u043a \u0437\u0434\u0435\u0441\u044c: ' +
+    mark.count + ' (\u043f\u0435\u0440\u0432\u043e\u0435 \u2014 \u043c\u0435\u0441\u0442\u043e ' + mark.first;
+  if (!told.includes(word)) failures.push('pointing at counted places: the readout "' + told + '" lacks "' + word + '"');
+}
+
 // The list of places: its first page, a text filter typed in, a kind
 // chosen, the next page.
 async function checkPlaceList(b, sessionId, expected, failures, options) {
@@ -522,7 +556,7 @@ async function checkPlaceList(b, sessionId, expected, failures, options) {
     count: document.getElementById('place-count').textContent,
     more: !document.getElementById('place-more').hidden,
     first: (document.querySelector('#place-list > li') || {}).textContent || '' })`).then(JSON.parse);
-  const total = expected.places.length;
+  const total = expected.detailed.length;
   let s = await state();
   if (s.shown.length !== Math.min(total, 200))
     failures.push('the list shows ' + s.shown.length + ' places of ' + total + ' (want the first ' + Math.min(total, 200) + ')');
@@ -671,16 +705,23 @@ async function checkPage(b, pageFile, reportFile, options) {
     await b.send('Target.closeTarget', { targetId: target.targetId });
     return { failures, loadMs, ink: 0 };
   }
-  const want = JSON.stringify(expected.places);
+  const want = JSON.stringify(expected.detailed);
   if (facts.plots.length < 2) failures.push('plots: ' + facts.plots.map(p => p.id).join(' '));
   const counted = JSON.stringify([...facts.errorPlaces].sort((a, b) => a - b));
   if (counted !== want)
-    failures.push('data-error-place marks ' + facts.errorPlaces.length + ' ' + counted + ', places ' + expected.places.length + ' ' + want);
+    failures.push('data-error-place marks ' + facts.errorPlaces.length + ' ' + counted.slice(0, 200) + ', detailed places ' + expected.detailed.length + ' ' + want.slice(0, 200));
   for (const plot of facts.plots) {
     const got = JSON.stringify([...plot.places].sort((a, b) => a - b));
     if (got !== want)
-      failures.push(plot.id + ': place marks ' + plot.places.length + ' ' + got + ', places ' + expected.places.length + ' ' + want);
+      failures.push(plot.id + ': place marks ' + plot.places.length + ' ' + got.slice(0, 200) + ', detailed places ' + expected.detailed.length + ' ' + want.slice(0, 200));
+    // The later places, every one counted on every plot.
+    if (plot.gathered !== expected.gathered.length)
+      failures.push(plot.id + ': data-error-places marks count ' + plot.gathered + ' places, want ' + expected.gathered.length);
+    if (expected.gathered.length > 0 && plot.gatheredFirst !== expected.gathered[0])
+      failures.push(plot.id + ': the first counted place is ' + plot.gatheredFirst + ', want ' + expected.gathered[0]);
   }
+  if (expected.gathered.length > 0 && !facts.placesText.includes(grouped(expected.gathered.length)))
+    failures.push('the list does not say that ' + grouped(expected.gathered.length) + ' places are only counted');
   if (facts.inserted !== expected.inserted)
     failures.push('data-inserted marks count ' + facts.inserted + ', inserted lines ' + expected.inserted);
 
@@ -702,6 +743,7 @@ async function checkPage(b, pageFile, reportFile, options) {
     // Driven as a user would; only a page that is whole so far.
     const steps = [];
     if (options.known !== undefined) steps.push(() => checkKnownLine(b, sessionId, options.known, failures));
+    if (expected.gathered.length > 0) steps.push(() => checkGatheredMark(b, sessionId, failures));
     if (expected.places.length > 0) steps.push(() => checkPlaceList(b, sessionId, expected, failures, options));
     steps.push(() => checkPointing(b, sessionId, expected, failures, options));
     steps.push(() => checkNarrow(b, sessionId, failures));

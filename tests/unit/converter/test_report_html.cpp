@@ -653,9 +653,9 @@ TEST(PageSummary, ViewsKeepTheirBudgets)
     EXPECT_LE(summary.views[0].segments.size(), page_plan_segments);
     EXPECT_GT(summary.views[0].segments.size(), page_plan_segments / 4);
     EXPECT_LE(summary.views[1].segments.size(), page_side_segments);
-    EXPECT_LE(summary.inserted_marks.size(), page_inserted_cells);
+    EXPECT_LE(summary.inserted_marks.marks.size(), page_inserted_cells);
     size_t counted = 0;
-    for (const inserted_mark &mark : summary.inserted_marks)
+    for (const counted_mark &mark : summary.inserted_marks.marks)
         counted += (size_t)mark.count;
     EXPECT_EQ(75000u, counted);
     // The pen ends in the cell of the path's end.
@@ -753,6 +753,95 @@ TEST(PageSummary, PlacesAreFoundInEitherOrder)
         const report_line &newer = record.lines[(size_t)a.newest_line - 1];
         EXPECT_NEAR(older.length_mm + newer.length_mm, a.to_s - a.from_s, 0.01) << p;
     }
+}
+
+// The places past the detailed ones, counted on one plot: the sum of
+// their marks' counts, the marks, the lowest first place of a mark.
+struct gathered_marks {
+    size_t counted = 0, marks = 0;
+    long first = 0;
+};
+gathered_marks gathered_of(const std::string &plot)
+{
+    gathered_marks g;
+    const std::string key = "data-error-places=\"";
+    for (size_t at = plot.find(key); at != std::string::npos; at = plot.find(key, at + 1)) {
+        long first = std::stol(plot.substr(at + key.size()));
+        size_t count_at = plot.find("data-count=\"", at);
+        g.counted += std::stoul(plot.substr(count_at + 12));
+        g.marks++;
+        g.first = g.marks == 1 ? first : std::min(g.first, first);
+    }
+    return g;
+}
+
+// However many error places: the first page_detailed_places in full (a
+// mark each on every plot, an entry in the data), every later one counted
+// on every plot by cell; the page and the summary stay bounded, whether
+// the places come before their lines or after them.
+TEST(ReportHtmlPage, PlacesPastTheDetailedOnesAreCountedOnEveryPlot)
+{
+    struct many_case {
+        const char *name;
+        int blocks, place_every;
+        bool lines_first;
+    };
+    const std::vector<many_case> cases = {
+        {"fewer places than detailed", 20000, 10, false},
+        {"12 000 places, places first", 24000, 2, false},
+        {"12 000 places, lines first", 24000, 2, true},
+        {"20 000 places over 200 000 lines", 200000, 10, false},
+        {"100 000 places over 200 000 lines", 200000, 2, false},
+    };
+    std::vector<size_t> sizes;
+    for (const many_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        conversion_record record = raster_record(c.blocks, 0, c.place_every);
+        size_t total = record.places.size(), detailed = std::min(total, page_detailed_places);
+        page_summary summary;
+        if (c.lines_first) {
+            start_page_summary(&summary);
+            size_t next = 0;
+            for (const report_line &line : record.lines) {
+                page_summary_add_line(&summary, line, nullptr);
+                while (next < total && line.out_line >= record.places[next].out_lines.back() + 5)
+                    page_summary_add_place(&summary, record.places[next++], record.errors);
+            }
+            while (next < total)
+                page_summary_add_place(&summary, record.places[next++], record.errors);
+            finish_page_summary(&summary, record);
+        } else {
+            summarise_record(record, &summary);
+        }
+        EXPECT_EQ(detailed, summary.places.size());
+        EXPECT_EQ(total, summary.place_count);
+        std::string page;
+        compose_html_page(summary, &page);
+        sizes.push_back(page.size());
+        EXPECT_EQ(detailed, count_of(page, "data-error-place=\""));
+        for (const char *id : {"plan", "side-xz", "side-yz", "feed-plot"}) {
+            SCOPED_TRACE(id);
+            std::string plot = plot_of(page, id);
+            const std::string attribute =
+                std::string(id) == "plan" ? "data-error-place=\"" : "data-place=\"";
+            EXPECT_EQ(detailed, count_of(plot, attribute));
+            EXPECT_NE(std::string::npos, plot.find(attribute + std::to_string(detailed) + "\""));
+            gathered_marks g = gathered_of(plot);
+            EXPECT_EQ(total - detailed, g.counted);
+            EXPECT_LE(g.marks, page_gathered_cells);
+            if (total > detailed) {
+                EXPECT_EQ((long)detailed + 1, g.first);
+                EXPECT_LT(g.marks, total - detailed) << "gathered by cell";
+            }
+        }
+        EXPECT_EQ(detailed, count_of(page_data(page), "{\"n\":"));
+        EXPECT_NE(std::string::npos, page.find(u8"Места ошибок: " + std::to_string(total / 1000) +
+                                               u8"\u00A0"))
+            << "the heading counts every place";
+    }
+    // 100 000 places make no larger a page than 20 000 on the same path.
+    EXPECT_LT(sizes[4], sizes[3] * 11 / 10);
+    EXPECT_LT(sizes[4], 8u * 1024 * 1024);
 }
 
 struct arc_case {
