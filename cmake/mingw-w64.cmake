@@ -1,10 +1,11 @@
 # Cross build for 64-bit Windows with mingw-w64 (Debian's x86_64-w64-mingw32
-# tool chain, win32 thread model).
+# tool chain, posix thread model: the standard library's threads, which the
+# converter's report thread uses, come with winpthread).
 #
 #   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 #
 # Every image is linked with the compiler's own run time (libgcc, libstdc++
-# and, if anything pulls it in, winpthread) inside it, so the DLLs and
+# and winpthread) inside it, so the DLLs and
 # h33host.exe need nothing from the build machine: the plug-ins import only
 # the host's two DLLs, the C run time and system DLLs (docs/windows.md).
 set(CMAKE_SYSTEM_NAME Windows)
@@ -13,11 +14,11 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(H33_MINGW_TRIPLET x86_64-w64-mingw32 CACHE STRING "mingw-w64 target triplet")
 set(_t ${H33_MINGW_TRIPLET})
 
-find_program(CMAKE_C_COMPILER   NAMES ${_t}-gcc-win32 ${_t}-gcc REQUIRED)
-find_program(CMAKE_CXX_COMPILER NAMES ${_t}-g++-win32 ${_t}-g++ REQUIRED)
+find_program(CMAKE_C_COMPILER   NAMES ${_t}-gcc-posix ${_t}-gcc REQUIRED)
+find_program(CMAKE_CXX_COMPILER NAMES ${_t}-g++-posix ${_t}-g++ REQUIRED)
 find_program(CMAKE_RC_COMPILER  NAMES ${_t}-windres)
-find_program(CMAKE_AR           NAMES ${_t}-gcc-ar-win32 ${_t}-gcc-ar ${_t}-ar)
-find_program(CMAKE_RANLIB       NAMES ${_t}-gcc-ranlib-win32 ${_t}-gcc-ranlib ${_t}-ranlib)
+find_program(CMAKE_AR           NAMES ${_t}-gcc-ar-posix ${_t}-gcc-ar ${_t}-ar)
+find_program(CMAKE_RANLIB       NAMES ${_t}-gcc-ranlib-posix ${_t}-gcc-ranlib ${_t}-ranlib)
 find_program(CMAKE_OBJDUMP      NAMES ${_t}-objdump)
 find_program(CMAKE_STRIP        NAMES ${_t}-strip)
 
