@@ -10,6 +10,12 @@
 #include <new>
 #include <string>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
+
 #include "file_identity.h"
 #include "output_replacement.h"
 #include "report_html.h"
@@ -123,12 +129,45 @@ void end_stream(report_file *report)
     report->errors_out = report->places_out = nullptr;
 }
 
+/* A spool: a temporary file of no name of its own, read and written in
+ * binary, that goes when it is closed (or the process ends); NULL when
+ * none can be made.  On Windows it is made in the user's temporary folder:
+ * tmpfile() there makes its file in the root of the current drive, which
+ * a user without administrator's rights may not write to. */
+FILE *open_spool(void)
+{
+#if defined(_WIN32)
+    char folder[MAX_PATH + 1], name[MAX_PATH];
+    DWORD length = GetTempPathA(sizeof folder, folder);
+    if (length == 0 || length >= sizeof folder || GetTempFileNameA(folder, "h33", 0, name) == 0)
+        return nullptr;
+    /* GetTempFileNameA made the file; from now on it goes with its handle. */
+    HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        DeleteFileA(name);
+        return nullptr;
+    }
+    int fd = _open_osfhandle((intptr_t)handle, _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    FILE *file = _fdopen(fd, "w+b");
+    if (file == nullptr)
+        _close(fd);
+    return file;
+#else
+    return std::tmpfile();
+#endif
+}
+
 /* The JSON's two spools, or none when either cannot be made (the errors
  * and places are then written from the record at the end). */
 void start_spools(report_file *report)
 {
-    report->errors_spool = std::tmpfile();
-    report->places_spool = std::tmpfile();
+    report->errors_spool = open_spool();
+    report->places_spool = open_spool();
     if (report->errors_spool == nullptr || report->places_spool == nullptr) {
         close_spools(report);
         return;
