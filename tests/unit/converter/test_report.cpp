@@ -307,18 +307,23 @@ TEST_F(ConversionRecord, PlacesAreHandedOnOnceTheirLinesAreKnown)
 {
     fs::path source = dir / "events.ptp", out = dir / "events.up";
     text_line *next = &valtor.state.next_line;
+    // A piece read into a line buffer, as the reader reads it.
+    auto read_piece = [](text_line *line, const char *piece) {
+        std::strcpy(line->buffer, piece);
+        observe_source_read(line, line->buffer);
+    };
 
     // Quoted in an error, then never written: the source goes on.
     ASSERT_TRUE(start_observing(&record, source.c_str(), out.c_str(), true));
-    observe_source_read(next, "N1X1\n");
+    read_piece(next, "N1X1\n");
     observe_quoted_block("N1X1\n", next->origin);
     observe_error(log_error_edit_refused, 1, "N1X1");
     for (int k = 0; k < window_size; k++)
-        observe_source_read(next, "N2X1\n");
+        read_piece(next, "N2X1\n");
     catch_up_observing();
     EXPECT_EQ(0u, record.places.size()) << "handed on while its block was still in the making";
     for (int k = 0; k < 100; k++)
-        observe_source_read(next, "N2X1\n");
+        read_piece(next, "N2X1\n");
     catch_up_observing();
     ASSERT_EQ(1u, record.places.size()) << "still waiting for a block no longer in the making";
     ASSERT_EQ(1u, record.errors.size());
@@ -329,7 +334,7 @@ TEST_F(ConversionRecord, PlacesAreHandedOnOnceTheirLinesAreKnown)
 
     // A braking error whose quoted block is written before its summary.
     ASSERT_TRUE(start_observing(&record, source.c_str(), out.c_str(), true));
-    observe_source_read(&valtor.state.current_line, "N1G01X1F500\n");
+    read_piece(&valtor.state.current_line, "N1G01X1F500\n");
     block_record written{};
     std::strcpy(written.text, "N1G01X1F500\n");
     written.feed = 500;

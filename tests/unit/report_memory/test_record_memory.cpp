@@ -4,6 +4,11 @@
 // reports within the same bytes held (counted by this binary's operator
 // new, test_allocator.h), and its reports' error and place lists are
 // those of a record that kept everything.
+//
+// The reports are written on a thread of their own (report_pipeline.h),
+// so the peak depends on how far that thread lags behind, within the
+// queue's bound; what the record holds once the conversion has ended (the
+// thread's work all done) depends on nothing but the program.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -36,6 +41,7 @@ std::string program_of(int repetitions)
 // What one run with its reports held and wrote.
 struct report_run {
     size_t peak_bytes = 0;    // the most bytes held at once above those before the run
+    size_t ended_bytes = 0;   // held above those before, once the conversion ended
     size_t record_errors = 0; // errors and places the record still held at the end
     size_t record_places = 0;
     int32_t error_count = 0; // the errors the conversion counted
@@ -81,6 +87,7 @@ protected:
             ASSERT_EQ(0, Ptp_to_up(source.c_str(), out.c_str()));
             ASSERT_EQ(0, Time_cnt(out.c_str()));
             stop_observing();
+            run->ended_bytes = bytes_held() - before;
             const converter_state *s = &valtor.state;
             record.result = {0,        valtor.error_count, s->sum_x,        s->sum_y,
                              s->sum_z, s->program_time,    s->program_time2};
@@ -132,7 +139,11 @@ TEST_F(RecordMemory, TenTimesTheErrorsHoldNoMoreMemory)
         int repetitions;
         report_run run;
     };
-    length_case cases[] = {{40, {}}, {400, {}}};
+    // A first run leaves what is made once (the host's listing tail among
+    // it) before the runs that are compared.
+    report_run first;
+    run_with_reports("first", program_of(100), false, &first);
+    length_case cases[] = {{100, {}}, {1000, {}}};
     for (length_case &c : cases) {
         SCOPED_TRACE(c.repetitions);
         run_with_reports("r" + std::to_string(c.repetitions), program_of(c.repetitions), false,
@@ -157,12 +168,19 @@ TEST_F(RecordMemory, TenTimesTheErrorsHoldNoMoreMemory)
         EXPECT_EQ(0u, c.run.record_errors);
         EXPECT_EQ(0u, c.run.record_places);
     }
-    // 720 errors more, which the record kept at about 480 bytes each, hold
-    // less than 16 KiB more at the peak (the same buffers, pools and lines
-    // in the making; a deque's map may grow a step).
-    EXPECT_LE(cases[1].run.peak_bytes, cases[0].run.peak_bytes + (16u << 10))
-        << cases[0].run.peak_bytes << " bytes at the peak for " << cases[0].run.error_count
-        << " errors, " << cases[1].run.peak_bytes << " for " << cases[1].run.error_count;
+    // 1 800 errors more, which a record that kept each error's numbers and
+    // texts held at over 400 bytes each, leave the record as it was once
+    // the conversion has ended (its names are a character longer)...
+    const report_run &few = cases[0].run, &many = cases[1].run;
+    EXPECT_LE(many.ended_bytes, few.ended_bytes + 256)
+        << few.ended_bytes << " bytes held at the end for " << few.error_count << " errors, "
+        << many.ended_bytes << " for " << many.error_count;
+    // ...and add at most 128 KiB at the peak: what the report thread may
+    // have still to take when the queue is full (its chunks, with the
+    // places handed over among some 1 200 lines, fewer than 60 here).
+    EXPECT_LE(many.peak_bytes, few.peak_bytes + (128u << 10))
+        << few.peak_bytes << " bytes at the peak for " << few.error_count << " errors, "
+        << many.peak_bytes << " for " << many.error_count;
 }
 
 // The JSON whose errors and places left the record as the spools took
