@@ -27,6 +27,7 @@
 #include "block_words.h"
 #include "conversion_observer.h"
 #include "nc_block.h"
+#include "fifo_queue.h"
 #include "file_identity.h"
 #include "number_reader.h"
 #include "report_pipeline.h"
@@ -128,7 +129,7 @@ struct conversion_observer {
     int32_t places_begun;
     /* The written lines not complete yet, in output order, and the report
      * thread that times them and writes them. */
-    std::deque<pending_line> pending;
+    fifo_queue<pending_line> pending;
     report_pipeline *pipeline;
     /* The places not handed on yet, in order (place numbers from
      * places_handed + 1 on), and their errors, in listing order (indices
@@ -250,7 +251,7 @@ bool start_observing(conversion_record *record, const char *source_path, const c
  * pending. */
 static pending_line *pending_of(int32_t out_line)
 {
-    std::deque<pending_line> &pending = valtor.observer->pending;
+    fifo_queue<pending_line> &pending = valtor.observer->pending;
     if (pending.empty())
         return nullptr;
     int64_t k = (int64_t)out_line - pending.front().line.out_line;
@@ -402,6 +403,19 @@ static int read_f_value(const char *text, int32_t *value)
 static void keep_text(char *kept, uint8_t *cut, const char *text, size_t length)
 {
     size_t at = strlen(kept);
+    /* The common text: line ends at its end only, copied in one piece. */
+    size_t plain = length;
+    while (plain > 0 && (text[plain - 1] == '\n' || text[plain - 1] == '\r'))
+        plain--;
+    if (std::memchr(text, '\n', plain) == nullptr && std::memchr(text, '\r', plain) == nullptr) {
+        size_t room = line_text_kept - at;
+        size_t n = plain < room ? plain : room;
+        std::memcpy(kept + at, text, n);
+        kept[at + n] = '\0';
+        if (plain > room)
+            *cut = 1;
+        return;
+    }
     for (size_t k = 0; k < length; k++) {
         if (text[k] == '\n' || text[k] == '\r')
             continue;

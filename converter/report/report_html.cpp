@@ -37,6 +37,7 @@
 #include "report_html.h"
 #include "report_html_advice.h"
 #include "report_html_assets.h"
+#include "report_output.h"
 #include "report_plot.h"
 #include "report_text.h"
 
@@ -67,8 +68,8 @@ void append_number(std::string *page, double value, int decimals)
     if (std::isnan(value))
         value = 0.0;
     value = std::min(std::max(value, -largest), largest);
-    char text[96];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    char text[report_number_max];
+    *append_fixed(text, value, decimals, false) = '\0'; /* "%.*f" */
     char *point = std::strchr(text, '.');
     if (point != nullptr) {
         char *end = text + std::strlen(text);

@@ -16,9 +16,12 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
+#include "fifo_queue.h"
 #include "plugin_session.h"
 #include "report_time.h"
 
@@ -28,8 +31,9 @@ namespace {
 enum item_kind : uint32_t {
     item_text = 0,       /* the bytes of a written text */
     item_line = 1,       /* a handed_line */
-    item_place = 2,      /* a handed_place *, the report thread's to delete */
-    item_output_end = 3, /* nothing */
+    item_place = 2,      /* an error place with its errors, as place_bytes writes them */
+    item_place_held = 3, /* a handed_place *, the report thread's to delete */
+    item_output_end = 4, /* nothing */
 };
 
 /* Each item is its header and `length` bytes, padded to item_alignment. */
@@ -52,6 +56,113 @@ struct handed_place {
     std::deque<report_error> errors;
 };
 
+/* An error place and its errors as bytes of an item, so that a place
+ * waiting in the queue holds no memory but the queue's own: each field in
+ * turn, a list as its count and its elements, a text as its length and its
+ * bytes.  With `bytes` NULL only the length is counted. */
+struct byte_writer {
+    unsigned char *bytes;
+    size_t length;
+};
+void put_bytes(byte_writer *w, const void *data, size_t n)
+{
+    if (w->bytes != nullptr)
+        std::memcpy(w->bytes + w->length, data, n);
+    w->length += n;
+}
+void put_count(byte_writer *w, size_t n)
+{
+    uint32_t count = (uint32_t)n;
+    put_bytes(w, &count, sizeof count);
+}
+void put_numbers(byte_writer *w, const std::vector<int32_t> &numbers)
+{
+    put_count(w, numbers.size());
+    put_bytes(w, numbers.data(), numbers.size() * sizeof(int32_t));
+}
+void put_string(byte_writer *w, const std::string &text)
+{
+    put_count(w, text.size());
+    put_bytes(w, text.data(), text.size());
+}
+void put_strings(byte_writer *w, const std::vector<std::string> &texts)
+{
+    put_count(w, texts.size());
+    for (const std::string &text : texts)
+        put_string(w, text);
+}
+void place_bytes(byte_writer *w, const report_place &place, const std::deque<report_error> &errors)
+{
+    put_bytes(w, &place.number, sizeof place.number);
+    put_numbers(w, place.errors);
+    put_numbers(w, place.out_lines);
+    put_numbers(w, place.src_lines);
+    put_strings(w, place.src_texts);
+    put_count(w, errors.size());
+    for (const report_error &error : errors) {
+        put_bytes(w, &error.number, sizeof error.number);
+        put_bytes(w, &error.code, sizeof error.code);
+        put_string(w, error.message);
+        put_bytes(w, &error.place, sizeof error.place);
+        put_numbers(w, error.out_lines);
+        put_numbers(w, error.src_lines);
+        put_strings(w, error.quoted_texts);
+        put_bytes(w, &error.need, sizeof error.need);
+    }
+}
+
+/* Reads what place_bytes wrote. */
+struct byte_reader {
+    const unsigned char *at;
+};
+void take_bytes(byte_reader *r, void *data, size_t n)
+{
+    std::memcpy(data, r->at, n);
+    r->at += n;
+}
+size_t take_count(byte_reader *r)
+{
+    uint32_t count;
+    take_bytes(r, &count, sizeof count);
+    return count;
+}
+void take_numbers(byte_reader *r, std::vector<int32_t> *numbers)
+{
+    numbers->resize(take_count(r));
+    take_bytes(r, numbers->data(), numbers->size() * sizeof(int32_t));
+}
+void take_string(byte_reader *r, std::string *text)
+{
+    size_t n = take_count(r);
+    text->assign((const char *)r->at, n);
+    r->at += n;
+}
+void take_strings(byte_reader *r, std::vector<std::string> *texts)
+{
+    texts->resize(take_count(r));
+    for (std::string &text : *texts)
+        take_string(r, &text);
+}
+void take_place_bytes(byte_reader *r, report_place *place, std::deque<report_error> *errors)
+{
+    take_bytes(r, &place->number, sizeof place->number);
+    take_numbers(r, &place->errors);
+    take_numbers(r, &place->out_lines);
+    take_numbers(r, &place->src_lines);
+    take_strings(r, &place->src_texts);
+    errors->resize(take_count(r));
+    for (report_error &error : *errors) {
+        take_bytes(r, &error.number, sizeof error.number);
+        take_bytes(r, &error.code, sizeof error.code);
+        take_string(r, &error.message);
+        take_bytes(r, &error.place, sizeof error.place);
+        take_numbers(r, &error.out_lines);
+        take_numbers(r, &error.src_lines);
+        take_strings(r, &error.quoted_texts);
+        take_bytes(r, &error.need, sizeof error.need);
+    }
+}
+
 struct report_chunk {
     size_t length; /* bytes of items */
     alignas(item_alignment) unsigned char bytes[report_chunk_size];
@@ -62,7 +173,7 @@ struct report_chunk {
 struct report_side {
     conversion_record *record;
     report_time time;
-    std::deque<handed_line> lines; /* in order, the first is first_line */
+    fifo_queue<handed_line> lines; /* in order, the first is first_line */
     std::deque<double> times;      /* s, of lines first_line, first_line + 1, ... */
     int32_t first_line;            /* the oldest line not yet gone to the report files */
     int32_t out_of_memory;         /* 1: memory ran out; no item is taken any more */
@@ -132,11 +243,11 @@ void take_chunk(report_pipeline *pipeline, const report_chunk *chunk)
         std::memcpy(&header, chunk->bytes + at, sizeof header);
         const unsigned char *payload = chunk->bytes + at + sizeof header;
         at += sizeof header + padded(header.length);
-        std::unique_ptr<handed_place> place;
-        if (header.kind == item_place) {
+        std::unique_ptr<handed_place> held;
+        if (header.kind == item_place_held) {
             handed_place *handed;
             std::memcpy(&handed, payload, sizeof handed);
-            place.reset(handed);
+            held.reset(handed);
         }
         if (side->out_of_memory)
             continue;
@@ -148,11 +259,21 @@ void take_chunk(report_pipeline *pipeline, const report_chunk *chunk)
                 pass_timed_lines(side, false);
                 break;
             case item_line: {
-                side->lines.emplace_back();
-                std::memcpy(&side->lines.back(), payload, sizeof(handed_line));
+                handed_line line;
+                std::memcpy(&line, payload, sizeof line);
+                side->lines.push_back(line);
                 break;
             }
-            case item_place: take_report_place(side->record, &place->place, &place->errors); break;
+            case item_place: {
+                handed_place place;
+                byte_reader reader = {payload};
+                take_place_bytes(&reader, &place.place, &place.errors);
+                take_report_place(side->record, &place.place, &place.errors);
+                break;
+            }
+            case item_place_held:
+                take_report_place(side->record, &held->place, &held->errors);
+                break;
             case item_output_end:
                 end_report_time(&side->time, add_line_time, side);
                 pass_timed_lines(side, true);
@@ -267,8 +388,22 @@ void hand_over_line(report_pipeline *pipeline, const report_line &line,
 void hand_over_place(report_pipeline *pipeline, report_place *place,
                      std::deque<report_error> *errors)
 {
+    byte_writer writer = {nullptr, 0};
+    place_bytes(&writer, *place, *errors);
+    if (sizeof(item_header) + padded(writer.length) <= report_chunk_size) {
+        writer.bytes = new_item(pipeline, item_place, writer.length);
+        writer.length = 0;
+        place_bytes(&writer, *place, *errors);
+        *place = report_place();
+        errors->clear();
+        return;
+    }
+    /* A place too long for a chunk goes as itself, and the conversion
+     * waits until the report thread has it, so that no more than one such
+     * place holds memory in the queue. */
     handed_place *handed = new handed_place{std::move(*place), std::move(*errors)};
-    std::memcpy(new_item(pipeline, item_place, sizeof handed), &handed, sizeof handed);
+    std::memcpy(new_item(pipeline, item_place_held, sizeof handed), &handed, sizeof handed);
+    catch_up_report_pipeline(pipeline);
 }
 
 void hand_over_output_end(report_pipeline *pipeline)
