@@ -630,11 +630,11 @@ static void observe_written(observed_block *block, const char *text, size_t leng
         o->feed_in_force = decode_feed(value);
         o->feed_set_at = line->out_line;
         uint32_t reasons = block->line.reasons;
-        /* A feed code keeps two significant digits: the block's feed
-         * rounded down to them. */
-        char code[word_value_size];
-        encode_feed(block->line.block_feed, 0, code);
         if (o->feed_in_force != block->line.block_feed && valtor.settings.feed_coding == 1) {
+            /* A feed code keeps two significant digits: the block's feed
+             * rounded down to them. */
+            char code[word_value_size];
+            encode_feed(block->line.block_feed, 0, code);
             if (decode_feed(leading_integer(code)) == o->feed_in_force)
                 reasons |= reason_feed_code;
             else if (value == block->line.block_feed)
