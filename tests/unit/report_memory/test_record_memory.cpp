@@ -6,9 +6,9 @@
 // those of a record that kept everything.
 //
 // The reports are written on a thread of their own (report_pipeline.h),
-// so the peak depends on how far that thread lags behind, within the
-// queue's bound; what the record holds once the conversion has ended (the
-// thread's work all done) depends on nothing but the program.
+// so the peak may move a little with how far that thread lags behind;
+// what the record holds once the conversion has ended (the thread's work
+// all done) depends on nothing but the program.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -175,10 +175,11 @@ TEST_F(RecordMemory, TenTimesTheErrorsHoldNoMoreMemory)
     EXPECT_LE(many.ended_bytes, few.ended_bytes + 256)
         << few.ended_bytes << " bytes held at the end for " << few.error_count << " errors, "
         << many.ended_bytes << " for " << many.error_count;
-    // ...and add at most 128 KiB at the peak: what the report thread may
-    // have still to take when the queue is full (its chunks, with the
-    // places handed over among some 1 200 lines, fewer than 60 here).
-    EXPECT_LE(many.peak_bytes, few.peak_bytes + (128u << 10))
+    // ...and add at most 16 KiB at the peak: the report thread's queue is
+    // made once and holds places as bytes of its chunks, so how far that
+    // thread lags moves the peak by about a kilobyte (seen alike on one
+    // core and with twelve runs at once).
+    EXPECT_LE(many.peak_bytes, few.peak_bytes + (16u << 10))
         << few.peak_bytes << " bytes at the peak for " << few.error_count << " errors, "
         << many.peak_bytes << " for " << many.error_count;
 }
