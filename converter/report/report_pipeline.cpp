@@ -66,7 +66,7 @@ struct byte_writer {
 };
 void put_bytes(byte_writer *w, const void *data, size_t n)
 {
-    if (w->bytes != nullptr)
+    if (w->bytes != nullptr && n > 0) /* an empty list's data() may be NULL */
         std::memcpy(w->bytes + w->length, data, n);
     w->length += n;
 }
@@ -117,7 +117,8 @@ struct byte_reader {
 };
 void take_bytes(byte_reader *r, void *data, size_t n)
 {
-    std::memcpy(data, r->at, n);
+    if (n > 0) /* an empty list's data() may be NULL */
+        std::memcpy(data, r->at, n);
     r->at += n;
 }
 size_t take_count(byte_reader *r)
