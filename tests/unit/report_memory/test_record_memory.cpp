@@ -49,6 +49,24 @@ struct report_run {
     std::string whole_json; // kept: the JSON written whole from the record afterwards
 };
 
+// Leaves the JSON files of `set` as starting their streams leaves them
+// when their spools cannot be made.
+void drop_spools(report_file_set *set)
+{
+    for (int k = 0; k < set->count; k++) {
+        report_file *report = &set->files[k];
+        if (report->errors_out == nullptr)
+            continue;
+        std::fclose(report->errors_spool);
+        std::fclose(report->places_spool);
+        delete report->errors_out;
+        delete report->places_out;
+        report->errors_spool = report->places_spool = nullptr;
+        report->errors_out = report->places_out = nullptr;
+        set->spooled = 0;
+    }
+}
+
 class RecordMemory : public ConversionTest {
 protected:
     void SetUp() override
@@ -63,9 +81,10 @@ protected:
 
     // Converts `program` as the post run does with a JSON and a CSV report
     // (keep: the record keeps every line, error and place, and the JSON is
-    // also written whole from it).
+    // also written whole from it; without_spools: the JSON's spools as
+    // when they could not be made).
     void run_with_reports(const std::string &name, const std::string &program, bool keep,
-                          report_run *run)
+                          report_run *run, bool without_spools = false)
     {
         fs::path source = dir / (name + ".ptp"), out = dir / (name + ".up");
         fs::path json = dir / (name + ".json"), csv = dir / (name + ".csv");
@@ -83,6 +102,8 @@ protected:
                 << problem;
             ASSERT_TRUE(start_observing(&record, source.c_str(), out.c_str(), keep));
             ASSERT_EQ(0, start_report_streams(set, record));
+            if (without_spools)
+                drop_spools(set);
             record.files = set;
             ASSERT_EQ(0, Ptp_to_up(source.c_str(), out.c_str()));
             ASSERT_EQ(0, Time_cnt(out.c_str()));
@@ -186,18 +207,23 @@ TEST_F(RecordMemory, TenTimesTheErrorsHoldNoMoreMemory)
 
 // The JSON whose errors and places left the record as the spools took
 // them is the JSON written whole from a record that kept everything.
+// Without its spools the JSON takes its errors and places from the record,
+// which then keeps them, and is the same.
 TEST_F(RecordMemory, SpooledErrorsAreThoseOfAKeptRecord)
 {
-    report_run streamed, kept;
+    report_run streamed, kept, unspooled;
     run_with_reports("same", program_of(60), false, &streamed);
-    fs::rename(dir / "same.json", dir / "streamed.json");
     run_with_reports("same", program_of(60), true, &kept);
+    run_with_reports("same", program_of(60), false, &unspooled, true);
     ASSERT_EQ(120, streamed.error_count);
     EXPECT_EQ(0u, streamed.record_errors);
     EXPECT_EQ(120u, kept.record_errors);
     EXPECT_EQ(60u, kept.record_places);
+    EXPECT_EQ(120u, unspooled.record_errors);
+    EXPECT_EQ(60u, unspooled.record_places);
     EXPECT_EQ(kept.whole_json, streamed.json);
     EXPECT_EQ(kept.json, streamed.json);
+    EXPECT_EQ(unspooled.json, streamed.json);
     EXPECT_EQ(kept.csv, streamed.csv);
 }
 
