@@ -47,8 +47,7 @@ struct observed_block {
     int64_t braked_for_id;             /* the block the last backward lowering braked for */
     uint32_t carried_reasons;          /* the reasons of the converter's modal feed when stored */
     char source_text[block_text_size]; /* the piece as read, "" for inserted blocks */
-    char line_text[line_text_kept + 1]; /* its source line's text from the line's start, cut */
-    uint8_t line_text_cut;              /* 1: the source line goes on past line_text */
+    kept_text line_text;               /* its source line's text from the line's start */
 };
 
 /* A line number that waits for the block `id` to be written. */
@@ -103,8 +102,7 @@ struct conversion_observer {
      * open, the source's modal feed. */
     int32_t source_line;
     int32_t source_line_open;
-    char line_start[line_text_kept + 1]; /* the text of the source line being read, cut */
-    uint8_t line_start_cut;
+    kept_text line_start; /* the text of the source line being read */
     int32_t nc_blocks; /* source lines that are NC blocks (nc_block.h) */
     int32_t programmed_feed;
     int32_t next_is_real; /* the next buffer holds a piece of the source */
@@ -398,34 +396,36 @@ static int read_f_value(const char *text, int32_t *value)
     return 1;
 }
 
-/* Adds `length` characters of `text` to the kept text `kept` (at most
- * line_text_kept, *cut set when more came), leaving out line ends. */
-static void keep_text(char *kept, uint8_t *cut, const char *text, size_t length)
+/* Adds `length` characters of `text`, which ends a line or not, to
+ * `kept` (at most line_text_kept, cut set when more came), leaving out
+ * line ends. */
+static void keep_text(kept_text *kept, const char *text, size_t length)
 {
-    size_t at = strlen(kept);
     /* The common text: line ends at its end only, copied in one piece. */
     size_t plain = length;
     while (plain > 0 && (text[plain - 1] == '\n' || text[plain - 1] == '\r'))
         plain--;
+    size_t room = line_text_kept - kept->size;
     if (std::memchr(text, '\n', plain) == nullptr && std::memchr(text, '\r', plain) == nullptr) {
-        size_t room = line_text_kept - at;
-        size_t n = plain < room ? plain : room;
-        std::memcpy(kept + at, text, n);
-        kept[at + n] = '\0';
-        if (plain > room)
-            *cut = 1;
+        if (plain > room) {
+            plain = room;
+            kept->cut = 1;
+        }
+        std::memcpy(kept->text + kept->size, text, plain);
+        kept->size = (uint8_t)(kept->size + plain);
+        kept->text[kept->size] = '\0';
         return;
     }
     for (size_t k = 0; k < length; k++) {
         if (text[k] == '\n' || text[k] == '\r')
             continue;
-        if (at == line_text_kept) {
-            *cut = 1;
-            return;
+        if (kept->size == line_text_kept) {
+            kept->cut = 1;
+            break;
         }
-        kept[at++] = text[k];
+        kept->text[kept->size++] = text[k];
     }
-    kept[at] = '\0';
+    kept->text[kept->size] = '\0';
 }
 
 void record_source_read(text_line *line, const char *piece)
@@ -446,14 +446,12 @@ void record_source_read(text_line *line, const char *piece)
         if (!o->source_line_open) {
             o->source_line++;
             o->nc_blocks += line_is_nc_block(piece);
-            o->line_start[0] = '\0';
-            o->line_start_cut = 0;
-            keep_text(o->line_start, &o->line_start_cut, piece, length);
+            o->line_start = kept_text{};
+            keep_text(&o->line_start, piece, length);
         } else {
-            o->line_start_cut = 1; /* a piece of it is not in line_start */
+            o->line_start.cut = 1; /* a piece of it is not in line_start */
         }
-        std::memcpy(block->line_text, o->line_start, sizeof block->line_text);
-        block->line_text_cut = o->line_start_cut;
+        block->line_text = o->line_start;
         o->source_line_open = length > 0 && piece[length - 1] != '\n';
         int32_t feed;
         block->states_source_feed = read_f_value(piece, &feed);
@@ -604,8 +602,7 @@ static void observe_written(observed_block *block, const char *text, size_t leng
         block->line.kind = kind;
         block->line.out_line = ++o->out_lines_begun;
         pending_line written = {block->line, 0, report_line_texts{}};
-        std::memcpy(written.texts.source, block->line_text, sizeof written.texts.source);
-        written.texts.source_cut = block->line_text_cut;
+        written.texts.source = block->line_text;
         if (block->braked_for_id != 0) {
             o->references.push_back(
                 {block->braked_for_id, reference_braked_for, block->line.out_line, 0});
@@ -619,7 +616,7 @@ static void observe_written(observed_block *block, const char *text, size_t leng
     }
     report_line *line = &o->pending.back().line;
     report_line_texts *texts = &o->pending.back().texts;
-    keep_text(texts->output, &texts->output_cut, content, content_length);
+    keep_text(&texts->output, content, content_length);
     if (continues && block->line.has_move) {
         line->has_move = 1;
         line->length_mm += block->line.length_mm;

@@ -53,15 +53,18 @@ struct report_line {
 };
 
 /* The texts of one output line that the HTML page shows: the line as
- * written and its source line as read (the first piece of a long one),
- * Windows-1251, without the line end, each cut after line_text_kept
- * characters (one byte each). */
+ * written and its source line as read (from the line's start), each
+ * Windows-1251, without the line end, cut after line_text_kept characters
+ * (one byte each). */
 constexpr size_t line_text_kept = 80;
+struct kept_text {
+    char text[line_text_kept + 1]; /* NUL-terminated */
+    uint8_t size;                  /* bytes in text */
+    uint8_t cut;                   /* 1: the text goes on past what is kept */
+};
 struct report_line_texts {
-    char output[line_text_kept + 1]; /* NUL-terminated */
-    char source[line_text_kept + 1]; /* "" for an inserted block */
-    uint8_t output_cut;              /* 1: the output line goes on past what is kept */
-    uint8_t source_cut;              /* 1: the source line goes on past what is kept */
+    kept_text output;
+    kept_text source; /* empty for an inserted block */
 };
 
 /* A source line that is not a line of the output by itself. */

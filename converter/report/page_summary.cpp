@@ -403,23 +403,35 @@ void gather_place(page_summary *summary, const report_place &place)
 
 /* ---- texts of the kept lines -------------------------------------------- */
 
+/* Each entry of the store of texts: a word that is 0 until a compaction
+ * moves the entry (then its new place, with moved_entry set), the output
+ * text, the source text. */
+constexpr size_t entry_head = sizeof(uint32_t);
+constexpr uint32_t moved_entry = 1u << 31;
+
 /* The store of texts keeps only what the kept lines refer to: each kept
- * line's texts copied once into a new store (copies of one line share
- * theirs), every reference moved to the copy. */
+ * line's entry copied once into a new store (copies of one line share it:
+ * the first copy leaves its new place in the old entry's head), every
+ * reference moved to the copy. */
 void compact_texts(page_summary *summary)
 {
-    std::string kept;
-    std::unordered_map<uint32_t, uint32_t> moved; /* old place: new place */
+    std::vector<char> kept;
+    kept.reserve(summary->texts_live * 2);
     auto move = [&](page_line &line) {
         size_t size = (size_t)line.output_size + line.source_size;
         if (size == 0)
             return;
-        auto found = moved.find(line.text_at);
-        if (found == moved.end()) {
-            found = moved.emplace(line.text_at, (uint32_t)kept.size()).first;
-            kept.append(summary->texts, line.text_at, size);
+        char *entry = summary->texts.data() + line.text_at;
+        uint32_t head;
+        std::memcpy(&head, entry, entry_head);
+        if (!(head & moved_entry)) {
+            head = moved_entry | (uint32_t)kept.size();
+            uint32_t fresh = 0;
+            kept.insert(kept.end(), (const char *)&fresh, (const char *)&fresh + entry_head);
+            kept.insert(kept.end(), entry + entry_head, entry + entry_head + size);
+            std::memcpy(entry, &head, entry_head);
         }
-        line.text_at = found->second;
+        line.text_at = head & ~moved_entry;
     };
     for (path_view_summary &view : summary->views)
         for (view_segment &segment : view.segments)
@@ -436,7 +448,14 @@ void compact_texts(page_summary *summary)
     for (page_line &line : summary->recent)
         move(line);
     summary->texts.swap(kept);
-    summary->texts_live = summary->texts.size();
+    summary->texts_used = summary->texts_live = summary->texts.size();
+}
+
+/* The bytes in use at which the store is compacted: twice what was in use
+ * after the last compaction, and at least page_texts_floor. */
+size_t texts_limit(const page_summary *summary)
+{
+    return std::max(page_texts_floor, 2 * summary->texts_live);
 }
 
 /* The line's texts into the store. */
@@ -444,31 +463,45 @@ void store_texts(page_summary *summary, page_line *line, const report_line_texts
 {
     if (texts == nullptr)
         return;
-    size_t output = strnlen(texts->output, line_text_kept);
-    size_t source = strnlen(texts->source, line_text_kept);
+    size_t output = texts->output.size, source = texts->source.size;
     if (output + source == 0)
         return;
-    if (summary->texts.size() >= std::max(page_texts_floor, 2 * summary->texts_live))
+    if (summary->texts_used >= texts_limit(summary))
         compact_texts(summary);
-    line->text_at = (uint32_t)summary->texts.size();
+    /* Room grows by doubling, never past what is used before a compaction. */
+    size_t need = summary->texts_used + entry_head + output + source;
+    if (need > summary->texts.size())
+        summary->texts.resize(std::max(
+            need, std::min(2 * summary->texts.size(),
+                           texts_limit(summary) + entry_head + 2 * line_text_kept)));
+    char *at = summary->texts.data() + summary->texts_used;
+    const uint32_t head = 0;
+    std::memcpy(at, &head, entry_head);
+    std::memcpy(at + entry_head, texts->output.text, output);
+    std::memcpy(at + entry_head + output, texts->source.text, source);
+    line->text_at = (uint32_t)summary->texts_used;
     line->output_size = (uint8_t)output;
     line->source_size = (uint8_t)source;
-    line->texts_cut = (uint8_t)((texts->output_cut ? output_text_cut : 0) |
-                                (texts->source_cut ? source_text_cut : 0));
-    summary->texts.append(texts->output, output);
-    summary->texts.append(texts->source, source);
+    line->texts_cut = (uint8_t)((texts->output.cut ? output_text_cut : 0) |
+                                (texts->source.cut ? source_text_cut : 0));
+    summary->texts_used = need;
 }
 
 } // namespace
 
 std::string kept_output_text(const page_summary &summary, const page_line &line)
 {
-    return summary.texts.substr(line.text_at, line.output_size);
+    if (line.output_size == 0)
+        return std::string();
+    return std::string(summary.texts.data() + line.text_at + entry_head, line.output_size);
 }
 
 std::string kept_source_text(const page_summary &summary, const page_line &line)
 {
-    return summary.texts.substr((size_t)line.text_at + line.output_size, line.source_size);
+    if (line.source_size == 0)
+        return std::string();
+    return std::string(summary.texts.data() + line.text_at + entry_head + line.output_size,
+                       line.source_size);
 }
 
 void start_page_summary(page_summary *summary)
@@ -547,7 +580,8 @@ void page_summary_add_line(page_summary *summary, const report_line &line,
     if (line.out_line > 0)
         summary->recent[(size_t)line.out_line % page_recent_lines] = info;
     summary->last_out_line = std::max(summary->last_out_line, line.out_line);
-    auto waiting = summary->waiting.find(line.out_line);
+    auto waiting = summary->waiting.empty() ? summary->waiting.end()
+                                            : summary->waiting.find(line.out_line);
     if (waiting != summary->waiting.end()) {
         std::vector<size_t> places;
         places.swap(waiting->second);
@@ -555,7 +589,8 @@ void page_summary_add_line(page_summary *summary, const report_line &line,
         for (size_t p : places)
             advance_place(summary, p, info);
     }
-    auto gathered = summary->gathered_waiting.find(line.out_line);
+    auto gathered = summary->gathered_waiting.empty() ? summary->gathered_waiting.end()
+                                                      : summary->gathered_waiting.find(line.out_line);
     if (gathered != summary->gathered_waiting.end()) {
         for (int32_t number : gathered->second)
             count_gathered(summary, number, 1, info);

@@ -188,8 +188,9 @@ struct page_summary {
     size_t detail_lines;           /* exact feed lines kept about places */
     std::vector<float> points;     /* scratch: the points of one move */
 
-    std::string texts;  /* the texts of the lines kept (Windows-1251), see page_line */
-    size_t texts_live;  /* bytes of texts after the last compaction */
+    std::vector<char> texts; /* the store of the kept lines' texts (Windows-1251), see page_line */
+    size_t texts_used;       /* bytes of texts in use */
+    size_t texts_live;       /* bytes in use after the last compaction */
 };
 
 /* An empty summary of a run. */

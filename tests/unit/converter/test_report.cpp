@@ -578,10 +578,12 @@ TEST_F(ConversionRecord, EachLineKeepsItsOutputAndSourceText)
             SCOPED_TRACE("output line " + std::to_string(line.out_line));
             std::string written = out[(size_t)line.out_line - 1];
             std::string read = line.src_line > 0 ? src[(size_t)line.src_line - 1] : "";
-            EXPECT_EQ(written.substr(0, line_text_kept), texts.output);
-            EXPECT_EQ(written.size() > line_text_kept, texts.output_cut == 1);
-            EXPECT_EQ(read.substr(0, line_text_kept), texts.source);
-            EXPECT_EQ(read.size() > line_text_kept, texts.source_cut == 1);
+            EXPECT_EQ(written.substr(0, line_text_kept), texts.output.text);
+            EXPECT_EQ(std::strlen(texts.output.text), texts.output.size);
+            EXPECT_EQ(written.size() > line_text_kept, texts.output.cut == 1);
+            EXPECT_EQ(read.substr(0, line_text_kept), texts.source.text);
+            EXPECT_EQ(std::strlen(texts.source.text), texts.source.size);
+            EXPECT_EQ(read.size() > line_text_kept, texts.source.cut == 1);
         }
     }
     // By hand: the braking fixture's line 9, "N008G01X1", braked to 31 mm/min
@@ -590,13 +592,13 @@ TEST_F(ConversionRecord, EachLineKeepsItsOutputAndSourceText)
     record = conversion_record();
     record_conversion("entry_brake_errors.ptp");
     ASSERT_GT(record.line_texts.size(), 9u);
-    EXPECT_STREQ("N008G01X1F0531", record.line_texts[8].output);
-    EXPECT_STREQ("N008G01X1", record.line_texts[8].source);
+    EXPECT_STREQ("N008G01X1F0531", record.line_texts[8].output.text);
+    EXPECT_STREQ("N008G01X1", record.line_texts[8].source.text);
     // The inserted stop has no source text.
     const report_line &stop = record.lines[26];
     ASSERT_EQ(line_stop, stop.kind);
-    EXPECT_STREQ("", record.line_texts[26].source);
-    EXPECT_STREQ("N026F0000", record.line_texts[26].output);
+    EXPECT_STREQ("", record.line_texts[26].source.text);
+    EXPECT_STREQ("N026F0000", record.line_texts[26].output.text);
 }
 
 } // namespace

@@ -558,10 +558,12 @@ report_line_texts texts_of(const std::string &output, const std::string &source,
                            bool source_cut)
 {
     report_line_texts texts{};
-    std::snprintf(texts.output, sizeof texts.output, "%s", output.c_str());
-    std::snprintf(texts.source, sizeof texts.source, "%s", source.c_str());
-    texts.output_cut = output_cut;
-    texts.source_cut = source_cut;
+    texts.output.size = (uint8_t)std::snprintf(texts.output.text, sizeof texts.output.text, "%s",
+                                               output.c_str());
+    texts.source.size = (uint8_t)std::snprintf(texts.source.text, sizeof texts.source.text, "%s",
+                                               source.c_str());
+    texts.output.cut = output_cut;
+    texts.source.cut = source_cut;
     return texts;
 }
 
@@ -859,7 +861,7 @@ struct arc_case {
 // every kept line still finds its own texts after the compactions.
 TEST(PageSummary, TextsOfKeptLinesStayTheirsInBoundedMemory)
 {
-    conversion_record record = raster_record(400000, 5, 997);
+    conversion_record record = raster_record(800000, 5, 997);
     page_summary summary;
     start_page_summary(&summary);
     for (const report_place &place : record.places)
@@ -878,10 +880,12 @@ TEST(PageSummary, TextsOfKeptLinesStayTheirsInBoundedMemory)
     }
     finish_page_summary(&summary, record);
     // Kept: the lines of the segments, pieces or bins, places and recent
-    // lines, 160 bytes each; the store at most twice that, or its floor.
+    // lines, 164 bytes each (a word and two texts); the store at most
+    // twice that, or its floor, and one line more.
     size_t kept = page_plan_segments + 2 * page_side_segments + page_feed_pieces +
                   page_detail_budget + page_recent_lines + record.places.size();
-    EXPECT_LE(largest, std::max(page_texts_floor, 2 * kept * 2 * line_text_kept) + 2 * line_text_kept);
+    const size_t entry = 4 + 2 * line_text_kept;
+    EXPECT_LE(largest, std::max(page_texts_floor, 2 * kept * entry) + entry);
     EXPECT_LT(largest, record.lines.size() * 2 * line_text_kept / 8) << "compacted as it went";
     size_t checked = 0;
     auto check = [&](const page_line &line) {

@@ -41,9 +41,11 @@ report_line_texts texts_numbered(int32_t n)
 {
     report_line_texts texts;
     std::memset(&texts, 0, sizeof texts);
-    std::snprintf(texts.output, sizeof texts.output, "N%dX%dF%d", n, n % 13, 100 + n % 50);
-    std::snprintf(texts.source, sizeof texts.source, "source %d", n);
-    texts.output_cut = n % 3 == 0;
+    texts.output.size = (uint8_t)std::snprintf(texts.output.text, sizeof texts.output.text,
+                                               "N%dX%dF%d", n, n % 13, 100 + n % 50);
+    texts.source.size =
+        (uint8_t)std::snprintf(texts.source.text, sizeof texts.source.text, "source %d", n);
+    texts.output.cut = n % 3 == 0;
     return texts;
 }
 
@@ -51,7 +53,7 @@ report_line_texts texts_numbered(int32_t n)
  * to read it in three pieces, each with a move of its own. */
 std::string text_numbered(int32_t n)
 {
-    std::string text = texts_numbered(n).output;
+    std::string text = texts_numbered(n).output.text;
     if (n % 7 == 0)
         text += std::string(99, ' ') + "X5" + std::string(99, ' ') + "Y3";
     return text + "\n";
@@ -96,7 +98,7 @@ TEST(ReportPipeline, LinesAndPlacesReachTheRecordWholeAndInOrder)
 {
     valtor.settings.acceleration = 50.0f;
     valtor.settings.feed_coding = 0;
-    conversion_record record;
+    conversion_record record{};
     record.keep_lines = 1;
     record.files = nullptr;
     report_pipeline *pipeline = start_report_pipeline(&record);
