@@ -167,7 +167,11 @@ void work_out_settings_advice(const char *source_path, report_advice *advice)
     advice->conversions = search.conversions;
     advice->worked_out = 1;
 
-    valtor.settings = settings;
+    /* Only the settings the search changes are put back: the report's
+     * thread may still be reading the others. */
+    valtor.settings.acceleration = settings.acceleration;
+    valtor.settings.arc_brake_distance = settings.arc_brake_distance;
+    valtor.settings.reverse_feed_limit = settings.reverse_feed_limit;
     valtor.error_count = error_count;
     valtor.state.sum_x = sums[0];
     valtor.state.sum_y = sums[1];
