@@ -534,6 +534,15 @@ void close_plot(std::string *page)
     append(page, "<g class=\"chosen\"></g><g class=\"cursor\"></g>\n</g></g>\n</svg>\n");
 }
 
+/* After the `*marks`-th mark of a list of marks: a line end after every
+ * 16th, and no text between the others, which would each be a node of
+ * the page (a page of ten thousand places would hold as many). */
+void end_mark(std::string *page, size_t *marks)
+{
+    if (++*marks % 16 == 0)
+        append(page, "\n");
+}
+
 /* Where a place's mark stands on a plot: on a path view at its newest
  * line's end (axes h, v), on the feed plot (h < 0) at that line's end and
  * written feed, at most `top`. */
@@ -575,12 +584,14 @@ void write_place_marks(std::string *page, const page_summary &summary, int h, in
         append(page, "\"/>\n");
     }
     double x, y;
+    size_t marks = 0;
     for (const page_place &place : summary.places) {
         place_point(place, h, v, top, &x, &y);
         append_format(page, "<path %s=\"%d\" d=\"M", counted ? "data-error-place" : "data-place",
                       (int)place.number);
         append_point(page, x, y, decimals);
-        append(page, "h0\"/>\n");
+        append(page, "h0\"/>");
+        end_mark(page, &marks);
         spill(page, sink, spill_size);
     }
     if (!summary.places.empty()) {
@@ -600,9 +611,10 @@ void write_place_marks(std::string *page, const page_summary &summary, int h, in
         append_format(page, "<path data-error-places=\"%d\" data-count=\"%d\" d=\"M",
                       (int)mark.first, (int)mark.count);
         append_point(page, mark.at[0], y, decimals);
-        append(page, "h0\"/>\n");
+        append(page, "h0\"/>");
+        end_mark(page, &marks);
     }
-    append(page, "</g>\n");
+    append(page, "\n</g>\n");
 }
 
 /* A path view of summary.views[which] (axes h, v). */
@@ -664,12 +676,15 @@ void write_path_view(std::string *page, const page_summary &summary, int which, 
     bool top_view = which == 0;
     if (top_view) {
         append(page, "<g class=\"inserted\">\n");
+        size_t marks = 0;
         for (const counted_mark &mark : summary.inserted_marks.marks) {
             append_format(page, "<path data-inserted=\"%d\" data-count=\"%d\" d=\"M",
                           (int)mark.first, (int)mark.count);
             append_point(page, mark.at[0], mark.at[1], decimals);
-            append(page, "h0\"/>\n");
+            append(page, "h0\"/>");
+            end_mark(page, &marks);
         }
+        append(page, "\n");
         append(page, "</g>\n");
     }
     write_place_marks(page, summary, h, v, top_view, summary.gathered[which], 0.0, decimals, sink);
