@@ -74,13 +74,36 @@ static constexpr digit_pairs make_digit_pairs()
 }
 static constexpr digit_pairs two_digits = make_digit_pairs();
 
-/* How many decimal digits `value` has (1 for 0). */
+/* How many decimal digits `value` has (1 for 0): from its count of bits,
+ * bits * 1233 / 4096 (log10(2) from below) is the count or one less, and
+ * one comparison with a power of ten tells which. */
 static int digit_count(uint64_t value)
 {
-    int n = 1;
-    for (uint64_t bound = 10; n < 20 && value >= bound; bound *= 10)
-        n++;
-    return n;
+    static const uint64_t powers[20] = {1u,
+                                        10u,
+                                        100u,
+                                        1000u,
+                                        10000u,
+                                        100000u,
+                                        1000000u,
+                                        10000000u,
+                                        100000000u,
+                                        1000000000u,
+                                        10000000000u,
+                                        100000000000u,
+                                        1000000000000u,
+                                        10000000000000u,
+                                        100000000000000u,
+                                        1000000000000000u,
+                                        10000000000000000u,
+                                        100000000000000000u,
+                                        1000000000000000000u,
+                                        10000000000000000000u};
+    if (value < 10)
+        return 1;
+    int bits = 64 - __builtin_clzll(value);
+    int n = (bits * 1233) >> 12;
+    return n + (value >= powers[n] ? 1 : 0);
 }
 
 /* The last `n` decimal digits of `value`, leading zeros included, at
