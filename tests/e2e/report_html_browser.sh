@@ -155,6 +155,10 @@ if [ -f "${H33_REALDATA:-}/cam_bear.src" ]; then
     # times with the moves of the fastest feed class left out.
     sed -e '/<path class="f7" d=/d' bear66.html > bear66_spoilt.html
     pages+=(bear66_spoilt.html,bear66.json)
+    # Its feed is drawn in bins: the readout must say whose line it tells.
+    grep -q '"feed":{"exact":0' bear66.html || fail "bear66.html: the feed is not in bins"
+    sed -e 's/"lowestOfBin":"[^"]*"/"lowestOfBin":""/' bear66.html > bear66_bin_unsaid.html
+    pages+=(bear66_bin_unsaid.html,bear66.json,"pointing at the feed plot in bins")
     same+=(--same-plan bear.html,bear66.html --same-plan bear.html,bear_half.html,differ
            --same-plan bear.html,bear66_spoilt.html,differ)
 fi

@@ -457,9 +457,15 @@ async function pointAndClick(b, sessionId, target, expected, failures) {
   await mouse(b, sessionId, 'mouseMoved', middle.x, middle.y);
   await settle(b, sessionId);
   const feed = JSON.parse(await evaluate(b, sessionId, `JSON.stringify({
-    line: document.getElementById('feed-plot').getAttribute('data-pointed-line'), text: ${readoutOf('feed-plot')} })`));
+    line: document.getElementById('feed-plot').getAttribute('data-pointed-line'), text: ${readoutOf('feed-plot')},
+    inBins: JSON.parse(document.getElementById('page-data').textContent).feed.exact === 0 })`));
   if (!feed.line || !feed.text.includes('\u0441\u0442\u0440\u043e\u043a'))
     failures.push('pointing at the feed plot named no line: "' + feed.text + '"');
+  // A feed drawn in bins: the readout says that the line is the bin's of
+  // lowest feed.
+  const ofBin = '\u0443\u0447\u0430\u0441\u0442\u043e\u043a \u043f\u0443\u0442\u0438, \u0441\u0442\u0440\u043e\u043a\u0430 \u043d\u0430\u0438\u043c\u0435\u043d\u044c\u0448\u0435\u0439 \u043f\u043e\u0434\u0430\u0447\u0438:';
+  if (feed.inBins !== feed.text.includes(ofBin))
+    failures.push('pointing at the feed plot ' + (feed.inBins ? 'in bins' : 'of exact pieces') + ': the readout "' + feed.text + '"' + (feed.inBins ? ' lacks' : ' has') + ' "' + ofBin + '"');
 }
 
 // A line known by hand (options.known "OUT:SRC:OUTPUT TEXT:SOURCE TEXT"):
