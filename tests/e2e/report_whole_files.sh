@@ -124,19 +124,26 @@ done
 
 # 4. A write that fails: the temporary file is gone, and so is the old
 #    report behind the link, which stays a link; nothing half written.
+#    With a long program too, whose lines go on filling the report
+#    thread's queue many times over after the first write failed: the
+#    conversion goes on and the run ends (within the time limit) as with
+#    the short one.
 rm -rf tmp; mkdir tmp
 if fault_injection_works; then
+    "$H33_BIN/h33gen" --blocks 50000 --seed 7 --out long.ptp
+    for program in entry.ptp long.ptp; do
     for format in json csv html; do
         printf 'old report\n' >"target.$format"
         rm -f "r.$format"; ln -s "target.$format" "r.$format"
         status=0
-        LD_PRELOAD="$fault_library" H33_FAULT="write:target.$format." \
-            "$H33HOST" convert entry.ptp out.up --temp-dir tmp --report "r.$format" >o.txt 2>e.txt || status=$?
-        [ "$status" = 3 ] || { cat e.txt; fail "failed $format write: status $status, not 3"; }
-        grep -q "отчёт r.$format не записан: ошибка записи" e.txt || { cat e.txt; fail "failed $format write: reason"; }
-        [ -L "r.$format" ] || fail "failed $format write: the link was removed"
-        [ ! -e "target.$format" ] || fail "failed $format write: the old report is still there"
+        LD_PRELOAD="$fault_library" H33_FAULT="write:target.$format." timeout 120 \
+            "$H33HOST" convert "$program" out.up --temp-dir tmp --report "r.$format" >o.txt 2>e.txt || status=$?
+        [ "$status" = 3 ] || { cat e.txt; fail "$program, failed $format write: status $status, not 3"; }
+        grep -q "отчёт r.$format не записан: ошибка записи" e.txt || { cat e.txt; fail "$program, failed $format write: reason"; }
+        [ -L "r.$format" ] || fail "$program, failed $format write: the link was removed"
+        [ ! -e "target.$format" ] || fail "$program, failed $format write: the old report is still there"
         rm -f "r.$format"
+    done
     done
     [ -z "$(ls -A | grep '\.tmp$' || true)" ] || fail "temporary files were left: $(ls -A | grep '\.tmp$')"
 fi
