@@ -120,9 +120,18 @@ static void write_digits(char *p, uint64_t value, int n)
         *--q = (char)('0' + value % 10);
 }
 
-/* `value` in decimal at p; returns the end of its digits. */
+/* `value` in decimal at p; returns the end of its digits.  One or two
+ * digits (a motion, a plane, a flag) are stored at once. */
 static char *append_unsigned(char *p, uint64_t value)
 {
+    if (value < 10) {
+        *p = (char)('0' + value);
+        return p + 1;
+    }
+    if (value < 100) {
+        memcpy(p, &two_digits.pair[2 * value], 2);
+        return p + 2;
+    }
     int n = digit_count(value);
     write_digits(p, value, n);
     return p + n;
