@@ -80,9 +80,11 @@
     var l = data.lines[ref];
     if (!l) return '';
     var parts = [];
-    parts.push(lastOut && lastOut !== l[0] ? fmt(T.stretch, l[0], lastOut, l[12])
-      : fmt(T.quoted, fmt(T.line, l[0]), l[12]));
-    parts.push(l[1] > 0 ? fmt(T.quoted, fmt(T.source, l[1]), l[13]) : l[2] === 0 ? T.header : T.inserted);
+    // A text is null where the page's texts had reached their bound.
+    var out = l[12] === null ? T.textNotKept : l[12], src = l[13] === null ? T.textNotKept : l[13];
+    parts.push(lastOut && lastOut !== l[0] ? fmt(T.stretch, l[0], lastOut, out)
+      : fmt(T.quoted, fmt(T.line, l[0]), out));
+    parts.push(l[1] > 0 ? fmt(T.quoted, fmt(T.source, l[1]), src) : l[2] === 0 ? T.header : T.inserted);
     parts.push(fmt(T.feed, l[4]) + (l[3] !== l[4] ? ' (' + fmt(T.programmed, l[3]) + ')' : ''));
     var r = reasonNames(l[5]);
     parts.push(r.length ? r.join('; ') : T.noReason);

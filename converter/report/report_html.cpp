@@ -956,18 +956,30 @@ void append_data_number(std::string *page, double value, int decimals)
 }
 
 /* A kept text of a line as a JSON string: UTF-8 by the program text's
- * rule, "…" at its end when it was cut. */
-void append_line_text(std::string *page, const std::string &kept, bool cut)
+ * rule, "…" at its end when it was cut; null once the page's texts have
+ * used *budget (bytes), which it draws from. */
+void append_line_text(std::string *page, const std::string &kept, bool cut, size_t *budget)
 {
     std::string text = utf8_of_program_text(kept.c_str());
     if (cut)
         text += u8"…";
+    size_t before = page->size();
     append_json_text(page, text);
+    size_t written = page->size() - before;
+    if (written > *budget) {
+        page->resize(before);
+        append(page, "null");
+        *budget = 0;
+        return;
+    }
+    *budget -= written;
 }
 
 /* One line of the table: [out, src, kind, programmed, feed, reasons, time,
- * start s, end s, x, y, z, output text, source text]. */
-void append_line_data(std::string *page, const page_summary &summary, const page_line &line)
+ * start s, end s, x, y, z, output text, source text]; the texts drawn
+ * from *budget. */
+void append_line_data(std::string *page, const page_summary &summary, const page_line &line,
+                      size_t *budget)
 {
     append_format(page, "[%d,%d,%d,%d,%d,%u,", (int)line.out_line, (int)line.src_line,
                   (int)line.kind, (int)line.programmed_feed, (int)line.feed,
@@ -979,9 +991,11 @@ void append_line_data(std::string *page, const page_summary &summary, const page
         append_data_number(page, value, 4);
     }
     append(page, ",");
-    append_line_text(page, kept_output_text(summary, line), line.texts_cut & output_text_cut);
+    append_line_text(page, kept_output_text(summary, line), line.texts_cut & output_text_cut,
+                     budget);
     append(page, ",");
-    append_line_text(page, kept_source_text(summary, line), line.texts_cut & source_text_cut);
+    append_line_text(page, kept_source_text(summary, line), line.texts_cut & source_text_cut,
+                     budget);
     append(page, "]");
 }
 
@@ -1124,6 +1138,7 @@ const char *const script_texts[][2] = {
     {"quoted", u8"{0} «{1}»"},
     {"stretch", u8"строки {0}–{1}, текст первой «{2}»"},
     {"lowestOfBin", u8"участок пути, строка наименьшей подачи:"},
+    {"textNotKept", u8"текст не сохранён"},
 };
 
 /* The data the script reads: texts, reasons, the settings the advice
@@ -1192,10 +1207,11 @@ void write_page_data(std::string *page, const page_summary &summary, line_table 
         spill(page, sink, spill_size);
     }
     append(page, "],\n\"lines\":[\n");
+    size_t text_budget = page_text_bytes;
     for (size_t k = 0; k < table->lines.size(); k++) {
         if (k > 0)
             append(page, k % 8 == 0 ? ",\n" : ",");
-        append_line_data(page, summary, table->lines[k]);
+        append_line_data(page, summary, table->lines[k], &text_budget);
         spill(page, sink, spill_size);
     }
     append(page, "]}</script>\n");

@@ -188,6 +188,7 @@ sed -e 's/ d="M[^"]*"//g' brake_errors.html > spoilt_blank.html
 sed -e 's/ не ниже \([0-9]\)/ не ниже 1\1/' brake_errors.html > spoilt_advice.html
 sed -e 's/"quoted":"[^"]*"/"quoted":"{0}"/' hostile.html > spoilt_line_text.html
 sed -e 's/"N008G01X1F0531"/"N008G01X1F0532"/' brake_errors.html > spoilt_known_text.html
+sed -e 's/"N008G01X1F0531","N008G01X1"/null,null/' brake_errors.html > spoilt_texts_left_out.html
 sed -e '0,/data-error-places="\([0-9]*\)" data-count="\([0-9]*\)"/s//data-error-places="\1" data-count="1\2"/' \
     more_places.html > spoilt_counted.html
 spoil_script brake_errors.html spoilt_tap.html 'drag = {' "if (e.pointerType === 'touch') return; drag = {"
@@ -199,6 +200,7 @@ pages+=(spoilt_request.html,brake_errors.json,"external request"
         spoilt_advice.html,brake_errors.json,"advice item"
         spoilt_line_text.html,hostile.json,"about a place: the readout"
         spoilt_known_text.html,brake_errors.json,"known line 9 pointed at",$known
+        spoilt_texts_left_out.html,brake_errors.json,"line texts left out with only"
         spoilt_counted.html,more_places.json,"plan: data-error-places marks count"
         spoilt_tap.html,brake_errors.json,"known line 9 tapped",$known)
 

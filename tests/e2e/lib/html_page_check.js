@@ -201,6 +201,8 @@ function expectations(reportFile) {
 // The places a page details (a mark each, an entry in its list): the first
 // 5 000; the later ones are counted on every plot by cell of the screen.
 const detailedPlaces = 5000;
+// The bytes of the lines' texts a page holds at most.
+const pageTextBytes = 1536 * 1024;
 // A count as the page groups it (no-break spaces between thousands).
 const grouped = n => String(n).replace(/\B(?=(\d{3})+(?!\d))/g, '\u00a0');
 
@@ -221,11 +223,15 @@ function programLines(file) {
 // entry): its output line's text in quotes, and its source line with its
 // text, both read from the program files; and its number and feed.
 function lineWords(expected, l) {
-  const words = ['\u00ab' + (expected.outLines ? expected.outLines[l[0] - 1] : '?') + '\u00bb',
+  // A text the page left out (its texts had reached their bound; checked
+  // for the whole page) is told as not kept.
+  const notKept = '\u0442\u0435\u043a\u0441\u0442 \u043d\u0435 \u0441\u043e\u0445\u0440\u0430\u043d\u0451\u043d';
+  const outText = l[12] === null ? notKept : expected.outLines ? expected.outLines[l[0] - 1] : '?';
+  const srcText = l[13] === null ? notKept : expected.srcLines ? expected.srcLines[l[1] - 1] : '?';
+  const words = ['\u00ab' + outText + '\u00bb',
     '\u043f\u043e\u0434\u0430\u0447\u0430 ' + l[4] + ' \u043c\u043c/\u043c\u0438\u043d'];
   if (l[1] > 0)
-    words.push('\u0438\u0441\u0445\u043e\u0434\u043d\u0430\u044f ' + l[1] + ' \u00ab' +
-      (expected.srcLines ? expected.srcLines[l[1] - 1] : '?') + '\u00bb');
+    words.push('\u0438\u0441\u0445\u043e\u0434\u043d\u0430\u044f ' + l[1] + ' \u00ab' + srcText + '\u00bb');
   return words;
 }
 // The words of lineWords that `text` lacks.
@@ -251,6 +257,18 @@ const pageFacts = `(() => {
     errorPlaces: [...document.querySelectorAll('[data-error-place]')].map(m => Number(m.getAttribute('data-error-place'))),
     charset: document.characterSet,
     placesText: (document.getElementById('places') || {}).textContent || '',
+    // The lines' texts: the bytes of those kept (as JSON strings) and how
+    // many were left out.
+    texts: (() => {
+      let lines;
+      try { lines = JSON.parse(document.getElementById('page-data').textContent).lines; }
+      catch (e) { return { bytes: 0, nulls: 0 }; } // a page without data says so among its failures
+      const utf8 = new TextEncoder();
+      let bytes = 0, nulls = 0;
+      for (const l of lines) for (const t of [l[12], l[13]])
+        if (t === null) nulls++; else bytes += utf8.encode(JSON.stringify(t)).length;
+      return { bytes, nulls };
+    })(),
   });
 })()`;
 
@@ -726,6 +744,11 @@ async function checkPage(b, pageFile, reportFile, options) {
     if (expected.gathered.length > 0 && plot.gatheredFirst !== expected.gathered[0])
       failures.push(plot.id + ': the first counted place is ' + plot.gatheredFirst + ', want ' + expected.gathered[0]);
   }
+  // Texts are left out only once the kept ones have (nearly) reached the
+  // page's bound of 1.5 MB (escapes counted as written, which JSON.stringify
+  // need not repeat: a tenth of slack).
+  if (facts.texts.nulls > 0 && facts.texts.bytes < pageTextBytes * 0.9)
+    failures.push(facts.texts.nulls + ' line texts left out with only ' + facts.texts.bytes + ' bytes of texts kept');
   if (expected.gathered.length > 0 && !facts.placesText.includes(grouped(expected.gathered.length)))
     failures.push('the list does not say that ' + grouped(expected.gathered.length) + ' places are only counted');
   if (facts.inserted !== expected.inserted)

@@ -910,6 +910,79 @@ TEST(PageSummary, TextsOfKeptLinesStayTheirsInBoundedMemory)
     EXPECT_FALSE(summary.feed_exact) << "the feed in bins: their lowest lines checked";
 }
 
+// The longest texts on every line of a path that fills every budget of
+// the plots, with thousands of places: the page keeps within 8 MB, its
+// lines' texts within page_text_bytes (then null, "not kept"), and the
+// first lines keep theirs; texts of markup characters, six bytes each as
+// JSON escapes, too.
+TEST(ReportHtmlPage, LineTextsKeepThePageWithinItsBound)
+{
+    struct bound_case {
+        const char *name;
+        char filler;
+        int places;
+    };
+    const std::vector<bound_case> cases = {
+        {"80 characters a text, no places", '.', 0},
+        {"80 characters a text, 50 000 places", '.', 50000},
+        {"80 markup characters a text, 50 000 places", '<', 50000},
+    };
+    for (const bound_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        conversion_record record{};
+        uint32_t seed = 12345;
+        for (int b = 0; b < 1000000; b++) {
+            seed = seed * 1103515245u + 12345u;
+            float x = (float)((int)(seed >> 16 & 1023) - 511) / 64.0f;
+            seed = seed * 1103515245u + 12345u;
+            float y = (float)((int)(seed >> 16 & 1023) - 511) / 64.0f;
+            record.lines.push_back(move_line(b + 1, x, y, b % 3 == 0 ? 0.5f : -0.25f,
+                                             100 + (int)(seed >> 20 & 1023)));
+        }
+        for (int k = 0; k < c.places; k++) {
+            report_error error{};
+            error.number = k + 1;
+            error.code = -11;
+            error.message = "error";
+            error.place = k + 1;
+            error.out_lines = {k * 20 + 1, k * 20 + 2};
+            report_place place{};
+            place.number = k + 1;
+            place.errors.assign(1, k);
+            place.out_lines = error.out_lines;
+            record.errors.push_back(error);
+            record.places.push_back(place);
+        }
+        page_summary summary;
+        start_page_summary(&summary);
+        for (const report_place &place : record.places)
+            page_summary_add_place(&summary, place, record.errors);
+        const std::string fill(line_text_kept, c.filler);
+        for (const report_line &line : record.lines) {
+            report_line_texts texts = texts_of(fill, fill, true, true);
+            page_summary_add_line(&summary, line, &texts);
+        }
+        finish_page_summary(&summary, record);
+        std::string page;
+        compose_html_page(summary, &page);
+        EXPECT_LT(page.size(), 8u * 1024 * 1024);
+        std::string lines = between(page_data(page), "\"lines\":[\n", "]}");
+        // The texts' bytes: the lines' entries less what they hold besides.
+        size_t texts = 0, nulls = 0;
+        for (size_t at = lines.find(",\""); at != std::string::npos; at = lines.find(",\"", at + 1)) {
+            size_t end = lines.find('"', at + 2);
+            while (lines[end - 1] == '\\')
+                end = lines.find('"', end + 1);
+            texts += end + 1 - (at + 1);
+        }
+        nulls = count_of(lines, ",null");
+        EXPECT_LE(texts, page_text_bytes);
+        EXPECT_GT(texts, page_text_bytes * 9 / 10) << "the texts fill their bound first";
+        EXPECT_GT(nulls, 0u);
+        EXPECT_EQ(0u, count_of(lines.substr(0, lines.find('\n', 1)), "null")) << "the first lines keep theirs";
+    }
+}
+
 TEST(ReportPlot, ArcsWithoutFiniteRadiiAreDrawnAsTheirChord)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
