@@ -430,7 +430,7 @@
       cell(r, 'th', T.srcLine); cell(r, 'th', T.srcText);
       for (k = 0; k < place.src.length; k++) {
         r = html('tr', null, null, t);
-        html('td', 'n', place.src[k][0], r); cell(r, 'td', place.src[k][1]);
+        html('td', 'n', place.src[k][0], r); cell(r, 'td', place.src[k][1] === null ? T.textNotKept : place.src[k][1]);
       }
     }
     var names = reasonNames(place.r);
@@ -443,7 +443,7 @@
     if (!text) return true;
     if (place.lines.indexOf(Number(text)) >= 0 || String(place.n) === text) return true;
     for (var k = 0; k < place.src.length; k++)
-      if (String(place.src[k][0]) === text || place.src[k][1].toLowerCase().indexOf(text) >= 0) return true;
+      if (String(place.src[k][0]) === text || (place.src[k][1] || '').toLowerCase().indexOf(text) >= 0) return true;
     for (k = 0; k < place.err.length; k++) if (messageOf(place.err[k]).toLowerCase().indexOf(text) >= 0) return true;
     return false;
   }

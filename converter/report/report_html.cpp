@@ -955,16 +955,12 @@ void append_data_number(std::string *page, double value, int decimals)
     append_json_number(page, value, decimals);
 }
 
-/* A kept text of a line as a JSON string: UTF-8 by the program text's
- * rule, "…" at its end when it was cut; null once the page's texts have
- * used *budget (bytes), which it draws from. */
-void append_line_text(std::string *page, const std::string &kept, bool cut, size_t *budget)
+/* text[0, size) as a JSON string drawn from *budget (bytes, as written):
+ * null once the page's texts have used it. */
+void append_budgeted_text(std::string *page, const char *text, size_t size, size_t *budget)
 {
-    std::string text = utf8_of_program_text(kept.c_str());
-    if (cut)
-        text += u8"…";
     size_t before = page->size();
-    append_json_text(page, text);
+    append_json_text(page, text, size);
     size_t written = page->size() - before;
     if (written > *budget) {
         page->resize(before);
@@ -974,6 +970,18 @@ void append_line_text(std::string *page, const std::string &kept, bool cut, size
     }
     *budget -= written;
 }
+
+/* A kept text of a line as a JSON string: UTF-8 by the program text's
+ * rule, "…" at its end when it was cut; null once the page's texts have
+ * used *budget (bytes), which it draws from. */
+void append_line_text(std::string *page, const std::string &kept, bool cut, size_t *budget)
+{
+    std::string text = utf8_of_program_text(kept.c_str());
+    if (cut)
+        text += u8"…";
+    append_budgeted_text(page, text.data(), text.size(), budget);
+}
+
 
 /* One line of the table: [out, src, kind, programmed, feed, reasons, time,
  * start s, end s, x, y, z, output text, source text]; the texts drawn
@@ -1032,7 +1040,7 @@ void append_message_data(std::string *page, const std::string &message, string_t
  * "from", "to": its stretch of path, "r": reasons, "k": kinds, "at":
  * line}. */
 void append_place_data(std::string *page, const page_place &place, line_table *table,
-                       string_table *strings)
+                       string_table *strings, size_t *budget)
 {
     append_format(page, "{\"n\":%d,\"lines\":[", (int)place.number);
     for (size_t k = 0; k < place.out_lines.size(); k++)
@@ -1045,7 +1053,7 @@ void append_place_data(std::string *page, const page_place &place, line_table *t
         size_t length = text.size();
         while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r'))
             length--;
-        append_json_text(page, text.data(), length);
+        append_budgeted_text(page, text.data(), length, budget);
         append(page, "]");
     }
     append(page, "],\"err\":[");
@@ -1193,10 +1201,11 @@ void write_page_data(std::string *page, const page_summary &summary, line_table 
     }
     append(page, ",\n\"places\":[\n");
     string_table strings;
+    size_t text_budget = page_text_bytes; /* the places' source texts, then the lines' */
     for (size_t p = 0; p < summary.places.size(); p++) {
         if (p > 0)
             append(page, ",\n");
-        append_place_data(page, summary.places[p], table, &strings);
+        append_place_data(page, summary.places[p], table, &strings, &text_budget);
         spill(page, sink, spill_size);
     }
     append(page, "],\n\"strings\":[");
@@ -1207,7 +1216,6 @@ void write_page_data(std::string *page, const page_summary &summary, line_table 
         spill(page, sink, spill_size);
     }
     append(page, "],\n\"lines\":[\n");
-    size_t text_budget = page_text_bytes;
     for (size_t k = 0; k < table->lines.size(); k++) {
         if (k > 0)
             append(page, k % 8 == 0 ? ",\n" : ",");

@@ -10,10 +10,10 @@
 #include "conversion_record.h"
 #include "page_summary.h"
 
-/* The bytes of the lines' texts the page's data holds at most, as written
- * (escapes included): past them a line's texts are null, "not kept", so
- * that the texts of long or markup-laden lines cannot make the page pass
- * its bound. */
+/* The bytes of program texts the page's data holds at most (the source
+ * lines its places quote, then the lines' texts), as written, escapes
+ * included: past them a text is null, "not kept", so that long or
+ * markup-laden lines cannot make the page pass its bound. */
 constexpr size_t page_text_bytes = 1536 * 1024;
 
 /* The whole page of a run's summary, in UTF-8, into *page. */

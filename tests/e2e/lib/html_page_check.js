@@ -201,7 +201,8 @@ function expectations(reportFile) {
 // The places a page details (a mark each, an entry in its list): the first
 // 5 000; the later ones are counted on every plot by cell of the screen.
 const detailedPlaces = 5000;
-// The bytes of the lines' texts a page holds at most.
+// The bytes of program texts (places' source lines, lines' texts) a page
+// holds at most.
 const pageTextBytes = 1536 * 1024;
 // A count as the page groups it (no-break spaces between thousands).
 const grouped = n => String(n).replace(/\B(?=(\d{3})+(?!\d))/g, '\u00a0');
@@ -260,12 +261,14 @@ const pageFacts = `(() => {
     // The lines' texts: the bytes of those kept (as JSON strings) and how
     // many were left out.
     texts: (() => {
-      let lines;
-      try { lines = JSON.parse(document.getElementById('page-data').textContent).lines; }
+      let data;
+      try { data = JSON.parse(document.getElementById('page-data').textContent); }
       catch (e) { return { bytes: 0, nulls: 0 }; } // a page without data says so among its failures
-      const utf8 = new TextEncoder();
+      const utf8 = new TextEncoder(), texts = [];
+      for (const p of data.places) for (const q of p.src) texts.push(q[1]);
+      for (const l of data.lines) texts.push(l[12], l[13]);
       let bytes = 0, nulls = 0;
-      for (const l of lines) for (const t of [l[12], l[13]])
+      for (const t of texts)
         if (t === null) nulls++; else bytes += utf8.encode(JSON.stringify(t)).length;
       return { bytes, nulls };
     })(),

@@ -921,11 +921,13 @@ TEST(ReportHtmlPage, LineTextsKeepThePageWithinItsBound)
         const char *name;
         char filler;
         int places;
+        size_t quoted; /* source lines each place quotes, of 99 characters */
     };
     const std::vector<bound_case> cases = {
-        {"80 characters a text, no places", '.', 0},
-        {"80 characters a text, 50 000 places", '.', 50000},
-        {"80 markup characters a text, 50 000 places", '<', 50000},
+        {"80 characters a text, no places", '.', 0, 0},
+        {"80 characters a text, 50 000 places", '.', 50000, 0},
+        {"80 markup characters a text, 50 000 places", '<', 50000, 0},
+        {"50 000 places quoting 20 long source lines each", '.', 50000, 20},
     };
     for (const bound_case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -950,6 +952,10 @@ TEST(ReportHtmlPage, LineTextsKeepThePageWithinItsBound)
             place.number = k + 1;
             place.errors.assign(1, k);
             place.out_lines = error.out_lines;
+            for (size_t q = 0; q < c.quoted; q++) {
+                place.src_lines.push_back(k * 20 + 1 + (int32_t)q);
+                place.src_texts.push_back(std::string(99, 'q'));
+            }
             record.errors.push_back(error);
             record.places.push_back(place);
         }
@@ -977,9 +983,19 @@ TEST(ReportHtmlPage, LineTextsKeepThePageWithinItsBound)
         }
         nulls = count_of(lines, ",null");
         EXPECT_LE(texts, page_text_bytes);
-        EXPECT_GT(texts, page_text_bytes * 9 / 10) << "the texts fill their bound first";
         EXPECT_GT(nulls, 0u);
-        EXPECT_EQ(0u, count_of(lines.substr(0, lines.find('\n', 1)), "null")) << "the first lines keep theirs";
+        if (c.quoted == 0) {
+            EXPECT_GT(texts, page_text_bytes * 9 / 10) << "the texts fill their bound first";
+            EXPECT_EQ(0u, count_of(lines.substr(0, lines.find('\n', 1)), "null"))
+                << "the first lines keep theirs";
+        } else {
+            // The places' quoted lines came first: the first place keeps
+            // its texts, the last detailed one's are not kept.
+            std::string data = page_data(page);
+            EXPECT_NE(std::string::npos, data.find("{\"n\":1,\"lines\":[1,2],\"src\":[[1,\"qqq"));
+            EXPECT_NE(std::string::npos, data.find("{\"n\":" + std::to_string(page_detailed_places) +
+                                                   ",\"lines\":[99981,99982],\"src\":[[99981,null]"));
+        }
     }
 }
 
