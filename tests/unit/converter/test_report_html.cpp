@@ -280,30 +280,35 @@ TEST(ReportHtmlPage, PlotsNameTheirViews)
     EXPECT_EQ(4u, count_of(page, "data-view=\""));
 }
 
+// A random walk of `blocks` moves in XY (Z up and down, feeds 100 to
+// 1123), an inserted braking block after every `inserted_every`-th move
+// (0: none), the lines numbered in order.
+conversion_record random_walk_record(int blocks, int inserted_every)
+{
+    conversion_record record{};
+    uint32_t seed = 12345;
+    for (int b = 0; b < blocks; b++) {
+        seed = seed * 1103515245u + 12345u;
+        float x = (float)((int)(seed >> 16 & 1023) - 511) / 64.0f;
+        seed = seed * 1103515245u + 12345u;
+        float y = (float)((int)(seed >> 16 & 1023) - 511) / 64.0f;
+        record.lines.push_back(move_line(b + 1, x, y, b % 3 == 0 ? 0.5f : -0.25f,
+                                         100 + (int)(seed >> 20 & 1023)));
+        if (inserted_every > 0 && b % inserted_every == 0)
+            record.lines.push_back(inserted_line(b + 1, line_corner_braking, 50));
+    }
+    for (size_t i = 0; i < record.lines.size(); i++)
+        record.lines[i].out_line = (int32_t)i + 1;
+    return record;
+}
+
 // A random walk of a million moves: every budget is reached, and the page
 // is no larger than that of a walk an eighth as long.
 TEST(ReportHtmlPage, PageSizeIsBoundedAtAnyLength)
 {
-    auto walk = [](int blocks) {
-        conversion_record record{};
-        uint32_t seed = 12345;
-        for (int b = 0; b < blocks; b++) {
-            seed = seed * 1103515245u + 12345u;
-            float x = (float)((int)(seed >> 16 & 1023) - 511) / 64.0f;
-            seed = seed * 1103515245u + 12345u;
-            float y = (float)((int)(seed >> 16 & 1023) - 511) / 64.0f;
-            record.lines.push_back(move_line(b + 1, x, y, b % 3 == 0 ? 0.5f : -0.25f,
-                                             100 + (int)(seed >> 20 & 1023)));
-            if (b % 4 == 0)
-                record.lines.push_back(inserted_line(b + 1, line_corner_braking, 50));
-        }
-        for (size_t i = 0; i < record.lines.size(); i++)
-            record.lines[i].out_line = (int32_t)i + 1;
-        return record;
-    };
     std::string small_page, large_page;
-    compose_html_report(walk(125000), &small_page);
-    compose_html_report(walk(1000000), &large_page);
+    compose_html_report(random_walk_record(125000, 4), &small_page);
+    compose_html_report(random_walk_record(1000000, 4), &large_page);
     EXPECT_LT(large_page.size(), 8u * 1024 * 1024);
     EXPECT_LT(large_page.size(), small_page.size() * 11 / 10);
 }
@@ -931,16 +936,7 @@ TEST(ReportHtmlPage, LineTextsKeepThePageWithinItsBound)
     };
     for (const bound_case &c : cases) {
         SCOPED_TRACE(c.name);
-        conversion_record record{};
-        uint32_t seed = 12345;
-        for (int b = 0; b < 1000000; b++) {
-            seed = seed * 1103515245u + 12345u;
-            float x = (float)((int)(seed >> 16 & 1023) - 511) / 64.0f;
-            seed = seed * 1103515245u + 12345u;
-            float y = (float)((int)(seed >> 16 & 1023) - 511) / 64.0f;
-            record.lines.push_back(move_line(b + 1, x, y, b % 3 == 0 ? 0.5f : -0.25f,
-                                             100 + (int)(seed >> 20 & 1023)));
-        }
+        conversion_record record = random_walk_record(1000000, 0);
         for (int k = 0; k < c.places; k++) {
             report_error error{};
             error.number = k + 1;
