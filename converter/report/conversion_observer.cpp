@@ -236,7 +236,7 @@ bool start_observing(conversion_record *record, const char *source_path, const c
                         s->feed_coding};
     observer->record = record;
     observer->folded_first = -1;
-    observer->pipeline = start_report_pipeline(record);
+    observer->pipeline = start_report_pipeline(record, taken_on_report_thread);
     if (observer->pipeline == nullptr) {
         delete observer;
         return false;

@@ -351,7 +351,7 @@ unsigned char *new_item(report_pipeline *pipeline, uint32_t kind, size_t length)
 
 } // namespace
 
-report_pipeline *start_report_pipeline(conversion_record *record)
+report_pipeline *start_report_pipeline(conversion_record *record, report_pipeline_taker taker)
 {
     report_pipeline *pipeline = new (std::nothrow) report_pipeline();
     if (pipeline == nullptr)
@@ -359,11 +359,14 @@ report_pipeline *start_report_pipeline(conversion_record *record)
     pipeline->side.record = record;
     pipeline->side.first_line = 1;
     begin_report_time(&pipeline->side.time);
+    pipeline->threaded = 0; /* the conversion thread takes the items itself */
+    if (taker == taken_on_conversion_thread)
+        return pipeline;
     try {
         pipeline->thread = std::thread(run_report_thread, pipeline);
         pipeline->threaded = 1;
     } catch (const std::system_error &) {
-        pipeline->threaded = 0; /* the conversion thread takes the items itself */
+        /* no thread could be started: threaded stays 0 */
     }
     return pipeline;
 }

@@ -34,9 +34,17 @@ constexpr int report_chunk_count = 4;
 
 struct report_pipeline;
 
+/* Who takes the items handed over. */
+enum report_pipeline_taker {
+    taken_on_report_thread,     /* a thread of its own (the conversion thread taking them
+                                 * itself when none can be started) */
+    taken_on_conversion_thread, /* the conversion thread, as each chunk fills */
+};
+
 /* Starts the report thread for `record` (whose files may be set until the
- * first item is handed over).  NULL when no memory was left. */
-report_pipeline *start_report_pipeline(conversion_record *record);
+ * first item is handed over), or with taken_on_conversion_thread none.
+ * NULL when no memory was left. */
+report_pipeline *start_report_pipeline(conversion_record *record, report_pipeline_taker taker);
 
 /* `length` characters of the output as written, for the estimate; after
  * them the lines the estimate has timed go to the report files. */

@@ -94,14 +94,26 @@ void make_place(int32_t number, int32_t first_error, size_t text_length, report_
     }
 }
 
-TEST(ReportPipeline, LinesAndPlacesReachTheRecordWholeAndInOrder)
+// On the report thread, and on the conversion thread as when no thread
+// can be started: the same record.
+class ReportPipeline : public testing::TestWithParam<report_pipeline_taker> {};
+
+INSTANTIATE_TEST_SUITE_P(Takers, ReportPipeline,
+                         testing::Values(taken_on_report_thread, taken_on_conversion_thread),
+                         [](const testing::TestParamInfo<report_pipeline_taker> &info) {
+                             return std::string(info.param == taken_on_report_thread
+                                                    ? "ReportThread"
+                                                    : "ConversionThread");
+                         });
+
+TEST_P(ReportPipeline, LinesAndPlacesReachTheRecordWholeAndInOrder)
 {
     valtor.settings.acceleration = 50.0f;
     valtor.settings.feed_coding = 0;
     conversion_record record{};
     record.keep_lines = 1;
     record.files = nullptr;
-    report_pipeline *pipeline = start_report_pipeline(&record);
+    report_pipeline *pipeline = start_report_pipeline(&record, GetParam());
     ASSERT_NE(nullptr, pipeline);
 
     // Enough lines for many chunks, a place every 1000 lines; every tenth
