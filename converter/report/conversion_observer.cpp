@@ -103,7 +103,7 @@ struct conversion_observer {
     int32_t source_line;
     int32_t source_line_open;
     kept_text line_start; /* the text of the source line being read */
-    int32_t nc_blocks; /* source lines that are NC blocks (nc_block.h) */
+    int32_t nc_blocks;    /* source lines that are NC blocks (nc_block.h) */
     int32_t programmed_feed;
     int32_t next_is_real; /* the next buffer holds a piece of the source */
     int32_t folded_first; /* the folded lines before the next block: first index */
@@ -207,7 +207,7 @@ static void guarded(Step step)
 }
 
 bool start_observing(conversion_record *record, const char *source_path, const char *output_path,
-                     bool keep_lines)
+                     bool keep_lines, report_pipeline_taker taker)
 {
     conversion_observer *observer = new (std::nothrow) conversion_observer();
     if (observer == nullptr)
@@ -236,7 +236,7 @@ bool start_observing(conversion_record *record, const char *source_path, const c
                         s->feed_coding};
     observer->record = record;
     observer->folded_first = -1;
-    observer->pipeline = start_report_pipeline(record, taken_on_report_thread);
+    observer->pipeline = start_report_pipeline(record, taker);
     if (observer->pipeline == nullptr) {
         delete observer;
         return false;
@@ -501,8 +501,7 @@ static void resolve_references(observed_block *block, int32_t out_line)
             error->out_lines[ref.position] = out_line;
             open_place_of(error->place)->waits--;
             hands_on = true;
-        }
-        else if (ref.kind == reference_braked_for)
+        } else if (ref.kind == reference_braked_for)
             mark_braked_for(ref.index, out_line);
         else
             r->folded[ref.index].next_out_line = out_line;
@@ -692,7 +691,7 @@ void record_block_written(const block_record *record, size_t length)
 }
 
 void record_block_stored(block_record *record, const float move[3], const float offsets[3],
-                          int has_move, int is_arc)
+                         int has_move, int is_arc)
 {
     conversion_observer *o = valtor.observer;
     observed_block *block = block_of_id(valtor.state.current_line.origin);

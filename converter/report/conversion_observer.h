@@ -15,10 +15,11 @@
 #include "valtor.h"
 
 /* Starts observing into `record` (emptied first) with the settings in
- * valtor.settings; with keep_lines, record->lines keeps every line.  false
- * when no memory was left (no observer then). */
+ * valtor.settings, the report's work taken by `taker` (report_pipeline.h);
+ * with keep_lines, record->lines keeps every line.  false when no memory
+ * was left (no observer then). */
 bool start_observing(conversion_record *record, const char *source_path, const char *output_path,
-                     bool keep_lines);
+                     bool keep_lines, report_pipeline_taker taker);
 /* Ends observing: the last lines and places go to the report thread, which
  * goes on timing and writing them; valtor.observer is NULL again, so the
  * converter may run again unobserved meanwhile.  Returns the report

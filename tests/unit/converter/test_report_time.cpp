@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "report_time.h"
-#include "sim_control.h"
-#include "test_scratch_folder.h"
+#include "test_estimate_fixture.h"
 #include "time_estimate.h"
 #include "valtor.h"
 
@@ -67,15 +66,11 @@ std::string random_program(std::mt19937 *random, int lines, bool last_line_end)
     return text;
 }
 
-class ReportTime : public ::testing::Test {
+class ReportTime : public EstimateTest {
 protected:
-    std::filesystem::path dir;
     void SetUp() override
     {
-        dir = fresh_scratch_folder();
-        sim_reset();
-        valtor = valtor_module{};
-        valtor.settings.acceleration = 50.0f;
+        EstimateTest::SetUp();
         valtor.settings.feed_coding = 1;
     }
 };

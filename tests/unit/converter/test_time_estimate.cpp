@@ -13,8 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "sim_control.h"
-#include "test_scratch_folder.h"
+#include "test_estimate_fixture.h"
 #include "time_estimate.h"
 #include "valtor.h"
 
@@ -36,18 +35,8 @@ void expected_totals(const std::vector<float> &times, float *total, float *total
     *total2 = t2;
 }
 
-class TimeEstimate : public ::testing::Test {
+class TimeEstimate : public EstimateTest {
 protected:
-    std::filesystem::path dir;
-
-    void SetUp() override
-    {
-        dir = fresh_scratch_folder();
-        sim_reset();
-        valtor = valtor_module{};
-        valtor.settings.acceleration = 50.0f;
-    }
-
     std::string temp_path(const std::string &name) const { return (dir / name).string(); }
 
     std::string write_file(const std::string &name, const std::string &content) const

@@ -5,10 +5,11 @@
 // new, test_allocator.h), and its reports' error and place lists are
 // those of a record that kept everything.
 //
-// The reports are written on a thread of their own (report_pipeline.h),
-// so the peak may move a little with how far that thread lags behind;
-// what the record holds once the conversion has ended (the thread's work
-// all done) depends on nothing but the program.
+// The report's work is taken on the conversion thread here, as chunk by
+// chunk fills (report_pipeline.h), so that the bytes held at every moment,
+// and so the peak, depend on nothing but the program: on a thread of its
+// own the peak would move with how far that thread lags behind.  That the
+// thread gives the same record is the pipeline's own test.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -100,7 +101,8 @@ protected:
             report_file_set *set = new report_file_set();
             ASSERT_EQ(0, begin_report_files(set, paths.c_str(), taken, 2, problem, sizeof problem))
                 << problem;
-            ASSERT_TRUE(start_observing(&record, source.c_str(), out.c_str(), keep));
+            ASSERT_TRUE(start_observing(&record, source.c_str(), out.c_str(), keep,
+                                        taken_on_conversion_thread));
             ASSERT_EQ(0, start_report_streams(set, record));
             if (without_spools)
                 drop_spools(set);
@@ -196,10 +198,8 @@ TEST_F(RecordMemory, TenTimesTheErrorsHoldNoMoreMemory)
     EXPECT_LE(many.ended_bytes, few.ended_bytes + 256)
         << few.ended_bytes << " bytes held at the end for " << few.error_count << " errors, "
         << many.ended_bytes << " for " << many.error_count;
-    // ...and add at most 16 KiB at the peak: the report thread's queue is
-    // made once and holds places as bytes of its chunks, so how far that
-    // thread lags moves the peak by about a kilobyte (seen alike on one
-    // core and with twelve runs at once).
+    // ...and add at most 16 KiB at the peak: the queue is made once and
+    // holds places as bytes of its chunks.
     EXPECT_LE(many.peak_bytes, few.peak_bytes + (16u << 10))
         << few.peak_bytes << " bytes at the peak for " << few.error_count << " errors, "
         << many.peak_bytes << " for " << many.error_count;
