@@ -1,51 +1,29 @@
-/* The report's own thread and the bounded queue that feeds it.
- *
- * The queue is a ring of report_chunk_count chunks.  The conversion thread
- * packs items into the chunk after the last one handed over and hands the
- * chunk over when the next item does not fit (or at the end); the report
- * thread takes the chunks in that order and frees each once it has taken
- * its items.  The two counters under the lock say which chunks are whose:
- * chunks [taken, handed) are the report thread's, the chunk `handed` (when
- * handed - taken < report_chunk_count) the conversion thread's. */
+/* The report's own estimate of the written text and the lines' times, on
+ * the handing thread, and the report's own thread, fed by a chunk_queue
+ * (chunk_queue.h), that hands the timed lines and the places to the report
+ * files. */
 #include "report_pipeline.h"
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstring>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "chunk_queue.h"
 #include "fifo_queue.h"
-#include "plugin_session.h"
 #include "report_time.h"
 
 namespace {
 
 /* What an item is. */
 enum item_kind : uint32_t {
-    item_text = 0,       /* the bytes of a written text */
-    item_line = 1,       /* a handed_line */
-    item_place = 2,      /* an error place with its errors, as place_bytes writes them */
-    item_place_held = 3, /* a handed_place *, the report thread's to delete */
-    item_output_end = 4, /* nothing */
+    item_line = 0,       /* a handed_line, timed */
+    item_place = 1,      /* an error place with its errors, as place_bytes writes them */
+    item_place_held = 2, /* a handed_place *, the report thread's to delete */
 };
-
-/* Each item is its header and `length` bytes, padded to item_alignment. */
-struct item_header {
-    uint32_t kind;   /* item_kind */
-    uint32_t length; /* bytes after the header */
-};
-constexpr size_t item_alignment = 8;
-static_assert(sizeof(item_header) % item_alignment == 0, "items stay aligned");
-/* The longest text one item carries; a longer text is handed over in
- * several. */
-constexpr size_t item_text_max = 4096;
 
 struct handed_line {
     report_line line;
@@ -164,40 +142,28 @@ void take_place_bytes(byte_reader *r, report_place *place, std::deque<report_err
     }
 }
 
-struct report_chunk {
-    size_t length; /* bytes of items */
-    alignas(item_alignment) unsigned char bytes[report_chunk_size];
-};
-
-/* What the report thread keeps: the estimate, the lines handed over that
+/* What the handing thread keeps: the estimate, the lines handed over that
  * it has not timed yet, and the times of the lines from first_line on. */
-struct report_side {
-    conversion_record *record;
+struct line_timing {
     report_time time;
     fifo_queue<handed_line> lines; /* in order, the first is first_line */
     std::deque<double> times;      /* s, of lines first_line, first_line + 1, ... */
-    int32_t first_line;            /* the oldest line not yet gone to the report files */
-    int32_t out_of_memory;         /* 1: memory ran out; no item is taken any more */
+    int32_t first_line;            /* the oldest line not yet handed to the report thread */
 };
 
-size_t padded(size_t length)
-{
-    return (length + item_alignment - 1) / item_alignment * item_alignment;
-}
+/* What the report thread keeps. */
+struct report_side {
+    conversion_record *record;
+    int32_t out_of_memory; /* 1: memory ran out; no item is taken any more */
+};
 
 } // namespace
 
 struct report_pipeline {
-    report_side side; /* the report thread's alone (the conversion thread's when
-                       * no thread runs) */
-    report_chunk chunks[report_chunk_count];
-    std::mutex lock;
-    std::condition_variable changed;
-    uint64_t handed; /* chunks handed over so far */
-    uint64_t taken;  /* chunks the report thread has taken and freed */
-    int32_t closed;  /* 1: no chunk comes any more */
-    int32_t threaded;
-    std::thread thread;
+    line_timing timing; /* the handing thread's */
+    report_side side;   /* the report thread's alone (the handing thread's when no
+                         * thread runs) */
+    chunk_queue *queue; /* the items, from the handing thread to the report thread */
 };
 
 namespace {
@@ -205,148 +171,71 @@ namespace {
 /* The report's estimate timed a piece of output line `line`. */
 void add_line_time(void *context, int32_t line, double seconds)
 {
-    report_side *side = static_cast<report_side *>(context);
-    if (line < side->first_line)
+    line_timing *timing = static_cast<line_timing *>(context);
+    if (line < timing->first_line)
         return;
-    size_t k = (size_t)(line - side->first_line);
-    while (side->times.size() <= k)
-        side->times.push_back(0.0);
-    side->times[k] += seconds;
+    size_t k = (size_t)(line - timing->first_line);
+    while (timing->times.size() <= k)
+        timing->times.push_back(0.0);
+    timing->times[k] += seconds;
 }
 
-/* Hands the lines at the front to the report files: every line when `all`,
- * else those the estimate has timed past. */
-void pass_timed_lines(report_side *side, bool all)
+/* Hands the lines at the front to the report thread: every line when
+ * `all`, else those the estimate has timed past. */
+void pass_timed_lines(report_pipeline *pipeline, bool all)
 {
-    while (!side->lines.empty()) {
-        handed_line &front = side->lines.front();
-        if (!all && front.line.out_line >= side->time.timed_line)
+    line_timing *timing = &pipeline->timing;
+    while (!timing->lines.empty()) {
+        handed_line &front = timing->lines.front();
+        if (!all && front.line.out_line >= timing->time.timed_line)
             return;
         /* Lines are handed over one after another from line 1 on: the
          * front is first_line, and its time the first of times. */
-        if (!side->times.empty()) {
-            front.line.time_s = side->times.front();
-            side->times.pop_front();
+        if (!timing->times.empty()) {
+            front.line.time_s = timing->times.front();
+            timing->times.pop_front();
         }
-        take_report_line(side->record, front.line, &front.texts);
-        side->lines.pop_front();
-        side->first_line++;
+        std::memcpy(new_chunk_item(pipeline->queue, item_line, sizeof front), &front,
+                    sizeof front);
+        timing->lines.pop_front();
+        timing->first_line++;
     }
 }
 
-/* Takes the items of one chunk, in order; once memory has run out, only
- * frees the places. */
-void take_chunk(report_pipeline *pipeline, const report_chunk *chunk)
+/* Takes one item; once memory has run out, only frees the places. */
+void take_item(void *context, uint32_t kind, const unsigned char *payload, uint32_t)
 {
-    report_side *side = &pipeline->side;
-    for (size_t at = 0; at < chunk->length;) {
-        item_header header;
-        std::memcpy(&header, chunk->bytes + at, sizeof header);
-        const unsigned char *payload = chunk->bytes + at + sizeof header;
-        at += sizeof header + padded(header.length);
-        std::unique_ptr<handed_place> held;
-        if (header.kind == item_place_held) {
-            handed_place *handed;
-            std::memcpy(&handed, payload, sizeof handed);
-            held.reset(handed);
-        }
-        if (side->out_of_memory)
-            continue;
-        try {
-            switch (header.kind) {
-            case item_text:
-                report_time_written(&side->time, (const char *)payload, header.length,
-                                    add_line_time, side);
-                pass_timed_lines(side, false);
-                break;
-            case item_line: {
-                handed_line line;
-                std::memcpy(&line, payload, sizeof line);
-                side->lines.push_back(line);
-                break;
-            }
-            case item_place: {
-                handed_place place;
-                byte_reader reader = {payload};
-                take_place_bytes(&reader, &place.place, &place.errors);
-                take_report_place(side->record, &place.place, &place.errors);
-                break;
-            }
-            case item_place_held:
-                take_report_place(side->record, &held->place, &held->errors);
-                break;
-            case item_output_end:
-                end_report_time(&side->time, add_line_time, side);
-                pass_timed_lines(side, true);
-                break;
-            }
-        } catch (const std::bad_alloc &) {
-            side->out_of_memory = 1;
-        }
+    report_side *side = static_cast<report_side *>(context);
+    std::unique_ptr<handed_place> held;
+    if (kind == item_place_held) {
+        handed_place *handed;
+        std::memcpy(&handed, payload, sizeof handed);
+        held.reset(handed);
     }
-}
-
-/* The report thread: takes the chunks as they are handed over, until the
- * queue is closed and empty. */
-void run_report_thread(report_pipeline *pipeline)
-{
-    /* Numbers as the plug-in writes them on the thread that called it. */
-    c_numbers_scope numbers;
-    begin_c_numbers(&numbers);
-    std::unique_lock<std::mutex> hold(pipeline->lock);
-    for (;;) {
-        pipeline->changed.wait(
-            hold, [&] { return pipeline->taken < pipeline->handed || pipeline->closed; });
-        if (pipeline->taken == pipeline->handed)
-            break;
-        const report_chunk *chunk = &pipeline->chunks[pipeline->taken % report_chunk_count];
-        hold.unlock();
-        take_chunk(pipeline, chunk);
-        hold.lock();
-        pipeline->taken++;
-        pipeline->changed.notify_all();
-    }
-    hold.unlock();
-    end_c_numbers(&numbers);
-}
-
-/* The chunk the conversion thread fills. */
-report_chunk *filling(report_pipeline *pipeline)
-{
-    return &pipeline->chunks[pipeline->handed % report_chunk_count];
-}
-
-/* Hands the chunk being filled over and waits until the next one is free.
- * Without a thread the chunk is taken at once. */
-void hand_chunk_over(report_pipeline *pipeline)
-{
-    if (!pipeline->threaded) {
-        take_chunk(pipeline, filling(pipeline));
-        filling(pipeline)->length = 0;
+    if (side->out_of_memory)
         return;
+    try {
+        switch (kind) {
+        case item_line: {
+            handed_line line;
+            std::memcpy(&line, payload, sizeof line);
+            take_report_line(side->record, line.line, &line.texts);
+            break;
+        }
+        case item_place: {
+            handed_place place;
+            byte_reader reader = {payload};
+            take_place_bytes(&reader, &place.place, &place.errors);
+            take_report_place(side->record, &place.place, &place.errors);
+            break;
+        }
+        case item_place_held:
+            take_report_place(side->record, &held->place, &held->errors);
+            break;
+        }
+    } catch (const std::bad_alloc &) {
+        side->out_of_memory = 1;
     }
-    std::unique_lock<std::mutex> hold(pipeline->lock);
-    pipeline->handed++;
-    pipeline->changed.notify_all();
-    pipeline->changed.wait(
-        hold, [&] { return pipeline->handed - pipeline->taken < (uint64_t)report_chunk_count; });
-    hold.unlock();
-    filling(pipeline)->length = 0;
-}
-
-/* Room for an item of `length` bytes in the chunk being filled, after its
- * header. */
-unsigned char *new_item(report_pipeline *pipeline, uint32_t kind, size_t length)
-{
-    size_t size = sizeof(item_header) + padded(length);
-    if (report_chunk_size - filling(pipeline)->length < size)
-        hand_chunk_over(pipeline);
-    report_chunk *chunk = filling(pipeline);
-    item_header header = {kind, (uint32_t)length};
-    std::memcpy(chunk->bytes + chunk->length, &header, sizeof header);
-    unsigned char *payload = chunk->bytes + chunk->length + sizeof header;
-    chunk->length += size;
-    return payload;
 }
 
 } // namespace
@@ -357,36 +246,27 @@ report_pipeline *start_report_pipeline(conversion_record *record, report_pipelin
     if (pipeline == nullptr)
         return nullptr;
     pipeline->side.record = record;
-    pipeline->side.first_line = 1;
-    begin_report_time(&pipeline->side.time);
-    pipeline->threaded = 0; /* the conversion thread takes the items itself */
-    if (taker == taken_on_conversion_thread)
-        return pipeline;
-    try {
-        pipeline->thread = std::thread(run_report_thread, pipeline);
-        pipeline->threaded = 1;
-    } catch (const std::system_error &) {
-        /* no thread could be started: threaded stays 0 */
+    pipeline->timing.first_line = 1;
+    begin_report_time(&pipeline->timing.time);
+    pipeline->queue =
+        start_chunk_queue(take_item, &pipeline->side, taker == taken_on_report_thread);
+    if (pipeline->queue == nullptr) {
+        delete pipeline;
+        return nullptr;
     }
     return pipeline;
 }
 
 void hand_over_text(report_pipeline *pipeline, const char *text, size_t length)
 {
-    while (length > 0) {
-        size_t n = length < item_text_max ? length : item_text_max;
-        std::memcpy(new_item(pipeline, item_text, n), text, n);
-        text += n;
-        length -= n;
-    }
+    report_time_written(&pipeline->timing.time, text, length, add_line_time, &pipeline->timing);
+    pass_timed_lines(pipeline, false);
 }
 
 void hand_over_line(report_pipeline *pipeline, const report_line &line,
                     const report_line_texts &texts)
 {
-    unsigned char *payload = new_item(pipeline, item_line, sizeof(handed_line));
-    std::memcpy(payload, &line, sizeof line);
-    std::memcpy(payload + offsetof(handed_line, texts), &texts, sizeof texts);
+    pipeline->timing.lines.push_back(handed_line{line, texts});
 }
 
 void hand_over_place(report_pipeline *pipeline, report_place *place,
@@ -394,50 +274,39 @@ void hand_over_place(report_pipeline *pipeline, report_place *place,
 {
     byte_writer writer = {nullptr, 0};
     place_bytes(&writer, *place, *errors);
-    if (sizeof(item_header) + padded(writer.length) <= report_chunk_size) {
-        writer.bytes = new_item(pipeline, item_place, writer.length);
+    if (writer.length <= chunk_item_max) {
+        writer.bytes = new_chunk_item(pipeline->queue, item_place, writer.length);
         writer.length = 0;
         place_bytes(&writer, *place, *errors);
         *place = report_place();
         errors->clear();
         return;
     }
-    /* A place too long for a chunk goes as itself, and the conversion
-     * waits until the report thread has it, so that no more than one such
-     * place holds memory in the queue. */
+    /* A place too long for a chunk goes as itself, and the hand-over waits
+     * until the report thread has it, so that no more than one such place
+     * holds memory in the queue. */
     handed_place *handed = new handed_place{std::move(*place), std::move(*errors)};
-    std::memcpy(new_item(pipeline, item_place_held, sizeof handed), &handed, sizeof handed);
-    catch_up_report_pipeline(pipeline);
+    std::memcpy(new_chunk_item(pipeline->queue, item_place_held, sizeof handed), &handed,
+                sizeof handed);
+    catch_up_chunk_queue(pipeline->queue);
 }
 
 void hand_over_output_end(report_pipeline *pipeline)
 {
-    new_item(pipeline, item_output_end, 0);
+    end_report_time(&pipeline->timing.time, add_line_time, &pipeline->timing);
+    pass_timed_lines(pipeline, true);
 }
 
 void catch_up_report_pipeline(report_pipeline *pipeline)
 {
-    if (filling(pipeline)->length > 0)
-        hand_chunk_over(pipeline);
-    if (!pipeline->threaded)
-        return;
-    std::unique_lock<std::mutex> hold(pipeline->lock);
-    pipeline->changed.wait(hold, [&] { return pipeline->taken == pipeline->handed; });
+    catch_up_chunk_queue(pipeline->queue);
 }
 
 void finish_report_pipeline(report_pipeline *pipeline)
 {
     if (pipeline == nullptr)
         return;
-    catch_up_report_pipeline(pipeline);
-    if (pipeline->threaded) {
-        {
-            std::lock_guard<std::mutex> hold(pipeline->lock);
-            pipeline->closed = 1;
-            pipeline->changed.notify_all();
-        }
-        pipeline->thread.join();
-    }
+    finish_chunk_queue(pipeline->queue);
     if (pipeline->side.out_of_memory)
         pipeline->side.record->incomplete = 1;
     delete pipeline;

@@ -1,23 +1,24 @@
-/* The report's own thread (report_pipeline.cpp): the observer on the
- * conversion thread hands it what the conversion wrote, in order, and it
- * does the report's work after the observer there: the report's own time
- * estimate of the written text, and each line, once timed, to the report
- * files (take_report_line), each error place to them too
- * (take_report_place).  The report files' writers and the estimate are
- * touched by that thread alone while it runs.
+/* The report's estimate and its own thread (report_pipeline.cpp): the
+ * observer (conversion_observer.h) hands over what the conversion wrote,
+ * in order.  As it is handed over, the report's own time estimate times
+ * the written text, and each line, once timed, goes to the report thread,
+ * which hands it to the report files (take_report_line), as it does each
+ * error place (take_report_place).  The report files' writers are touched
+ * by that thread alone while it runs.
  *
- * The hand-over is a bounded, ordered queue of self-contained items (a
- * written text, a line with its provenance and texts, an error place with
- * its errors, the end of the output), packed into chunks of report_chunk_size bytes, at most
- * report_chunk_count of them in flight: when all are full, the conversion
- * thread waits for the report thread to free one.  The report thread takes
- * the items in the order they were handed over, so every report gets the
- * same calls in the same order as if the conversion made them itself.  A
+ * The hand-over to the report thread is a bounded, ordered queue
+ * (chunk_queue.h) of self-contained items (a line with its provenance,
+ * texts and time, an error place with its errors): when it is full, the
+ * handing thread waits for the report thread.  The report thread takes the
+ * items in the order they were handed over, so every report gets the same
+ * calls in the same order as if the handing thread made them itself.  A
  * failed write only marks the file (report_output.h): the thread goes on
- * taking items, so the conversion never waits on a failed report.
+ * taking items, so the observer never waits on a failed report.
  *
- * When no thread can be started, the conversion thread takes each chunk
- * itself as it fills; the reports are the same. */
+ * When no thread can be started, the handing thread takes each chunk
+ * itself as it fills; the reports are the same.  Memory running out while
+ * a text or a line is handed over throws std::bad_alloc there; on the
+ * report thread it is told by finish_report_pipeline. */
 #ifndef H33_REPORT_PIPELINE_H
 #define H33_REPORT_PIPELINE_H
 
@@ -27,18 +28,13 @@
 
 #include "conversion_record.h"
 
-/* Capacity of the queue: report_chunk_count chunks of report_chunk_size
- * bytes (256 KiB in all, about a thousand lines). */
-constexpr size_t report_chunk_size = 64 * 1024;
-constexpr int report_chunk_count = 4;
-
 struct report_pipeline;
 
 /* Who takes the items handed over. */
 enum report_pipeline_taker {
-    taken_on_report_thread,     /* a thread of its own (the conversion thread taking them
+    taken_on_report_thread,     /* a thread of its own (the handing thread taking them
                                  * itself when none can be started) */
-    taken_on_conversion_thread, /* the conversion thread, as each chunk fills */
+    taken_on_conversion_thread, /* the handing thread, as each chunk fills */
 };
 
 /* Starts the report thread for `record` (whose files may be set until the

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "chunk_queue.h"
 #include "conversion_record.h"
 #include "report_pipeline.h"
 #include "report_time.h"
@@ -129,7 +130,7 @@ TEST_P(ReportPipeline, LinesAndPlacesReachTheRecordWholeAndInOrder)
         hand_over_text(pipeline, text.data(), text.size());
         if (n % 1000 == 0) {
             int32_t number = n / 1000;
-            size_t length = number % 10 == 0 ? report_chunk_size : 40;
+            size_t length = number % 10 == 0 ? chunk_size : 40;
             report_place place;
             std::deque<report_error> errors;
             make_place(number, (int32_t)errors_sent.size(), length, &place, &errors);

@@ -1,0 +1,45 @@
+/* A bounded, ordered queue of items from one thread to a thread of its own
+ * (chunk_queue.cpp): the report's stages (the observer, report_pipeline.h)
+ * each take their items on such a thread.
+ *
+ * Items are a kind and up to chunk_item_max bytes, packed into chunks of
+ * chunk_size bytes, at most chunk_count of them in flight: when all are
+ * full, the handing thread waits for the taking thread to free one.  The
+ * taker gets the items in the order they were handed over.  When no thread
+ * can be started (or none is asked for), the handing thread takes each
+ * chunk itself as it fills: the taker gets the same items in the same
+ * order. */
+#ifndef H33_CHUNK_QUEUE_H
+#define H33_CHUNK_QUEUE_H
+
+#include <cstddef>
+#include <cstdint>
+
+/* Capacity of a queue: chunk_count chunks of chunk_size bytes. */
+constexpr size_t chunk_size = 256 * 1024;
+constexpr int chunk_count = 4;
+/* The most bytes one item carries. */
+constexpr size_t chunk_item_max = chunk_size - 16;
+
+struct chunk_queue;
+
+/* Takes one item: `length` bytes at `payload` (8-byte aligned), valid
+ * during the call. */
+typedef void (*chunk_item_taker)(void *context, uint32_t kind, const unsigned char *payload,
+                                 uint32_t length);
+
+/* Starts a queue whose items `take` takes with `context`, on a thread of
+ * its own when `threaded` and one can be started.  NULL when no memory
+ * was left. */
+chunk_queue *start_chunk_queue(chunk_item_taker take, void *context, bool threaded);
+/* Room for an item of `length` bytes (at most chunk_item_max), to be
+ * filled before the next call on the queue. */
+unsigned char *new_chunk_item(chunk_queue *queue, uint32_t kind, size_t length);
+/* Hands over what is packed so far and waits until every item handed over
+ * has been taken. */
+void catch_up_chunk_queue(chunk_queue *queue);
+/* Waits until every item handed over has been taken, ends the thread and
+ * frees the queue (NULL: nothing). */
+void finish_chunk_queue(chunk_queue *queue);
+
+#endif
