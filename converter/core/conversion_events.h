@@ -6,11 +6,12 @@
  * one test sits inside the event, none in the algorithm, so a run without
  * a report pays one pointer test per event and nothing else.  With a
  * report, the event hands what happened to the report's observer
- * (report/conversion_observer.cpp, the record_ functions), which reads
- * the converter's state and writes nothing of it but the `origin` of a
- * line buffer or window record (valtor.h), which the conversion only
- * moves and hands back to the events: what the conversion computes and
- * writes is the same with or without a report.
+ * (report/conversion_observer.cpp, the record_ functions), which copies
+ * what the report needs of it and of the converter's state for the
+ * report's own threads, and writes nothing of the converter but the
+ * `origin` of a line buffer or window record (valtor.h), which the
+ * conversion only moves and hands back to the events: what the conversion
+ * computes and writes is the same with or without a report.
  *
  * The core includes this header and no header of the report; the reasons
  * and kinds of lines are the core's own. */
@@ -105,8 +106,8 @@ inline void observe_block_written(const block_record *record, size_t length)
 /* ---- feed_limit.cpp and backward_braking.cpp: the feeds -------------------
  * The reasons a feed was set, the feed before a lowering and the record it
  * was braked for are not events: the line buffers and the window's records
- * keep them as their provenance (valtor.h), and the report reads them when
- * a block is stored and when it is written. */
+ * keep them as their provenance (valtor.h), and the observer copies them
+ * when a block is stored and when it is written. */
 /* The current line was stored as `record` (which takes its origin), with
  * its move. */
 inline void observe_block_stored(block_record *record, const float move[3],
