@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
+#include "page_place_spool.h"
 #include "report_plot.h"
 
 namespace {
@@ -338,10 +340,47 @@ void locate_place(page_summary *summary, page_place *place, const page_line &new
     place->state = place_found;
 }
 
-/* The exact feeds about the place: the recent lines from its stretch's
- * start (at most page_detail_lines before its newest) to the few after. */
-void complete_place(page_summary *summary, page_place *place)
+/* Detailed place p while it is not complete (in memory), NULL once it is
+ * in the spool. */
+page_place *detailed_place(page_summary *summary, size_t p)
 {
+    if (summary->spool == nullptr)
+        return &summary->places[p];
+    auto found = summary->pending.find(p);
+    return found != summary->pending.end() ? &found->second : nullptr;
+}
+
+/* Place p is complete: its mark filled in, and with a spool the place
+ * written there (with its newest line's texts) and out of memory. */
+void place_completed(page_summary *summary, size_t p, page_place *place)
+{
+    page_place_mark &mark = summary->marks[p];
+    mark.number = place->number;
+    std::copy(place->at.end, place->at.end + 3, mark.end);
+    mark.end_s = place->at.end_s;
+    mark.feed = place->at.feed;
+    mark.from_s = place->from_s;
+    mark.to_s = place->to_s;
+    mark.reasons = place->reasons;
+    mark.needs = place->needs;
+    if (summary->spool == nullptr)
+        return;
+    mark.spooled_at = summary->spool_bytes;
+    int64_t size = 0;
+    if (!summary->spool_failed &&
+        write_place_record(summary->spool, *place, kept_output_text(*summary, place->at),
+                           kept_source_text(*summary, place->at), &size) != 0)
+        summary->spool_failed = 1;
+    summary->spool_bytes += size;
+    summary->pending.erase(p);
+}
+
+/* The exact feeds about place p: the recent lines from its stretch's start
+ * (at most page_detail_lines before its newest) to the few after; the
+ * place is complete then. */
+void complete_place(page_summary *summary, size_t p)
+{
+    page_place *place = detailed_place(summary, p);
     place->state = place_complete;
     int32_t newest = place->newest_line;
     int32_t earliest = std::max<int32_t>(1, newest - (int32_t)page_detail_lines);
@@ -355,26 +394,30 @@ void complete_place(page_summary *summary, page_place *place)
     }
     for (int32_t out_line = first; out_line <= last; out_line++) {
         if (summary->detail_lines >= page_detail_budget)
-            return;
+            break;
         const page_line *line = recent_line(summary, out_line);
         if (line == nullptr || line->kind == line_header)
             continue;
-        place->detail.push_back(*line);
+        place->detail.push_back(
+            page_feed_step{line->start_s, line->end_s, line->feed, line->programmed_feed});
         summary->detail_lines++;
     }
+    place_completed(summary, p, place);
 }
 
 /* Moves place p on for the line that just came. */
 void advance_place(page_summary *summary, size_t p, const page_line &line)
 {
-    page_place &place = summary->places[p];
-    if (place.state == place_waiting && line.out_line == place.newest_line)
-        locate_place(summary, &place, line);
-    if (place.state != place_found)
+    page_place *place = detailed_place(summary, p);
+    if (place == nullptr)
         return;
-    int32_t until = place.newest_line + (int32_t)page_detail_after;
+    if (place->state == place_waiting && line.out_line == place->newest_line)
+        locate_place(summary, place, line);
+    if (place->state != place_found)
+        return;
+    int32_t until = place->newest_line + (int32_t)page_detail_after;
     if (line.out_line >= until)
-        complete_place(summary, &place);
+        complete_place(summary, p);
     else
         summary->waiting[until].push_back(p);
 }
@@ -440,11 +483,10 @@ void compact_texts(page_summary *summary)
         move(piece.first);
     for (feed_bin &bin : summary->bins)
         move(bin.lowest);
-    for (page_place &place : summary->places) {
+    for (page_place &place : summary->places)
         move(place.at);
-        for (page_line &line : place.detail)
-            move(line);
-    }
+    for (auto &pending : summary->pending)
+        move(pending.second.at);
     for (page_line &line : summary->recent)
         move(line);
     summary->texts.swap(kept);
@@ -516,6 +558,14 @@ void start_page_summary(page_summary *summary)
     summary->feed_exact = 1;
     summary->bin_width = first_cell;
     summary->recent.assign(page_recent_lines, page_line{});
+    summary->marks.reserve(page_detailed_places);
+}
+
+void page_summary_use_spool(page_summary *summary, FILE *spool)
+{
+    summary->spool = spool;
+    summary->spool_bytes = 0;
+    summary->spool_failed = 0;
 }
 
 void page_summary_add_line(page_summary *summary, const report_line &line,
@@ -603,7 +653,7 @@ void page_summary_add_place(page_summary *summary, const report_place &place,
                             const std::deque<report_error> &errors)
 {
     summary->place_count++;
-    if (summary->places.size() >= page_detailed_places) {
+    if (summary->marks.size() >= page_detailed_places) {
         gather_place(summary, place);
         return;
     }
@@ -617,6 +667,7 @@ void page_summary_add_place(page_summary *summary, const report_place &place,
             continue;
         const report_error &error = errors[(size_t)e];
         entry.errors.push_back(page_error{error.number, error.code, error.message, error.need});
+        entry.needs |= 1u << (error.need.kind & 31);
         if (error.need.kind == need_window_braking)
             entry.window_mm = std::max(entry.window_mm, error.need.window_mm);
     }
@@ -627,23 +678,35 @@ void page_summary_add_place(page_summary *summary, const report_place &place,
         entry.oldest_line = entry.oldest_line == 0 ? out_line : std::min(entry.oldest_line, out_line);
     }
     entry.state = place_waiting;
-    size_t p = summary->places.size();
-    summary->places.push_back(std::move(entry));
-    int32_t newest = summary->places[p].newest_line;
+    size_t p = summary->marks.size();
+    page_place_mark mark{};
+    mark.number = place.number;
+    mark.spooled_at = -1;
+    summary->marks.push_back(mark);
+    int32_t newest = entry.newest_line;
+    page_place *kept;
+    if (summary->spool == nullptr) {
+        summary->places.push_back(std::move(entry));
+        kept = &summary->places.back();
+    } else {
+        kept = &summary->pending.emplace(p, std::move(entry)).first->second;
+    }
     if (newest == 0)
         return; /* put at the end of the path when the run ends */
     const page_line *line = recent_line(summary, newest);
-    if (line != nullptr) {
-        /* Its lines came first: found now, and its exact feeds too when
-         * the lines after it came as well. */
-        page_line newest_info = *line;
-        advance_place(summary, p, newest_info);
-        if (summary->places[p].state == place_found &&
-            summary->last_out_line >= newest + (int32_t)page_detail_after)
-            complete_place(summary, &summary->places[p]);
+    if (line == nullptr) {
+        summary->waiting[newest].push_back(p);
         return;
     }
-    summary->waiting[newest].push_back(p);
+    /* Its lines came first: found now, and complete too when the lines
+     * after it came as well. */
+    page_line newest_info = *line;
+    locate_place(summary, kept, newest_info);
+    int32_t until = newest + (int32_t)page_detail_after;
+    if (summary->last_out_line >= until)
+        complete_place(summary, p);
+    else
+        summary->waiting[until].push_back(p);
 }
 
 void finish_page_summary(page_summary *summary, const conversion_record &run)
@@ -656,31 +719,42 @@ void finish_page_summary(page_summary *summary, const conversion_record &run)
     summary->source_lines = run.source_lines;
     summary->folded_lines = (int32_t)run.folded.size();
     const page_line *last = recent_line(summary, summary->last_out_line);
-    for (page_place &place : summary->places) {
-        if (place.state == place_waiting) {
-            /* A place that quotes no line that came (a failed run): at the
-             * end of the path. */
-            page_line end{};
-            if (last != nullptr)
-                end = *last;
-            else
-                std::copy(summary->at, summary->at + 3, end.end);
-            place.at = end;
-            place.from_s = end.start_s;
-            place.to_s = end.end_s;
-            place.state = place_complete;
-        } else if (place.state == place_found) {
-            complete_place(summary, &place);
-        }
-    }
-    summary->waiting.clear();
-    /* The places past the detailed ones that found no line: at the end of
-     * the path. */
+    /* The end of the path, where the places that found no line stand. */
     page_line end{};
     if (last != nullptr)
         end = *last;
     else
         std::copy(summary->at, summary->at + 3, end.end);
+    /* The places not complete yet, in the order they came. */
+    std::vector<size_t> open;
+    if (summary->spool == nullptr) {
+        for (size_t p = 0; p < summary->places.size(); p++)
+            if (summary->places[p].state != place_complete)
+                open.push_back(p);
+    } else {
+        for (const auto &pending : summary->pending)
+            open.push_back(pending.first);
+        std::sort(open.begin(), open.end());
+    }
+    for (size_t p : open) {
+        page_place *place = detailed_place(summary, p);
+        if (place->state == place_waiting) {
+            /* A place that quotes no line that came (a failed run): at the
+             * end of the path. */
+            place->at = end;
+            place->from_s = end.start_s;
+            place->to_s = end.end_s;
+            place->state = place_complete;
+            place_completed(summary, p, place);
+        } else {
+            complete_place(summary, p);
+        }
+    }
+    summary->waiting.clear();
+    if (summary->spool != nullptr && std::fflush(summary->spool) != 0)
+        summary->spool_failed = 1;
+    /* The places past the detailed ones that found no line: at the end of
+     * the path. */
     for (const auto &waiting : summary->gathered_waiting)
         for (int32_t number : waiting.second)
             count_gathered(summary, number, 1, end);
@@ -688,6 +762,38 @@ void finish_page_summary(page_summary *summary, const conversion_record &run)
     if (summary->gathered_unplaced_count > 0)
         count_gathered(summary, summary->gathered_unplaced_first, summary->gathered_unplaced_count,
                        end);
+}
+
+void start_reading_places(const page_summary &summary, page_place_reader *reader)
+{
+    reader->next = 0;
+    reader->position = -1;
+    reader->failed = summary.spool_failed;
+}
+
+const page_place *read_next_place(const page_summary &summary, page_place_reader *reader)
+{
+    if (reader->failed || reader->next >= summary.marks.size())
+        return nullptr;
+    size_t p = reader->next++;
+    if (summary.spool == nullptr) {
+        const page_place &place = summary.places[p];
+        reader->at_output = kept_output_text(summary, place.at);
+        reader->at_source = kept_source_text(summary, place.at);
+        return &place;
+    }
+    /* The places were written as they completed, mostly in order: the
+     * spool is moved only where the next one lies elsewhere. */
+    int64_t at = summary.marks[p].spooled_at, size = 0;
+    if (at < 0 || at > (int64_t)LONG_MAX ||
+        (reader->position != at && std::fseek(summary.spool, (long)at, SEEK_SET) != 0) ||
+        read_place_record(summary.spool, &reader->place, &reader->at_output, &reader->at_source,
+                          &size) != 0) {
+        reader->failed = 1;
+        return nullptr;
+    }
+    reader->position = at + size;
+    return &reader->place;
 }
 
 void summarise_record(const conversion_record &record, page_summary *summary)

@@ -19,14 +19,18 @@
  *  - the first page_detailed_places error places are kept whole (below);
  *    every later one is counted by cell of each path view's own grid, and
  *    by stretch of path length for the feed plot, as the inserted blocks
- *    are (at most page_gathered_cells marks each);
+ *    are (at most page_gathered_cells marks each).  Given a spool
+ *    (page_summary_use_spool), a detailed place, once complete, goes to it
+ *    and leaves memory but for its mark on the plots; the page reads the
+ *    places back from it in order (page_place_reader) when it is written;
  *  - the feeds along the path are kept as pieces of equal feeds while there
  *    are at most page_feed_pieces, then in bins of path length (doubling in
  *    width) that keep the lowest, the highest and the mean feed;
- *  - each detailed error place is kept with its errors, and the exact
- *    feeds of the lines about it;
+ *  - each detailed error place is kept with its errors, its newest line
+ *    (with that line's texts), and the exact feeds of the lines about it;
  *  - every line it keeps (a segment's, a feed piece's first, a bin's
- *    lowest, a place's, the recent ones) keeps its output text and its
+ *    lowest, the newest of a place in memory, the recent ones) keeps its
+ *    output text and its
  *    source text, each cut after line_text_kept characters, in one store
  *    of texts that is compacted to the lines still kept whenever it has
  *    grown to twice that (and at least page_texts_floor bytes).
@@ -37,6 +41,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <string>
 #include <unordered_map>
@@ -128,21 +133,42 @@ struct page_error {
     report_need need;
 };
 
+/* A line about a place, for its exact feed: its stretch of path, mm, and
+ * its written and programmed feeds, mm/min. */
+struct page_feed_step {
+    float start_s, end_s;
+    int32_t feed, programmed_feed;
+};
+
 /* One error place. */
 struct page_place {
     int32_t number;
     std::vector<int32_t> out_lines, src_lines;
     std::vector<std::string> src_texts;
     std::vector<page_error> errors;
+    uint32_t needs;                   /* bit 1 << need.kind of each of its errors */
     int32_t oldest_line, newest_line; /* out lines, 0: quotes none */
     double window_mm;                 /* a braking window's length, 0: none */
     int state;                        /* place_waiting, place_found, place_complete */
     page_line at;                     /* its newest line */
     double from_s, to_s;              /* the stretch of path it concerns */
     uint32_t reasons;                 /* of the lines it quotes */
-    std::vector<page_line> detail;    /* the lines about it, for their exact feeds */
+    std::vector<page_feed_step> detail; /* the lines about it, for their exact feeds */
 };
 enum page_place_state { place_waiting = 0, place_found = 1, place_complete = 2 };
+
+/* What the plots show of a detailed place, kept for each one while the
+ * place itself may be in the spool. */
+struct page_place_mark {
+    int32_t number;
+    float end[3];        /* its newest line's end point, mm */
+    float end_s;         /* path length at that end, mm */
+    int32_t feed;        /* that line's written feed, mm/min */
+    double from_s, to_s; /* the stretch of path it concerns, mm */
+    uint32_t reasons;    /* of the lines it quotes (feed_reason bits) */
+    uint32_t needs;      /* bit 1 << need.kind of each of its errors */
+    int64_t spooled_at;  /* bytes: where its record starts in the spool, -1: none */
+};
 
 struct page_summary {
     /* the run */
@@ -173,7 +199,16 @@ struct page_summary {
     double bin_width; /* mm, a power of two */
     std::vector<feed_bin> bins;
 
-    std::vector<page_place> places; /* the detailed ones, the first page_detailed_places */
+    /* The detailed places, the first page_detailed_places, each known by
+     * its index in the order they came: its mark (filled in once it is
+     * complete), and the place itself in `places` or, with a spool, in
+     * `pending` until it is complete, then in the spool. */
+    std::vector<page_place_mark> marks; /* room for page_detailed_places from the start */
+    std::vector<page_place> places;     /* without a spool: every detailed place */
+    std::unordered_map<size_t, page_place> pending; /* with a spool: those not complete */
+    FILE *spool;                        /* NULL: none; the caller's, read and written in binary */
+    int64_t spool_bytes;                /* written to it so far */
+    int spool_failed;                   /* 1: a write to it failed (the page cannot be made) */
     std::unordered_map<int32_t, std::vector<size_t>> waiting; /* out line: places */
     size_t place_count;             /* every place so far */
     /* The places past the detailed ones: counted on each plot (views XY,
@@ -195,6 +230,11 @@ struct page_summary {
 
 /* An empty summary of a run. */
 void start_page_summary(page_summary *summary);
+/* From now on each detailed place, once complete, is written to `spool` (a
+ * file open for reading and writing in binary, empty; it stays the
+ * caller's to close, after the page is written) and leaves memory but for
+ * its mark; NULL: the places stay in memory.  Before the first place. */
+void page_summary_use_spool(page_summary *summary, FILE *spool);
 /* The next output line (out_line in order) with its texts (NULL: none
  * known, both empty). */
 void page_summary_add_line(page_summary *summary, const report_line &line,
@@ -210,6 +250,20 @@ void finish_page_summary(page_summary *summary, const conversion_record &run);
  * after line_text_kept characters: texts_cut says which). */
 std::string kept_output_text(const page_summary &summary, const page_line &line);
 std::string kept_source_text(const page_summary &summary, const page_line &line);
+
+/* The detailed places of a finished summary read back one at a time, in
+ * the order they came, each with its newest line's texts (as kept). */
+struct page_place_reader {
+    size_t next;             /* the index of the next place */
+    int64_t position;        /* bytes: where the spool stands, -1: not known */
+    int failed;              /* 1: a place could not be read back */
+    page_place place;        /* the last place read from the spool */
+    std::string at_output, at_source; /* the texts of the last place's newest line */
+};
+void start_reading_places(const page_summary &summary, page_place_reader *reader);
+/* The next place (valid until the next call), NULL after the last one or
+ * when it cannot be read back (reader->failed then set). */
+const page_place *read_next_place(const page_summary &summary, page_place_reader *reader);
 
 /* The whole record fed to a summary (with record.line_texts where it has
  * them). */

@@ -106,7 +106,8 @@ int open_report_file(report_file_set *set, const char *path, char *problem, size
     return 0;
 }
 
-/* Closes the JSON's spools that are open; none is open afterwards. */
+/* Closes the spools that are open (the JSON's, the page's); none is open
+ * afterwards. */
 void close_spools(report_file *report)
 {
     if (report->errors_spool != nullptr)
@@ -252,8 +253,12 @@ int start_report_streams(report_file_set *set, const conversion_record &record)
         for (int k = 0; k < set->count; k++) {
             report_file *report = &set->files[k];
             if (report->format == format_html) {
+                /* The page's detailed places wait in a spool once complete;
+                 * without one they stay in the summary. */
                 report->summary = new page_summary();
                 start_page_summary(report->summary);
+                report->places_spool = open_spool();
+                page_summary_use_spool(report->summary, report->places_spool);
                 continue;
             }
             report->out = new report_output;

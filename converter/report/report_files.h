@@ -32,7 +32,8 @@ struct report_file {
     /* Once streaming: the JSON's or the CSV's buffer, or the page's summary
      * (the other NULL); the JSON's errors and places go to two spools
      * (temporary files without a name, NULL: none could be made) until
-     * its lines are written. */
+     * its lines are written, the page's complete detailed places to
+     * places_spool until the page is written. */
     report_output *out;
     page_summary *summary;
     FILE *errors_spool, *places_spool;

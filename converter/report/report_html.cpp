@@ -87,7 +87,7 @@ void append_number(std::string *page, double value, int decimals)
  * Without one (file NULL) the page stays in the text. */
 struct page_sink {
     FILE *file;
-    int failed; /* 1: a write failed */
+    int failed; /* 1: a write failed, or the places could not be read back */
 };
 constexpr size_t spill_size = 256 * 1024;
 void spill(std::string *page, page_sink *sink, size_t at_least)
@@ -344,7 +344,7 @@ const char *open_failure_text(int error)
 
 /* What failed in a run that did not convert, with the reason where it can
  * be told. */
-void write_failure(std::string *page, const page_summary &summary)
+void write_failure(std::string *page, const page_summary &summary, page_sink *sink)
 {
     const report_result &result = summary.result;
     append(page, "<div class=\"failure\"><p class=\"bad-text\"><b>");
@@ -376,17 +376,21 @@ void write_failure(std::string *page, const page_summary &summary)
         append_format(page, u8"Преобразование не выполнено (код %d).", (int)result.valtor_error);
     }
     append(page, "</b></p>\n");
-    for (const page_place &place : summary.places)
-        for (const page_error &error : place.errors) {
+    page_place_reader places;
+    start_reading_places(summary, &places);
+    while (const page_place *place = read_next_place(summary, &places))
+        for (const page_error &error : place->errors) {
             append_format(page, u8"<p>Сообщение протокола (код %d):</p><pre>", (int)error.code);
             append_text(page, error.message);
             append(page, "</pre>\n");
         }
+    if (places.failed)
+        sink->failed = 1;
     append(page, "</div>\n");
 }
 
 /* The page's header and its summary section. */
-void write_summary(std::string *page, const page_summary &summary)
+void write_summary(std::string *page, const page_summary &summary, page_sink *sink)
 {
     const report_result &result = summary.result;
     const report_settings &settings = summary.settings;
@@ -402,7 +406,7 @@ void write_summary(std::string *page, const page_summary &summary)
     append(page, u8"Итог");
     append(page, "</h2>\n");
     if (failed)
-        write_failure(page, summary);
+        write_failure(page, summary, sink);
     append(page, "<div class=\"cards\">\n");
     if (failed)
         write_card(page, "bad", u8"Преобразование", u8"не выполнено");
@@ -481,10 +485,14 @@ void append_point(std::string *page, double h, double v, int decimals)
 }
 
 /* The lines the plots draw, each once, for the data the script reads when
- * the pointer is on a line. */
+ * the pointer is on a line: first those of the summary (their texts in the
+ * summary's store), then, from `from_places` on, the newest lines of the
+ * places as they are read back, whose texts the table holds itself. */
 struct line_table {
     std::vector<page_line> lines;
     std::unordered_map<int32_t, uint32_t> index; /* out line: its place in lines */
+    size_t from_places = SIZE_MAX; /* the first line from a place; SIZE_MAX: none yet */
+    std::vector<char> texts; /* the places' lines' texts: output, then source */
 };
 uint32_t line_ref(line_table *table, const page_line &line)
 {
@@ -495,6 +503,38 @@ uint32_t line_ref(line_table *table, const page_line &line)
     table->index.emplace(line.out_line, ref);
     table->lines.push_back(line);
     return ref;
+}
+/* A place's newest line, with its texts as read back with the place. */
+uint32_t place_line_ref(line_table *table, const page_line &line, const std::string &output,
+                        const std::string &source)
+{
+    size_t before = table->lines.size();
+    uint32_t ref = line_ref(table, line);
+    if (table->lines.size() == before)
+        return ref;
+    if (table->from_places == SIZE_MAX)
+        table->from_places = ref;
+    page_line &kept = table->lines.back();
+    kept.text_at = (uint32_t)table->texts.size();
+    kept.output_size = (uint8_t)output.size();
+    kept.source_size = (uint8_t)source.size();
+    table->texts.insert(table->texts.end(), output.begin(), output.end());
+    table->texts.insert(table->texts.end(), source.begin(), source.end());
+    return ref;
+}
+/* The output and source texts of the table's line k. */
+void table_line_texts(const page_summary &summary, const line_table &table, size_t k,
+                      std::string *output, std::string *source)
+{
+    const page_line &line = table.lines[k];
+    if (k < table.from_places) {
+        *output = kept_output_text(summary, line);
+        *source = kept_source_text(summary, line);
+        return;
+    }
+    const char *texts = table.texts.data() + line.text_at;
+    output->assign(texts, line.output_size);
+    source->assign(texts + line.output_size, line.source_size);
 }
 
 /* The opening of an svg.plot of `width` by `height` with its data bounds;
@@ -546,14 +586,14 @@ void end_mark(std::string *page, size_t *marks)
 /* Where a place's mark stands on a plot: on a path view at its newest
  * line's end (axes h, v), on the feed plot (h < 0) at that line's end and
  * written feed, at most `top`. */
-void place_point(const page_place &place, int h, int v, double top, double *x, double *y)
+void place_point(const page_place_mark &mark, int h, int v, double top, double *x, double *y)
 {
     if (h < 0) {
-        *x = place.at.end_s;
-        *y = std::min((double)place.at.feed, top);
+        *x = mark.end_s;
+        *y = std::min((double)mark.feed, top);
     } else {
-        *x = place.at.end[h];
-        *y = place.at.end[v];
+        *x = mark.end[h];
+        *y = mark.end[v];
     }
 }
 
@@ -568,9 +608,9 @@ void write_place_marks(std::string *page, const page_summary &summary, int h, in
                        const mark_grid &gathered, double top, int decimals, page_sink *sink)
 {
     append(page, "<g class=\"errors\">\n");
-    if (h < 0 && !summary.places.empty()) {
+    if (h < 0 && !summary.marks.empty()) {
         append(page, "<path class=\"band\" d=\"");
-        for (const page_place &place : summary.places) {
+        for (const page_place_mark &place : summary.marks) {
             append(page, "M");
             append_point(page, place.from_s, -strip_low * top, decimals);
             append(page, "H");
@@ -585,7 +625,7 @@ void write_place_marks(std::string *page, const page_summary &summary, int h, in
     }
     double x, y;
     size_t marks = 0;
-    for (const page_place &place : summary.places) {
+    for (const page_place_mark &place : summary.marks) {
         place_point(place, h, v, top, &x, &y);
         append_format(page, "<path %s=\"%d\" d=\"M", counted ? "data-error-place" : "data-place",
                       (int)place.number);
@@ -594,9 +634,9 @@ void write_place_marks(std::string *page, const page_summary &summary, int h, in
         end_mark(page, &marks);
         spill(page, sink, spill_size);
     }
-    if (!summary.places.empty()) {
+    if (!summary.marks.empty()) {
         append(page, "<path class=\"centres\" d=\"");
-        for (const page_place &place : summary.places) {
+        for (const page_place_mark &place : summary.marks) {
             place_point(place, h, v, top, &x, &y);
             append(page, "M");
             append_point(page, x, y, decimals);
@@ -874,13 +914,18 @@ void write_feed_section(std::string *page, const page_summary &summary, page_sin
         /* The exact feeds about each place, over the bins. */
         for (int detail = 0; detail < 2; detail++) {
             append_format(page, "<path class=\"%s detail\" d=\"", detail ? "written" : "programmed");
-            for (const page_place &place : summary.places) {
+            page_place_reader places;
+            start_reading_places(summary, &places);
+            while (const page_place *place = read_next_place(summary, &places)) {
                 step_line steps;
-                for (const page_line &line : place.detail)
-                    add_step(&steps, line.start_s, line.end_s,
-                             detail ? line.feed : line.programmed_feed, top);
+                for (const page_feed_step &step : place->detail)
+                    add_step(&steps, step.start_s, step.end_s,
+                             detail ? step.feed : step.programmed_feed, top);
                 append_steps(page, steps, decimals, true);
+                spill(page, sink, spill_size);
             }
+            if (places.failed)
+                sink->failed = 1;
             append(page, "\"/>\n");
         }
     }
@@ -926,13 +971,10 @@ void write_feed_section(std::string *page, const page_summary &summary, page_sin
 
 /* The names of the needs a place's errors have, for the list's filter. */
 enum place_kind { kind_window = 1, kind_arc = 2, kind_other = 4 };
-unsigned kinds_of(const page_place &place)
+unsigned kinds_of(uint32_t needs)
 {
-    unsigned kinds = 0;
-    for (const page_error &error : place.errors)
-        kinds |= error.need.kind == need_window_braking ? (unsigned)kind_window
-                 : error.need.kind == need_arc_braking  ? (unsigned)kind_arc
-                                                        : 0u;
+    unsigned kinds = (needs & (1u << need_window_braking) ? (unsigned)kind_window : 0u) |
+                     (needs & (1u << need_arc_braking) ? (unsigned)kind_arc : 0u);
     return kinds == 0 ? (unsigned)kind_other : kinds;
 }
 
@@ -986,8 +1028,8 @@ void append_line_text(std::string *page, const std::string &kept, bool cut, size
 /* One line of the table: [out, src, kind, programmed, feed, reasons, time,
  * start s, end s, x, y, z, output text, source text]; the texts drawn
  * from *budget. */
-void append_line_data(std::string *page, const page_summary &summary, const page_line &line,
-                      size_t *budget)
+void append_line_data(std::string *page, const page_line &line, const std::string &output,
+                      const std::string &source, size_t *budget)
 {
     append_format(page, "[%d,%d,%d,%d,%d,%u,", (int)line.out_line, (int)line.src_line,
                   (int)line.kind, (int)line.programmed_feed, (int)line.feed,
@@ -999,11 +1041,9 @@ void append_line_data(std::string *page, const page_summary &summary, const page
         append_data_number(page, value, 4);
     }
     append(page, ",");
-    append_line_text(page, kept_output_text(summary, line), line.texts_cut & output_text_cut,
-                     budget);
+    append_line_text(page, output, line.texts_cut & output_text_cut, budget);
     append(page, ",");
-    append_line_text(page, kept_source_text(summary, line), line.texts_cut & source_text_cut,
-                     budget);
+    append_line_text(page, source, line.texts_cut & source_text_cut, budget);
     append(page, "]");
 }
 
@@ -1039,8 +1079,8 @@ void append_message_data(std::string *page, const std::string &message, string_t
  * start, window, needed, enough, chord, chord rounded down, arc distance]],
  * "from", "to": its stretch of path, "r": reasons, "k": kinds, "at":
  * line}. */
-void append_place_data(std::string *page, const page_place &place, line_table *table,
-                       string_table *strings, size_t *budget)
+void append_place_data(std::string *page, const page_place &place, const page_place_reader &read,
+                       line_table *table, string_table *strings, size_t *budget)
 {
     append_format(page, "{\"n\":%d,\"lines\":[", (int)place.number);
     for (size_t k = 0; k < place.out_lines.size(); k++)
@@ -1086,9 +1126,11 @@ void append_place_data(std::string *page, const page_place &place, line_table *t
     append_data_number(page, place.from_s, 4);
     append(page, ",\"to\":");
     append_data_number(page, std::max(place.from_s, place.to_s), 4);
-    append_format(page, ",\"r\":%u,\"k\":%u,\"at\":", (unsigned)place.reasons, kinds_of(place));
+    append_format(page, ",\"r\":%u,\"k\":%u,\"at\":", (unsigned)place.reasons,
+                  kinds_of(place.needs));
     if (place.at.out_line > 0)
-        append_format(page, "%u}", (unsigned)line_ref(table, place.at));
+        append_format(page, "%u}",
+                      (unsigned)place_line_ref(table, place.at, read.at_output, read.at_source));
     else
         append(page, "null}");
 }
@@ -1202,12 +1244,16 @@ void write_page_data(std::string *page, const page_summary &summary, line_table 
     append(page, ",\n\"places\":[\n");
     string_table strings;
     size_t text_budget = page_text_bytes; /* the places' source texts, then the lines' */
-    for (size_t p = 0; p < summary.places.size(); p++) {
+    page_place_reader places;
+    start_reading_places(summary, &places);
+    for (size_t p = 0; const page_place *place = read_next_place(summary, &places); p++) {
         if (p > 0)
             append(page, ",\n");
-        append_place_data(page, summary.places[p], table, &strings, &text_budget);
+        append_place_data(page, *place, places, table, &strings, &text_budget);
         spill(page, sink, spill_size);
     }
+    if (places.failed)
+        sink->failed = 1;
     append(page, "],\n\"strings\":[");
     for (size_t k = 0; k < strings.texts.size(); k++) {
         if (k > 0)
@@ -1216,10 +1262,12 @@ void write_page_data(std::string *page, const page_summary &summary, line_table 
         spill(page, sink, spill_size);
     }
     append(page, "],\n\"lines\":[\n");
+    std::string output, source;
     for (size_t k = 0; k < table->lines.size(); k++) {
         if (k > 0)
             append(page, k % 8 == 0 ? ",\n" : ",");
-        append_line_data(page, summary, table->lines[k], &text_budget);
+        table_line_texts(summary, *table, k, &output, &source);
+        append_line_data(page, table->lines[k], output, source, &text_budget);
         spill(page, sink, spill_size);
     }
     append(page, "]}</script>\n");
@@ -1243,25 +1291,26 @@ void write_places(std::string *page, const page_summary &summary)
     append(page, "<section id=\"places\">\n<h2>");
     append_format(page, u8"Места ошибок: %s", grouped((long long)summary.place_count).c_str());
     append(page, "</h2>\n");
-    if (summary.place_count > summary.places.size() && !summary.places.empty()) {
-        size_t later = summary.place_count - summary.places.size();
+    size_t detailed = summary.marks.size();
+    if (summary.place_count > detailed && detailed > 0) {
+        size_t later = summary.place_count - detailed;
         append_format(page,
                       u8"<p class=\"gathered\">Подробно (в списке и точкой каждое) показаны первые "
                       u8"%s мест. Остальные %s (с места %s) отмечены на графиках кружками по "
                       u8"клеткам экрана с их числом (наведите); все места с сообщениями — в "
                       u8"отчётах JSON и CSV.</p>\n",
-                      grouped((long long)summary.places.size()).c_str(),
+                      grouped((long long)detailed).c_str(),
                       grouped((long long)later).c_str(),
                       grouped((long long)first_gathered(summary)).c_str());
     }
-    if (summary.places.empty()) {
+    if (detailed == 0) {
         append(page, u8"<p>Ошибок нет.</p>\n</section>\n");
         return;
     }
     unsigned kinds = 0;
     uint32_t reasons = 0;
-    for (const page_place &place : summary.places) {
-        kinds |= kinds_of(place);
+    for (const page_place_mark &place : summary.marks) {
+        kinds |= kinds_of(place.needs);
         reasons |= place.reasons;
     }
     append(page, u8"<div class=\"filters\"><label>Вид <select id=\"place-kind\">"
@@ -1296,10 +1345,16 @@ namespace {
 void compose_page(const page_summary &summary, std::string *page, page_sink *sink)
 {
     bool failed = summary.result.valtor_error != 0;
+    /* Room for every line the table can take, made once. */
+    size_t most_lines = summary.pieces.size() + summary.bins.size() + summary.marks.size();
+    for (const path_view_summary &view : summary.views)
+        most_lines += view.segments.size();
     line_table table;
+    table.lines.reserve(most_lines);
+    table.index.reserve(most_lines);
     write_head(page, summary);
     append(page, "<body>\n<main>\n");
-    write_summary(page, summary);
+    write_summary(page, summary, sink);
     spill(page, sink, 0);
     if (summary.line_count > 0 || !failed) {
         write_path_section(page, summary, &table, sink);
@@ -1317,10 +1372,12 @@ void compose_page(const page_summary &summary, std::string *page, page_sink *sin
 
 } // namespace
 
-void compose_html_page(const page_summary &summary, std::string *page)
+int compose_html_page(const page_summary &summary, std::string *page)
 {
     page->clear();
-    compose_page(summary, page, nullptr);
+    page_sink text_only{nullptr, 0};
+    compose_page(summary, page, &text_only);
+    return text_only.failed ? -1 : 0;
 }
 
 void compose_html_report(const conversion_record &record, std::string *page)

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "conversion_record.h"
 #include "report_html.h"
 #include "report_html_advice.h"
@@ -851,6 +853,148 @@ TEST(ReportHtmlPage, PlacesPastTheDetailedOnesAreCountedOnEveryPlot)
     EXPECT_LT(sizes[4], 8u * 1024 * 1024);
 }
 
+// ---- the detailed places in a spool ----------------------------------------
+
+// The summary of `record` fed as a run feeds it, its lines with texts
+// ("O<n><&>" and "S<n>", every third output text cut) and each place `lag`
+// lines after its newest (-1: every place before the lines), its places
+// spooled to `spool` (NULL: kept in memory).
+void feed_record(const conversion_record &record, int lag, FILE *spool, page_summary *summary)
+{
+    start_page_summary(summary);
+    page_summary_use_spool(summary, spool);
+    auto newest_of = [](const report_place &place) {
+        int32_t newest = 0;
+        for (int32_t line : place.out_lines)
+            newest = std::max(newest, line);
+        return newest;
+    };
+    size_t next = 0;
+    for (; lag < 0 && next < record.places.size(); next++)
+        page_summary_add_place(summary, record.places[next], record.errors);
+    for (const report_line &line : record.lines) {
+        report_line_texts texts = texts_of("O" + std::to_string(line.out_line) + "<&>",
+                                           "S" + std::to_string(line.src_line),
+                                           line.out_line % 3 == 0, false);
+        page_summary_add_line(summary, line, &texts);
+        while (next < record.places.size() &&
+               line.out_line >= newest_of(record.places[next]) + lag)
+            page_summary_add_place(summary, record.places[next++], record.errors);
+    }
+    for (; next < record.places.size(); next++)
+        page_summary_add_place(summary, record.places[next], record.errors);
+    finish_page_summary(summary, record);
+}
+
+// A raster with places every `place_every` lines whose errors have each
+// kind of need, quote source lines (one with markup) or no line at all.
+conversion_record varied_places_record(int blocks, int place_every)
+{
+    conversion_record record = raster_record(blocks, 7, place_every);
+    for (size_t p = 0; p < record.places.size(); p++) {
+        report_place &place = record.places[p];
+        report_error &error = record.errors[(size_t)place.errors[0]];
+        error.message = "N" + std::to_string(p) + " error\nsecond line <b>";
+        error.need.kind = (int32_t)(p % 3); // none, window, arc
+        error.need.window_mm = 0.5 + (double)p / 7.0;
+        error.need.arc_chord_mm = 0.0123 * (double)p;
+        place.src_lines = {(int32_t)p + 1, (int32_t)p + 2};
+        place.src_texts = {"N" + std::to_string(p) + "X1</script>\n", "N2Y1\r\n"};
+        if (p % 97 == 3)
+            place.out_lines.clear(); // quotes no line: at the end of the path
+    }
+    return record;
+}
+
+// The page of places read back from the spool is the page of places kept
+// in memory, however the places come: before their lines, after them, in
+// bins or exact pieces of feed, past the detailed ones, or in a run that
+// failed half-way; and the places then are in the spool, not in memory.
+TEST(PageSummary, SpooledPlacesGiveTheSamePage)
+{
+    struct spool_case {
+        const char *name;
+        int blocks, place_every, lag;
+        bool failed;
+    };
+    const std::vector<spool_case> cases = {
+        {"few places, exact feeds, each after its lines", 2000, 50, 5, false},
+        {"places before their lines", 20000, 10, -1, false},
+        {"places the moment their newest line came", 20000, 10, 0, false},
+        {"12 000 places, feeds in bins", 24000, 2, 8, false},
+        {"a run that failed half-way", 20000, 10, 5, true},
+    };
+    for (const spool_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        conversion_record record = varied_places_record(c.blocks, c.place_every);
+        if (c.failed) {
+            record.result.valtor_error = -2;
+            record.lines.resize(record.lines.size() / 2);
+        }
+        FILE *spool = std::tmpfile();
+        ASSERT_NE(nullptr, spool);
+        page_summary kept, spooled;
+        feed_record(record, c.lag, nullptr, &kept);
+        feed_record(record, c.lag, spool, &spooled);
+        EXPECT_EQ(std::min(record.places.size(), page_detailed_places), spooled.marks.size());
+        EXPECT_TRUE(spooled.places.empty());
+        EXPECT_TRUE(spooled.pending.empty());
+        EXPECT_GT(spooled.spool_bytes, (int64_t)(100 * spooled.marks.size()));
+        std::string from_memory, from_spool;
+        EXPECT_EQ(0, compose_html_page(kept, &from_memory));
+        EXPECT_EQ(0, compose_html_page(spooled, &from_spool));
+        EXPECT_GT(from_memory.size(), 10000u);
+        EXPECT_TRUE(from_memory == from_spool) << "the pages differ";
+        if (!c.failed) {
+            // the page with the places read back twice is the same too
+            std::string again;
+            EXPECT_EQ(0, compose_html_page(spooled, &again));
+            EXPECT_TRUE(again == from_spool);
+        }
+        std::fclose(spool);
+    }
+}
+
+// A spool that cannot be written, or read back whole, fails the page: no
+// page is made from what is left of it.
+TEST(PageSummary, SpoolFaultsFailThePage)
+{
+    conversion_record record = varied_places_record(4000, 10);
+    const std::string whole_path = std::string(::testing::TempDir()) + "h33_spool_faults";
+    {
+        // a file open for reading only: every write to it fails
+        FILE *make = std::fopen(whole_path.c_str(), "wb");
+        ASSERT_NE(nullptr, make);
+        std::fclose(make);
+        FILE *read_only = std::fopen(whole_path.c_str(), "rb");
+        ASSERT_NE(nullptr, read_only);
+        page_summary summary;
+        feed_record(record, 5, read_only, &summary);
+        EXPECT_TRUE(summary.spool_failed);
+        std::string page;
+        EXPECT_EQ(-1, compose_html_page(summary, &page));
+        FILE *out = std::tmpfile();
+        ASSERT_NE(nullptr, out);
+        EXPECT_EQ(-1, write_html_page(out, summary));
+        std::fclose(out);
+        std::fclose(read_only);
+    }
+    {
+        // a spool cut short after the run: its last places cannot be read
+        FILE *spool = std::tmpfile();
+        ASSERT_NE(nullptr, spool);
+        page_summary summary;
+        feed_record(record, 5, spool, &summary);
+        EXPECT_FALSE(summary.spool_failed);
+        std::string page;
+        ASSERT_EQ(0, compose_html_page(summary, &page));
+        ASSERT_EQ(0, ftruncate(fileno(spool), (off_t)(summary.spool_bytes - 10)));
+        EXPECT_EQ(-1, compose_html_page(summary, &page));
+        std::fclose(spool);
+    }
+    std::remove(whole_path.c_str());
+}
+
 struct arc_case {
     const char *name;
     int plane, motion;
@@ -886,9 +1030,10 @@ TEST(PageSummary, TextsOfKeptLinesStayTheirsInBoundedMemory)
     finish_page_summary(&summary, record);
     // Kept: the lines of the segments, pieces or bins, places and recent
     // lines, 164 bytes each (a word and two texts); the store at most
-    // twice that, or its floor, and one line more.
+    // twice that, or its floor, and one line more.  (The lines about the
+    // places keep their feeds only, no texts.)
     size_t kept = page_plan_segments + 2 * page_side_segments + page_feed_pieces +
-                  page_detail_budget + page_recent_lines + record.places.size();
+                  page_recent_lines + record.places.size();
     const size_t entry = 4 + 2 * line_text_kept;
     EXPECT_LE(largest, std::max(page_texts_floor, 2 * kept * entry) + entry);
     EXPECT_LT(largest, record.lines.size() * 2 * line_text_kept / 8) << "compacted as it went";
@@ -906,11 +1051,8 @@ TEST(PageSummary, TextsOfKeptLinesStayTheirsInBoundedMemory)
     for (const feed_bin &bin : summary.bins)
         if (bin.reached)
             check(bin.lowest);
-    for (const page_place &place : summary.places) {
+    for (const page_place &place : summary.places)
         check(place.at);
-        for (const page_line &line : place.detail)
-            check(line);
-    }
     EXPECT_GT(checked, 10000u);
     EXPECT_FALSE(summary.feed_exact) << "the feed in bins: their lowest lines checked";
 }
