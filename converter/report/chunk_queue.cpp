@@ -7,7 +7,9 @@
  * taken its items.  The two counters under the lock say which chunks are
  * whose: chunks [taken, handed) are the taking thread's, the chunk
  * `handed` (when handed - taken < chunk_count) the handing thread's.
- * Each side wakes the other only when it waits. */
+ * Each side wakes the other only when it waits, and only once
+ * chunks_per_wake chunks wait to be taken (or the last ones) or are free
+ * to be filled. */
 #include "chunk_queue.h"
 
 #include <condition_variable>
@@ -35,6 +37,11 @@ struct chunk {
     size_t length; /* bytes of items */
     alignas(item_alignment) unsigned char bytes[chunk_size];
 };
+
+/* Chunks handed over before a waiting taker is woken. */
+constexpr uint64_t chunks_per_wake = chunk_count / 2;
+static_assert(chunks_per_wake >= 1 && chunks_per_wake < (uint64_t)chunk_count,
+              "a taker is woken before the ring is full");
 
 size_t padded(size_t length)
 {
@@ -93,7 +100,10 @@ void run_taking_thread(chunk_queue *queue)
         take_chunk(queue, c);
         hold.lock();
         queue->taken++;
-        if (queue->hander_waits)
+        /* A waiting handing thread is woken once chunks_per_wake chunks
+         * are free. */
+        if (queue->hander_waits &&
+            queue->handed - queue->taken <= (uint64_t)chunk_count - chunks_per_wake)
             queue->chunk_freed.notify_one();
     }
     hold.unlock();
@@ -118,7 +128,9 @@ void hand_chunk_over(chunk_queue *queue, bool all)
     }
     std::unique_lock<std::mutex> hold(queue->lock);
     queue->handed++;
-    if (queue->taker_waits)
+    /* A waiting taker is woken for chunks_per_wake chunks at a time (a
+     * wake costs more than a chunk takes to fill), or for the last ones. */
+    if (queue->taker_waits && (all || queue->handed - queue->taken >= chunks_per_wake))
         queue->chunk_handed.notify_one();
     uint64_t in_flight = all ? 0 : (uint64_t)chunk_count - 1;
     while (queue->handed - queue->taken > in_flight) {
