@@ -1,11 +1,13 @@
 # Windows tests, the conversion report (sourced by tests/windows/run.sh):
-# h33host.exe --report gives the JSON and CSV reports of the Linux build,
-# with CR LF line ends, but for the paths they name.
+# h33host.exe --report gives the JSON and CSV reports and the HTML page of
+# the Linux build (the page's error places read back from its spool in the
+# user's temporary folder), with CR LF line ends, but for the paths they
+# name.
 [ "$have_hosts" -eq 1 ] || return 0
 cd "$WORK" || exit 2
 
 # The report's text without CR and without the paths of the two programs.
-report_text() { perl -pe 's/\r\n/\n/g; s/^"(source|output)":.*$/"$1":/' "$1"; }
+report_text() { perl -pe 's/\r\n/\n/g; s/^"(source|output)":.*$/"$1":/; s/^<p class="files">.*$/<p class="files">/' "$1"; }
 
 # name | fixture | convert options
 report_cases=(
@@ -21,12 +23,12 @@ for entry in "${report_cases[@]}"; do
     host=$LINUX_HOST
     [ $side = win ] && host=$WIN_HOST
     convert_one "$host" "$d/$side" "$DATA/$fixture" "$d/$side/out" "$d/$side/tmp" "${args[@]}" \
-        --report "$d/$side/report.json" --report "$d/$side/report.csv"
+        --report "$d/$side/report.json" --report "$d/$side/report.csv" --report "$d/$side/report.html"
   done
   if [ "$(cat "$d/lin/rc")" != "$(cat "$d/win/rc")" ]; then
     fail "report.$name.status" "exit status Linux $(cat "$d/lin/rc"), Windows $(cat "$d/win/rc")"
   fi
-  for format in json csv; do
+  for format in json csv html; do
     lin=$d/lin/report.$format win_report=$d/win/report.$format
     if [ ! -s "$lin" ] || [ ! -f "$win_report" ]; then
       fail "report.$name.$format" "no report (Linux: $([ -s "$lin" ] && echo yes || echo no), Windows: $([ -f "$win_report" ] && echo yes || echo no); $(head -1 "$d/win/stderr"))"

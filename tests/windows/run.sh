@@ -26,8 +26,9 @@
 #   kesvan       kesvan driven through action files against wine's
 #                registry, its sessions compared with the Linux ones
 #                (file-backed store);
-#   reports      the JSON and CSV conversion reports (--report): the Linux
-#                ones with CR LF line ends, but for the paths they name;
+#   reports      the JSON and CSV conversion reports and the HTML page
+#                (--report): the Linux ones with CR LF line ends, but for
+#                the paths they name;
 #   console      h33host.exe in a real console: --raw keeps its code page,
 #                `< NUL` is no console (no prompt, no wait);
 #   lookup       where h33host.exe finds a plug-in named without a folder,
