@@ -48,13 +48,17 @@ conversion_record record_of(int count)
     return record;
 }
 
+// The page's spool: as the run makes it, none (as when none can be made),
+// or a file open for reading only, so that every place written to it fails.
+enum page_spool { spool_made, spool_none, spool_failing };
+
 // The page of the record written through the report files, as a run writes
 // it, each error place handed on once its lines came: 0 or -1 with the
 // reason in *problem.  Allocations of `refuse` bytes or more fail while the
-// page is composed; with `failing_spool` the page's spool is that file open
-// for reading only, so that every place written to it fails.
+// page is composed; a failing spool is the file `failing_spool`.
 int write_page(const std::filesystem::path &page, const conversion_record &source, size_t refuse,
-               const std::filesystem::path *failing_spool, std::string *problem)
+               page_spool spool, std::string *problem,
+               const std::filesystem::path &failing_spool = std::filesystem::path())
 {
     conversion_record record = source;
     report_file_set set{};
@@ -65,11 +69,18 @@ int write_page(const std::filesystem::path &page, const conversion_record &sourc
         return -2;
     }
     report_file *report = &set.files[0];
-    if (failing_spool != nullptr) {
-        std::ofstream(failing_spool->string()).put('\n');
-        if (report->places_spool != nullptr)
-            std::fclose(report->places_spool);
-        report->places_spool = std::fopen(failing_spool->string().c_str(), "rb");
+    if (report->places_spool == nullptr) {
+        *problem = "no spool was made";
+        abandon_report_files(&set);
+        return -2;
+    }
+    if (spool != spool_made) {
+        std::fclose(report->places_spool);
+        report->places_spool = nullptr;
+        if (spool == spool_failing) {
+            std::ofstream(failing_spool.string()).put('\n');
+            report->places_spool = std::fopen(failing_spool.string().c_str(), "rb");
+        }
         page_summary_use_spool(report->summary, report->places_spool);
     }
     std::vector<report_line> lines;
@@ -106,11 +117,11 @@ TEST(ReportPageMemory, RunningOutIsSaidAsSuch)
     conversion_record record = record_of(40000);
     std::string problem;
     // With memory: the page is written.
-    ASSERT_EQ(0, write_page(dir / "whole.html", record, SIZE_MAX, nullptr, &problem)) << problem;
+    ASSERT_EQ(0, write_page(dir / "whole.html", record, SIZE_MAX, spool_made, &problem)) << problem;
     ASSERT_TRUE(std::filesystem::exists(dir / "whole.html"));
     ASSERT_GT(std::filesystem::file_size(dir / "whole.html"), 512u << 10) << "a page to outgrow 256 kB";
     // Without: no page, and the reason names the memory.
-    EXPECT_EQ(-1, write_page(dir / "short.html", record, 256u << 10, nullptr, &problem));
+    EXPECT_EQ(-1, write_page(dir / "short.html", record, 256u << 10, spool_made, &problem));
     EXPECT_FALSE(std::filesystem::exists(dir / "short.html"));
     EXPECT_NE(std::string::npos, problem.find("не хватило памяти для страницы отчёта")) << problem;
     EXPECT_EQ(std::string::npos, problem.find("ошибка записи")) << problem;
@@ -149,16 +160,22 @@ std::string file_text(const std::filesystem::path &path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The page written as the run writes it, its places in the spool or (no
+// spool made) in memory, is the page of the whole record.
 TEST(ReportPageSpool, PageOfSpooledPlacesIsThePageOfTheRecord)
 {
     std::filesystem::path dir = fresh_scratch_folder();
     conversion_record record = record_with_places(20000);
-    std::string problem;
-    ASSERT_EQ(0, write_page(dir / "spooled.html", record, SIZE_MAX, nullptr, &problem)) << problem;
     std::string page;
     compose_html_report(record, &page);
     EXPECT_GT(page.size(), 100000u);
-    EXPECT_TRUE(file_text(dir / "spooled.html") == page) << "the pages differ";
+    for (page_spool spool : {spool_made, spool_none}) {
+        SCOPED_TRACE(spool == spool_made ? "spooled" : "in memory");
+        std::filesystem::path written = dir / (spool == spool_made ? "spooled.html" : "kept.html");
+        std::string problem;
+        ASSERT_EQ(0, write_page(written, record, SIZE_MAX, spool, &problem)) << problem;
+        EXPECT_TRUE(file_text(written) == page) << "the pages differ";
+    }
 }
 
 TEST(ReportPageSpool, FailedSpoolLeavesNoPage)
@@ -166,9 +183,9 @@ TEST(ReportPageSpool, FailedSpoolLeavesNoPage)
     std::filesystem::path dir = fresh_scratch_folder();
     conversion_record record = record_with_places(20000);
     std::ofstream((dir / "page.html").string()) << "an old page";
-    std::filesystem::path read_only = dir / "spool";
     std::string problem;
-    EXPECT_EQ(-1, write_page(dir / "page.html", record, SIZE_MAX, &read_only, &problem));
+    EXPECT_EQ(-1,
+              write_page(dir / "page.html", record, SIZE_MAX, spool_failing, &problem, dir / "spool"));
     EXPECT_FALSE(std::filesystem::exists(dir / "page.html")) << "neither the page nor the old one";
     EXPECT_NE(std::string::npos, problem.find("ошибка записи")) << problem;
     EXPECT_NE(std::string::npos, problem.find("page.html")) << problem;
