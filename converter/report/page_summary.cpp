@@ -375,6 +375,15 @@ void place_completed(page_summary *summary, size_t p, page_place *place)
     summary->pending.erase(p);
 }
 
+/* A place that quotes no line that came, at `end`, the end of the path. */
+void put_at_end(page_place *place, const page_line &end)
+{
+    place->at = end;
+    place->from_s = end.start_s;
+    place->to_s = end.end_s;
+    place->state = place_complete;
+}
+
 /* The exact feeds about place p: the recent lines from its stretch's start
  * (at most page_detail_lines before its newest) to the few after; the
  * place is complete then. */
@@ -691,8 +700,15 @@ void page_summary_add_place(page_summary *summary, const report_place &place,
     } else {
         kept = &summary->pending.emplace(p, std::move(entry)).first->second;
     }
-    if (newest == 0)
-        return; /* put at the end of the path when the run ends */
+    if (newest == 0) {
+        /* Put at the end of the path when the run ends; with a spool it
+         * goes there now, its point filled in then. */
+        if (summary->spool != nullptr) {
+            summary->at_end.push_back(p);
+            place_completed(summary, p, kept);
+        }
+        return;
+    }
     const page_line *line = recent_line(summary, newest);
     if (line == nullptr) {
         summary->waiting[newest].push_back(p);
@@ -725,6 +741,15 @@ void finish_page_summary(page_summary *summary, const conversion_record &run)
         end = *last;
     else
         std::copy(summary->at, summary->at + 3, end.end);
+    summary->end_line = end;
+    for (size_t p : summary->at_end) {
+        page_place_mark &mark = summary->marks[p];
+        std::copy(end.end, end.end + 3, mark.end);
+        mark.end_s = end.end_s;
+        mark.feed = end.feed;
+        mark.from_s = end.start_s;
+        mark.to_s = end.end_s;
+    }
     /* The places not complete yet, in the order they came. */
     std::vector<size_t> open;
     if (summary->spool == nullptr) {
@@ -741,10 +766,7 @@ void finish_page_summary(page_summary *summary, const conversion_record &run)
         if (place->state == place_waiting) {
             /* A place that quotes no line that came (a failed run): at the
              * end of the path. */
-            place->at = end;
-            place->from_s = end.start_s;
-            place->to_s = end.end_s;
-            place->state = place_complete;
+            put_at_end(place, end);
             place_completed(summary, p, place);
         } else {
             complete_place(summary, p);
@@ -793,6 +815,12 @@ const page_place *read_next_place(const page_summary &summary, page_place_reader
         return nullptr;
     }
     reader->position = at + size;
+    if (reader->place.state == place_waiting) {
+        /* spooled as it came, before the end of the path was known */
+        put_at_end(&reader->place, summary.end_line);
+        reader->at_output = kept_output_text(summary, summary.end_line);
+        reader->at_source = kept_source_text(summary, summary.end_line);
+    }
     return &reader->place;
 }
 

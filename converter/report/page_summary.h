@@ -206,6 +206,9 @@ struct page_summary {
     std::vector<page_place_mark> marks; /* room for page_detailed_places from the start */
     std::vector<page_place> places;     /* without a spool: every detailed place */
     std::unordered_map<size_t, page_place> pending; /* with a spool: those not complete */
+    std::vector<size_t> at_end; /* with a spool: those that quote no line, spooled as they
+                                 * came and put at the end of the path when the run ends */
+    page_line end_line;         /* the end of the path, once the run ended */
     FILE *spool;                        /* NULL: none; the caller's, read and written in binary */
     int64_t spool_bytes;                /* written to it so far */
     int spool_failed;                   /* 1: a write to it failed (the page cannot be made) */

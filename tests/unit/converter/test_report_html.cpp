@@ -955,6 +955,51 @@ TEST(PageSummary, SpooledPlacesGiveTheSamePage)
     }
 }
 
+// A place that quotes no line cannot find its point until the run ends (the
+// end of the path): with a spool it goes there as it comes, and the page
+// is that of the places kept in memory.
+TEST(PageSummary, PlacesThatQuoteNoLineAreSpooledAsTheyCome)
+{
+    conversion_record record = varied_places_record(4000, 10);
+    for (report_place &place : record.places)
+        place.out_lines.clear();
+    FILE *spool = std::tmpfile();
+    ASSERT_NE(nullptr, spool);
+    page_summary kept, spooled;
+    start_page_summary(&spooled);
+    page_summary_use_spool(&spooled, spool);
+    for (const report_place &place : record.places)
+        page_summary_add_place(&spooled, place, record.errors);
+    EXPECT_TRUE(spooled.pending.empty()) << "none waits in memory";
+    EXPECT_EQ(record.places.size(), spooled.at_end.size());
+    for (size_t k = 0; k < record.lines.size(); k++) {
+        report_line_texts texts = texts_of("O" + std::to_string(k), "S", false, true);
+        page_summary_add_line(&spooled, record.lines[k], &texts);
+    }
+    finish_page_summary(&spooled, record);
+    // the same lines and texts, the places kept in memory
+    start_page_summary(&kept);
+    for (const report_place &place : record.places)
+        page_summary_add_place(&kept, place, record.errors);
+    for (size_t k = 0; k < record.lines.size(); k++) {
+        report_line_texts texts = texts_of("O" + std::to_string(k), "S", false, true);
+        page_summary_add_line(&kept, record.lines[k], &texts);
+    }
+    finish_page_summary(&kept, record);
+    std::string from_memory, from_spool;
+    EXPECT_EQ(0, compose_html_page(kept, &from_memory));
+    EXPECT_EQ(0, compose_html_page(spooled, &from_spool));
+    EXPECT_TRUE(from_memory == from_spool) << "the pages differ";
+    // every place stands at the last line's end on the top view
+    const page_line &last = kept.places.back().at;
+    EXPECT_EQ((int32_t)record.lines.size(), last.out_line);
+    for (const page_place_mark &mark : spooled.marks) {
+        EXPECT_EQ(last.end[0], mark.end[0]);
+        EXPECT_EQ(last.end_s, mark.end_s);
+    }
+    std::fclose(spool);
+}
+
 // A spool that cannot be written, or read back whole, fails the page: no
 // page is made from what is left of it.
 TEST(PageSummary, SpoolFaultsFailThePage)
