@@ -20,9 +20,10 @@
  *    every later one is counted by cell of each path view's own grid, and
  *    by stretch of path length for the feed plot, as the inserted blocks
  *    are (at most page_gathered_cells marks each).  Given a spool
- *    (page_summary_use_spool), a detailed place, once complete, goes to it
- *    and leaves memory but for its mark on the plots; the page reads the
- *    places back from it in order (page_place_reader) when it is written;
+ *    (page_summary_use_spool), a detailed place, once complete (one that
+ *    quotes no line: at once), goes to it and leaves memory but for its
+ *    mark on the plots; the page reads the places back from it in order
+ *    (page_place_reader) when it is written;
  *  - the feeds along the path are kept as pieces of equal feeds while there
  *    are at most page_feed_pieces, then in bins of path length (doubling in
  *    width) that keep the lowest, the highest and the mean feed;
