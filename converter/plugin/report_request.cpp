@@ -42,7 +42,9 @@ int begin_requested_report(UF_MOM_id_t mom, const char *source, const char *dest
         release_report();
         return -1;
     }
-    if (!start_observing(valtor.report_record, source, dest, false, taken_on_report_thread) ||
+    observed_keeping keeping =
+        report_files_show_texts(valtor.report_files) ? keep_line_texts : keep_streamed;
+    if (!start_observing(valtor.report_record, source, dest, keeping, taken_on_report_thread) ||
         start_report_streams(valtor.report_files, *valtor.report_record) != 0) {
         stop_observing();
         abandon_report_files(valtor.report_files);

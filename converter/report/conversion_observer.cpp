@@ -40,13 +40,15 @@ static void hand_event(observed_event_kind kind, const Event &event, const char 
 }
 
 bool start_observing(conversion_record *record, const char *source_path, const char *output_path,
-                     bool keep_lines, report_pipeline_taker taker)
+                     observed_keeping keeping, report_pipeline_taker taker)
 {
     conversion_observer *observer = new (std::nothrow) conversion_observer();
     if (observer == nullptr)
         return false;
     *record = conversion_record();
+    bool keep_lines = keeping == keep_all_lines;
     record->keep_lines = keep_lines;
+    record->keep_texts = keeping != keep_streamed;
     try {
         record->source_path = utf8_of_file_name(source_path);
         record->output_path = utf8_of_file_name(output_path);

@@ -19,12 +19,20 @@
 #include "report_pipeline.h"
 #include "valtor.h"
 
+/* What the record keeps of the lines besides what goes to the report
+ * files. */
+enum observed_keeping {
+    keep_streamed = 0,   /* nothing: each line goes to the report files only */
+    keep_line_texts = 1, /* the texts of each line for the page (report_line_texts) */
+    keep_all_lines = 2,  /* the texts, and every line, error and place in the record */
+};
+
 /* Starts observing into `record` (emptied first) with the settings in
- * valtor.settings, the report's work taken by `taker` (report_pipeline.h);
- * with keep_lines, record->lines keeps every line.  false when no memory
- * was left (no observer then). */
+ * valtor.settings, keeping what `keeping` says, the report's work taken by
+ * `taker` (report_pipeline.h).  false when no memory was left (no observer
+ * then). */
 bool start_observing(conversion_record *record, const char *source_path, const char *output_path,
-                     bool keep_lines, report_pipeline_taker taker);
+                     observed_keeping keeping, report_pipeline_taker taker);
 /* Ends observing: waits until the record builder has taken every event,
  * its last lines timed and, with the places, handed to the report thread,
  * which goes on writing them; valtor.observer is NULL again, so the

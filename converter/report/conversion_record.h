@@ -170,6 +170,7 @@ struct conversion_record {
     report_result result;
     report_advice advice;                   /* worked out once the result is known */
     report_file_set *files;                 /* where complete lines go, NULL: nowhere */
+    int32_t keep_texts;                     /* 1: each line's texts are kept (for the page) */
     int32_t keep_lines;                     /* 1: lines[], errors[] and places[] keep
                                              * everything (write_*_report) */
     int32_t line_count;                     /* output lines complete so far */

@@ -398,7 +398,8 @@ static void build_source_read(record_builder *o, const source_read_event &event,
             o->source_line++;
             o->nc_blocks += line_is_nc_block(text);
             o->line_start = kept_text{};
-            keep_text(&o->line_start, text, length);
+            if (o->record->keep_texts)
+                keep_text(&o->line_start, text, length);
         } else {
             o->line_start.cut = 1; /* a piece of it is not in line_start */
         }
@@ -554,7 +555,8 @@ static void observe_written(record_builder *o, observed_block *block, const char
     }
     report_line *line = &o->pending.back().line;
     report_line_texts *texts = &o->pending.back().texts;
-    keep_text(&texts->output, content, content_length);
+    if (o->record->keep_texts)
+        keep_text(&texts->output, content, content_length);
     if (continues && block->line.has_move) {
         line->has_move = 1;
         line->length_mm += block->line.length_mm;

@@ -245,6 +245,14 @@ int begin_report_files(report_file_set *set, const char *paths, const char *cons
     return status;
 }
 
+bool report_files_show_texts(const report_file_set *set)
+{
+    for (int i = 0; i < set->count; i++)
+        if (set->files[i].format == format_html)
+            return true;
+    return false;
+}
+
 int start_report_streams(report_file_set *set, const conversion_record &record)
 {
     set->names = padded_line_names();

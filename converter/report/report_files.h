@@ -65,6 +65,9 @@ int begin_report_files(report_file_set *set, const char *paths, const char *cons
  * as abandon_report_files leaves it). */
 int start_report_streams(report_file_set *set, const conversion_record &record);
 
+/* 1 when a file of the set shows the lines' texts (the page). */
+bool report_files_show_texts(const report_file_set *set);
+
 /* Writes what each format puts after the lines, with the record's results,
  * folded lines, errors and places (the page whole, from its summary), and
  * puts each file in its target's place.  0 when all were written;

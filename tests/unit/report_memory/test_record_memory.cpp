@@ -101,7 +101,8 @@ protected:
             report_file_set *set = new report_file_set();
             ASSERT_EQ(0, begin_report_files(set, paths.c_str(), taken, 2, problem, sizeof problem))
                 << problem;
-            ASSERT_TRUE(start_observing(&record, source.c_str(), out.c_str(), keep,
+            ASSERT_TRUE(start_observing(&record, source.c_str(), out.c_str(),
+                                        keep ? keep_all_lines : keep_streamed,
                                         taken_on_conversion_thread));
             ASSERT_EQ(0, start_report_streams(set, record));
             if (without_spools)
