@@ -20,7 +20,7 @@ namespace {
 
 /* What an item is. */
 enum item_kind : uint32_t {
-    item_line = 0,       /* a handed_line, timed */
+    item_line = 0,       /* a line, timed, and its texts, as line_bytes writes them */
     item_place = 1,      /* an error place with its errors, as place_bytes writes them */
     item_place_held = 2, /* a handed_place *, the report thread's to delete */
 };
@@ -29,6 +29,38 @@ struct handed_line {
     report_line line;
     report_line_texts texts;
 };
+
+/* A line and its texts as bytes of an item: the line, then each text as
+ * its size, its cut flag and its bytes (most texts are far shorter than
+ * their room, and an item crosses from one thread's cache to another's). */
+size_t line_bytes_length(const handed_line &handed)
+{
+    return sizeof handed.line + 4 + handed.texts.output.size + handed.texts.source.size;
+}
+void line_bytes(const handed_line &handed, unsigned char *bytes)
+{
+    unsigned char *at = bytes;
+    std::memcpy(at, &handed.line, sizeof handed.line);
+    at += sizeof handed.line;
+    for (const kept_text *text : {&handed.texts.output, &handed.texts.source}) {
+        *at++ = text->size;
+        *at++ = text->cut;
+        std::memcpy(at, text->text, text->size);
+        at += text->size;
+    }
+}
+void take_line_bytes(const unsigned char *bytes, handed_line *handed)
+{
+    std::memcpy(&handed->line, bytes, sizeof handed->line);
+    const unsigned char *at = bytes + sizeof handed->line;
+    for (kept_text *text : {&handed->texts.output, &handed->texts.source}) {
+        text->size = *at++;
+        text->cut = *at++;
+        std::memcpy(text->text, at, text->size);
+        text->text[text->size] = '\0';
+        at += text->size;
+    }
+}
 struct handed_place {
     report_place place;
     std::deque<report_error> errors;
@@ -195,8 +227,7 @@ void pass_timed_lines(report_pipeline *pipeline, bool all)
             front.line.time_s = timing->times.front();
             timing->times.pop_front();
         }
-        std::memcpy(new_chunk_item(pipeline->queue, item_line, sizeof front), &front,
-                    sizeof front);
+        line_bytes(front, new_chunk_item(pipeline->queue, item_line, line_bytes_length(front)));
         timing->lines.pop_front();
         timing->first_line++;
     }
@@ -217,8 +248,8 @@ void take_item(void *context, uint32_t kind, const unsigned char *payload, uint3
     try {
         switch (kind) {
         case item_line: {
-            handed_line line;
-            std::memcpy(&line, payload, sizeof line);
+            handed_line line{};
+            take_line_bytes(payload, &line);
             take_report_line(side->record, line.line, &line.texts);
             break;
         }
