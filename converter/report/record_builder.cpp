@@ -389,6 +389,8 @@ static void build_source_read(record_builder *o, const source_read_event &event,
         if (event.id == 0)
             return;
         observed_block *block = new_block(o, event.id);
+        /* A piece is a line buffer's text: it fits (kept so however long). */
+        length = std::min(length, sizeof block->source_text - 1);
         std::memcpy(block->source_text, piece, length);
         block->source_text[length] = '\0';
         const char *text = block->source_text;
@@ -836,6 +838,9 @@ void take_observed_event(void *context, uint32_t kind, const unsigned char *payl
         braking_failure_event event;
         size_t fixed = event_of(&event);
         window_piece pieces[window_size];
+        /* At most a window's records, as many as the item holds. */
+        size_t count = std::min<size_t>((length - fixed) / sizeof pieces[0], window_size);
+        event.records = (int32_t)std::min<size_t>((size_t)std::max(event.records, 0), count);
         std::memcpy(pieces, payload + fixed, (size_t)event.records * sizeof pieces[0]);
         build_braking_failure(o, event, pieces);
         break;
