@@ -29,38 +29,6 @@ struct handed_line {
     report_line line;
     report_line_texts texts;
 };
-
-/* A line and its texts as bytes of an item: the line, then each text as
- * its size, its cut flag and its bytes (most texts are far shorter than
- * their room, and an item crosses from one thread's cache to another's). */
-size_t line_bytes_length(const handed_line &handed)
-{
-    return sizeof handed.line + 4 + handed.texts.output.size + handed.texts.source.size;
-}
-void line_bytes(const handed_line &handed, unsigned char *bytes)
-{
-    unsigned char *at = bytes;
-    std::memcpy(at, &handed.line, sizeof handed.line);
-    at += sizeof handed.line;
-    for (const kept_text *text : {&handed.texts.output, &handed.texts.source}) {
-        *at++ = text->size;
-        *at++ = text->cut;
-        std::memcpy(at, text->text, text->size);
-        at += text->size;
-    }
-}
-void take_line_bytes(const unsigned char *bytes, handed_line *handed)
-{
-    std::memcpy(&handed->line, bytes, sizeof handed->line);
-    const unsigned char *at = bytes + sizeof handed->line;
-    for (kept_text *text : {&handed->texts.output, &handed->texts.source}) {
-        text->size = *at++;
-        text->cut = *at++;
-        std::memcpy(text->text, at, text->size);
-        text->text[text->size] = '\0';
-        at += text->size;
-    }
-}
 struct handed_place {
     report_place place;
     std::deque<report_error> errors;
@@ -174,6 +142,32 @@ void take_place_bytes(byte_reader *r, report_place *place, std::deque<report_err
     }
 }
 
+/* A line and its texts as bytes of an item: the line, then each text as
+ * its size, its cut flag and its bytes (most texts are far shorter than
+ * their room, and an item crosses from one thread's cache to another's).
+ * With `bytes` NULL only the length is counted. */
+void line_bytes(byte_writer *w, const handed_line &handed)
+{
+    put_bytes(w, &handed.line, sizeof handed.line);
+    for (const kept_text *text : {&handed.texts.output, &handed.texts.source}) {
+        put_bytes(w, &text->size, sizeof text->size);
+        put_bytes(w, &text->cut, sizeof text->cut);
+        put_bytes(w, text->text, text->size);
+    }
+}
+
+/* Reads what line_bytes wrote. */
+void take_line_bytes(byte_reader *r, handed_line *handed)
+{
+    take_bytes(r, &handed->line, sizeof handed->line);
+    for (kept_text *text : {&handed->texts.output, &handed->texts.source}) {
+        take_bytes(r, &text->size, sizeof text->size);
+        take_bytes(r, &text->cut, sizeof text->cut);
+        take_bytes(r, text->text, text->size);
+        text->text[text->size] = '\0';
+    }
+}
+
 /* What the handing thread keeps: the estimate, the lines handed over that
  * it has not timed yet, and the times of the lines from first_line on. */
 struct line_timing {
@@ -227,7 +221,11 @@ void pass_timed_lines(report_pipeline *pipeline, bool all)
             front.line.time_s = timing->times.front();
             timing->times.pop_front();
         }
-        line_bytes(front, new_chunk_item(pipeline->queue, item_line, line_bytes_length(front)));
+        byte_writer writer = {nullptr, 0};
+        line_bytes(&writer, front);
+        writer.bytes = new_chunk_item(pipeline->queue, item_line, writer.length);
+        writer.length = 0;
+        line_bytes(&writer, front);
         timing->lines.pop_front();
         timing->first_line++;
     }
@@ -249,7 +247,8 @@ void take_item(void *context, uint32_t kind, const unsigned char *payload, uint3
         switch (kind) {
         case item_line: {
             handed_line line{};
-            take_line_bytes(payload, &line);
+            byte_reader reader = {payload};
+            take_line_bytes(&reader, &line);
             take_report_line(side->record, line.line, &line.texts);
             break;
         }
