@@ -57,11 +57,11 @@ struct chunk_queue {
     std::mutex lock;
     std::condition_variable chunk_handed; /* the taking thread waits on it */
     std::condition_variable chunk_freed;  /* the handing thread waits on it */
-    uint64_t handed; /* chunks handed over so far */
-    uint64_t taken;  /* chunks taken and freed */
-    int32_t closed;  /* 1: no chunk comes any more */
-    int32_t taker_waits;  /* 1: the taking thread waits for a chunk */
-    int32_t hander_waits; /* 1: the handing thread waits for a free chunk */
+    uint64_t handed;                      /* chunks handed over so far */
+    uint64_t taken;                       /* chunks taken and freed */
+    int32_t closed;                       /* 1: no chunk comes any more */
+    int32_t taker_waits;                  /* 1: the taking thread waits for a chunk */
+    int32_t hander_waits;                 /* 1: the handing thread waits for a free chunk */
     int32_t threaded;
     std::thread thread;
 };

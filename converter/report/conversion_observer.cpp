@@ -150,8 +150,7 @@ void record_header_written(const char *text, size_t length)
 
 void record_block_written(const block_record *record, size_t length)
 {
-    block_written_event event = {record->origin, record->braked_for, record->feed,
-                                 record->reasons};
+    block_written_event event = {record->origin, record->braked_for, record->feed, record->reasons};
     hand_event(event_block_written, event, record->text, length);
 }
 
@@ -178,8 +177,8 @@ void record_block_stored(block_record *record, const float move[3], const float 
 void record_block_inserted(block_record *record, int32_t kind)
 {
     record->origin = ++valtor.observer->last_id;
-    hand_event(event_block_inserted, block_inserted_event{record->origin, (record - 1)->origin,
-                                                          kind, 0});
+    hand_event(event_block_inserted,
+               block_inserted_event{record->origin, (record - 1)->origin, kind, 0});
 }
 
 /* The squared speed, (mm/s)^2, of a feed in mm/min. */

@@ -45,8 +45,8 @@ struct block_event {
 };
 struct block_written_event {
     report_block_id origin, braked_for; /* as the window record holds them */
-    int32_t feed;                        /* mm/min */
-    uint32_t reasons;                    /* feed_reason bits */
+    int32_t feed;                       /* mm/min */
+    uint32_t reasons;                   /* feed_reason bits */
 };
 struct block_stored_event {
     report_block_id origin;

@@ -382,8 +382,8 @@ static void keep_text(kept_text *kept, const char *text, size_t length)
 
 /* A piece of the source was read (event.id 0: none was read): `length`
  * characters of `piece`. */
-static void build_source_read(record_builder *o, const source_read_event &event,
-                              const char *piece, size_t length)
+static void build_source_read(record_builder *o, const source_read_event &event, const char *piece,
+                              size_t length)
 {
     guarded(o, [&] {
         if (event.id == 0)
@@ -857,8 +857,6 @@ void take_observed_event(void *context, uint32_t kind, const unsigned char *payl
         build_error(o, event.code, event.number, (const char *)payload + fixed, length - fixed);
         break;
     }
-    case event_output_end:
-        build_output_end(o);
-        break;
+    case event_output_end: build_output_end(o); break;
     }
 }

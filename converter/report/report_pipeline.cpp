@@ -259,9 +259,7 @@ void take_item(void *context, uint32_t kind, const unsigned char *payload, uint3
             take_report_place(side->record, &place.place, &place.errors);
             break;
         }
-        case item_place_held:
-            take_report_place(side->record, &held->place, &held->errors);
-            break;
+        case item_place_held: take_report_place(side->record, &held->place, &held->errors); break;
         }
     } catch (const std::bad_alloc &) {
         side->out_of_memory = 1;

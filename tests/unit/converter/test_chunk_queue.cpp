@@ -48,8 +48,8 @@ void check_item(void *context, uint32_t kind, const unsigned char *payload, uint
     uint32_t n = taken->count.load();
     if (std::this_thread::get_id() == taken->taker)
         taken->on_handing_thread = 1;
-    bool whole = kind == n && length == length_of(n) &&
-                 (reinterpret_cast<uintptr_t>(payload) % 8) == 0;
+    bool whole =
+        kind == n && length == length_of(n) && (reinterpret_cast<uintptr_t>(payload) % 8) == 0;
     for (size_t k = 0; whole && k < length; k++)
         whole = payload[k] == byte_of(n, k);
     if (!whole && taken->wrong == 0)

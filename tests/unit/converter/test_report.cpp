@@ -37,8 +37,8 @@ protected:
     {
         fs::path out = dir / "output.up";
         std::string source = std::string(H33_TEST_DATA) + "/" + fixture;
-        ASSERT_TRUE(
-            start_observing(&record, source.c_str(), out.c_str(), keep_all_lines, taken_on_report_thread));
+        ASSERT_TRUE(start_observing(&record, source.c_str(), out.c_str(), keep_all_lines,
+                                    taken_on_report_thread));
         ASSERT_EQ(0, Ptp_to_up(source.c_str(), out.c_str()));
         ASSERT_EQ(0, Time_cnt(out.c_str()));
         stop_observing();
@@ -48,8 +48,8 @@ protected:
     {
         fs::path source = dir / "program.ptp", out = dir / "output.up";
         write_all(source, text);
-        ASSERT_TRUE(
-            start_observing(&record, source.c_str(), out.c_str(), keep_all_lines, taken_on_report_thread));
+        ASSERT_TRUE(start_observing(&record, source.c_str(), out.c_str(), keep_all_lines,
+                                    taken_on_report_thread));
         ASSERT_EQ(0, Ptp_to_up(source.c_str(), out.c_str()));
         ASSERT_EQ(0, Time_cnt(out.c_str()));
         stop_observing();
@@ -316,8 +316,8 @@ TEST_F(ConversionRecord, PlacesAreHandedOnOnceTheirLinesAreKnown)
     };
 
     // Quoted in an error, then never written: the source goes on.
-    ASSERT_TRUE(
-        start_observing(&record, source.c_str(), out.c_str(), keep_all_lines, taken_on_report_thread));
+    ASSERT_TRUE(start_observing(&record, source.c_str(), out.c_str(), keep_all_lines,
+                                taken_on_report_thread));
     read_piece(next, "N1X1\n");
     observe_quoted_block("N1X1\n", next->origin);
     observe_error(log_error_edit_refused, 1, "N1X1");
@@ -336,8 +336,8 @@ TEST_F(ConversionRecord, PlacesAreHandedOnOnceTheirLinesAreKnown)
     stop_observing();
 
     // A braking error whose quoted block is written before its summary.
-    ASSERT_TRUE(
-        start_observing(&record, source.c_str(), out.c_str(), keep_all_lines, taken_on_report_thread));
+    ASSERT_TRUE(start_observing(&record, source.c_str(), out.c_str(), keep_all_lines,
+                                taken_on_report_thread));
     read_piece(&valtor.state.current_line, "N1G01X1F500\n");
     block_record written{};
     std::strcpy(written.text, "N1G01X1F500\n");
@@ -390,8 +390,8 @@ TEST_F(ConversionRecord, PathsBecomeUtf8)
         fs::path source = dir / c.name;
         write_all(source, "%\nN001G01X100F500\n");
         fs::path out = dir / "out.up";
-        ASSERT_TRUE(
-            start_observing(&record, source.c_str(), out.c_str(), keep_all_lines, taken_on_report_thread));
+        ASSERT_TRUE(start_observing(&record, source.c_str(), out.c_str(), keep_all_lines,
+                                    taken_on_report_thread));
         stop_observing();
         EXPECT_EQ((dir / c.expected).string(), record.source_path);
     }
