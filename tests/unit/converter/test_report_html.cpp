@@ -19,6 +19,7 @@
 #include "report_html_advice.h"
 #include "page_summary.h"
 #include "report_plot.h"
+#include "test_report_lines.h"
 
 namespace {
 
@@ -45,23 +46,6 @@ std::string plot_of(const std::string &page, const std::string &id)
         return std::string();
     size_t end = page.find("</svg>", start);
     return page.substr(start, end - start);
-}
-
-report_line move_line(int32_t out_line, float x, float y, float z, int32_t feed)
-{
-    report_line line{};
-    line.out_line = out_line;
-    line.src_line = out_line;
-    line.kind = line_source_block;
-    line.motion = 1;
-    line.plane = 17;
-    line.has_move = 1;
-    line.move_mm[0] = x;
-    line.move_mm[1] = y;
-    line.move_mm[2] = z;
-    line.length_mm = std::sqrt(x * x + y * y + z * z);
-    line.feed = line.programmed_feed = feed;
-    return line;
 }
 
 report_line inserted_line(int32_t out_line, int32_t kind, int32_t feed)

@@ -14,6 +14,7 @@
 #include "page_summary.h"
 #include "report_html.h"
 #include "test_allocator.h"
+#include "test_report_lines.h"
 
 namespace {
 
@@ -21,18 +22,8 @@ namespace {
 // rows 1 mm apart, feeds from 600 to 1000 mm/min.
 report_line raster_line(int32_t n)
 {
-    report_line line{};
-    line.out_line = n;
-    line.src_line = n;
-    line.kind = line_source_block;
-    line.motion = 1;
-    line.plane = 17;
-    line.has_move = 1;
-    line.move_mm[0] = ((n - 1) / 50) % 2 == 0 ? 1.0f : -1.0f;
-    line.move_mm[1] = n % 50 == 0 ? 1.0f : 0.0f;
-    line.length_mm = line.move_mm[1] != 0.0f ? 1.41421356f : 1.0f;
-    line.feed = line.programmed_feed = 600 + (n % 5) * 100;
-    return line;
+    return move_line(n, ((n - 1) / 50) % 2 == 0 ? 1.0f : -1.0f, n % 50 == 0 ? 1.0f : 0.0f, 0.0f,
+                     600 + (n % 5) * 100);
 }
 
 // The error place of lines n - 1 and n, as a run reports it: a braking
