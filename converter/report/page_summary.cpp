@@ -50,6 +50,55 @@ uint64_t key_of(const int64_t *a, const int64_t *b)
     return key;
 }
 
+/* An empty index with room for `most` keys before it grows. */
+void start_key_index(key_index *index, size_t most)
+{
+    size_t slots = 16;
+    while (slots < 2 * (most + 1))
+        slots *= 2;
+    index->slots.assign(slots, key_slot{});
+    index->keys = 0;
+}
+
+void clear_key_index(key_index *index)
+{
+    std::fill(index->slots.begin(), index->slots.end(), key_slot{});
+    index->keys = 0;
+}
+
+/* The slot of `key`, or the free slot where it would go. */
+key_slot *slot_of(key_index *index, uint64_t key)
+{
+    size_t mask = index->slots.size() - 1;
+    size_t at = (size_t)((key * 0x9E3779B97F4A7C15u) >> 32) & mask;
+    while (index->slots[at].place_plus_one != 0 && index->slots[at].key != key)
+        at = (at + 1) & mask;
+    return &index->slots[at];
+}
+
+/* The place of `key`; -1 when it has none. */
+int64_t place_of_key(key_index *index, uint64_t key)
+{
+    const key_slot *slot = slot_of(index, key);
+    return slot->place_plus_one == 0 ? -1 : (int64_t)slot->place_plus_one - 1;
+}
+
+/* Adds `key`, which has no place yet, at `place`.  A table half full
+ * doubles first (the budgets keep it from doing so). */
+void add_key(key_index *index, uint64_t key, size_t place)
+{
+    if (2 * (index->keys + 1) > index->slots.size()) {
+        std::vector<key_slot> old;
+        old.swap(index->slots);
+        index->slots.assign(2 * old.size(), key_slot{});
+        for (const key_slot &slot : old)
+            if (slot.place_plus_one != 0)
+                *slot_of(index, slot.key) = slot;
+    }
+    *slot_of(index, key) = key_slot{key, (uint32_t)place + 1, 0};
+    index->keys++;
+}
+
 /* A segment's key, the same both ways round. */
 uint64_t segment_key(const int64_t *a, const int64_t *b)
 {
@@ -65,9 +114,9 @@ void add_view_segment(path_view_summary *view, const int64_t *a, const int64_t *
     if (a[0] == b[0] && a[1] == b[1])
         return;
     uint64_t key = segment_key(a, b);
-    if (view->index.find(key) != view->index.end())
+    if (place_of_key(&view->index, key) >= 0)
         return;
-    view->index.emplace(key, view->segments.size());
+    add_key(&view->index, key, view->segments.size());
     view->segments.push_back(view_segment{{a[0], a[1]}, {b[0], b[1]}, line});
 }
 
@@ -78,7 +127,8 @@ void coarsen_view(path_view_summary *view)
     view->cell *= 2.0;
     std::vector<view_segment> old;
     old.swap(view->segments);
-    view->index.clear();
+    view->segments.reserve(view->budget + 1);
+    clear_key_index(&view->index);
     for (view_segment &segment : old) {
         for (int k = 0; k < 2; k++) {
             segment.a[k] = half_cell(segment.a[k]);
@@ -114,7 +164,8 @@ void start_view(path_view_summary *view, int h, int v, size_t budget)
     view->cell = first_cell;
     view->pen[0] = view->pen[1] = 0;
     view->segments.clear();
-    view->index.clear();
+    view->segments.reserve(budget + 1); /* the most it holds before it coarsens */
+    start_key_index(&view->index, budget);
 }
 
 /* ---- things counted by cell ---------------------------------------------- */
@@ -125,7 +176,8 @@ void start_grid(mark_grid *grid, int64_t span, size_t budget)
     grid->span = span;
     grid->budget = budget;
     grid->marks.clear();
-    grid->index.clear();
+    grid->marks.reserve(budget + 1); /* the most it holds before it coarsens */
+    start_key_index(&grid->index, budget);
 }
 
 /* `count` more in the mark of `cell`, which stands at the first's point. */
@@ -133,13 +185,13 @@ void add_to_mark(mark_grid *grid, const int64_t *cell, int32_t first, int32_t co
                  const float *at)
 {
     uint64_t key = key_of(cell, cell);
-    auto found = grid->index.find(key);
-    if (found == grid->index.end()) {
-        grid->index.emplace(key, grid->marks.size());
+    int64_t found = place_of_key(&grid->index, key);
+    if (found < 0) {
+        add_key(&grid->index, key, grid->marks.size());
         grid->marks.push_back(counted_mark{{cell[0], cell[1]}, first, count, {at[0], at[1]}});
         return;
     }
-    counted_mark &mark = grid->marks[found->second];
+    counted_mark &mark = grid->marks[(size_t)found];
     mark.count += count;
     if (first < mark.first) {
         mark.first = first;
@@ -154,7 +206,8 @@ void coarsen_grid(mark_grid *grid)
     grid->cell *= 2.0;
     std::vector<counted_mark> old;
     old.swap(grid->marks);
-    grid->index.clear();
+    grid->marks.reserve(grid->budget + 1);
+    clear_key_index(&grid->index);
     for (counted_mark &mark : old) {
         mark.cell[0] = half_cell(mark.cell[0]);
         mark.cell[1] = half_cell(mark.cell[1]);
@@ -165,8 +218,8 @@ void coarsen_grid(mark_grid *grid)
 /* `count` things at (h, v) counted in their cell, a cell at least `least`
  * mm (so that the marks merge at screen resolution); the first of them
  * `first`, its point `at`. */
-void count_in_grid(mark_grid *grid, double h, double v, double least, int32_t first,
-                   int32_t count, const float *at)
+void count_in_grid(mark_grid *grid, double h, double v, double least, int32_t first, int32_t count,
+                   const float *at)
 {
     h = finite_coordinate(h);
     v = finite_coordinate(v);
@@ -238,8 +291,8 @@ void merge_bins(page_summary *summary)
 
 /* A stretch [from, to] of the path at one feed into the bins it overlaps;
  * a stretch of no length (a block without a move) counts in its bin. */
-void add_to_bins(page_summary *summary, double from, double to, int32_t written,
-                 int32_t programmed, const page_line &line)
+void add_to_bins(page_summary *summary, double from, double to, int32_t written, int32_t programmed,
+                 const page_line &line)
 {
     from = finite_coordinate(from);
     to = finite_coordinate(to);
@@ -522,9 +575,9 @@ void store_texts(page_summary *summary, page_line *line, const report_line_texts
     /* Room grows by doubling, never past what is used before a compaction. */
     size_t need = summary->texts_used + entry_head + output + source;
     if (need > summary->texts.size())
-        summary->texts.resize(std::max(
-            need, std::min(2 * summary->texts.size(),
-                           texts_limit(summary) + entry_head + 2 * line_text_kept)));
+        summary->texts.resize(
+            std::max(need, std::min(2 * summary->texts.size(),
+                                    texts_limit(summary) + entry_head + 2 * line_text_kept)));
     char *at = summary->texts.data() + summary->texts_used;
     const uint32_t head = 0;
     std::memcpy(at, &head, entry_head);
@@ -639,8 +692,8 @@ void page_summary_add_line(page_summary *summary, const report_line &line,
     if (line.out_line > 0)
         summary->recent[(size_t)line.out_line % page_recent_lines] = info;
     summary->last_out_line = std::max(summary->last_out_line, line.out_line);
-    auto waiting = summary->waiting.empty() ? summary->waiting.end()
-                                            : summary->waiting.find(line.out_line);
+    auto waiting =
+        summary->waiting.empty() ? summary->waiting.end() : summary->waiting.find(line.out_line);
     if (waiting != summary->waiting.end()) {
         std::vector<size_t> places;
         places.swap(waiting->second);
@@ -648,15 +701,15 @@ void page_summary_add_line(page_summary *summary, const report_line &line,
         for (size_t p : places)
             advance_place(summary, p, info);
     }
-    auto gathered = summary->gathered_waiting.empty() ? summary->gathered_waiting.end()
-                                                      : summary->gathered_waiting.find(line.out_line);
+    auto gathered = summary->gathered_waiting.empty()
+                        ? summary->gathered_waiting.end()
+                        : summary->gathered_waiting.find(line.out_line);
     if (gathered != summary->gathered_waiting.end()) {
         for (int32_t number : gathered->second)
             count_gathered(summary, number, 1, info);
         summary->gathered_waiting.erase(gathered);
     }
 }
-
 
 void page_summary_add_place(page_summary *summary, const report_place &place,
                             const std::deque<report_error> &errors)
@@ -684,7 +737,8 @@ void page_summary_add_place(page_summary *summary, const report_place &place,
         if (out_line <= 0)
             continue;
         entry.newest_line = std::max(entry.newest_line, out_line);
-        entry.oldest_line = entry.oldest_line == 0 ? out_line : std::min(entry.oldest_line, out_line);
+        entry.oldest_line =
+            entry.oldest_line == 0 ? out_line : std::min(entry.oldest_line, out_line);
     }
     entry.state = place_waiting;
     size_t p = summary->marks.size();

@@ -51,17 +51,17 @@
 #include "conversion_record.h"
 
 /* Budgets of the summaries. */
-constexpr size_t page_plan_segments = 16000; /* the top view's segments at most */
-constexpr size_t page_side_segments = 6000;  /* each side view's */
-constexpr int64_t page_view_cells = 4096;    /* cells from 0 to a view's farthest point at most */
-constexpr size_t page_inserted_cells = 4000; /* marks of inserted blocks at most */
-constexpr int64_t page_inserted_span = 1024; /* their grid's extent in cells at most */
-constexpr size_t page_feed_pieces = 8000;    /* exact feed pieces at most */
-constexpr size_t page_feed_bins = 4000;      /* bins of a reduced feed profile at most */
-constexpr size_t page_recent_lines = 512;    /* lines a late place can still find */
-constexpr size_t page_detail_lines = 400;    /* exact feed lines before a place at most */
-constexpr size_t page_detail_after = 3;      /* and after its newest line */
-constexpr size_t page_detail_budget = 12000; /* exact feed lines about places in all */
+constexpr size_t page_plan_segments = 16000;  /* the top view's segments at most */
+constexpr size_t page_side_segments = 6000;   /* each side view's */
+constexpr int64_t page_view_cells = 4096;     /* cells from 0 to a view's farthest point at most */
+constexpr size_t page_inserted_cells = 4000;  /* marks of inserted blocks at most */
+constexpr int64_t page_inserted_span = 1024;  /* their grid's extent in cells at most */
+constexpr size_t page_feed_pieces = 8000;     /* exact feed pieces at most */
+constexpr size_t page_feed_bins = 4000;       /* bins of a reduced feed profile at most */
+constexpr size_t page_recent_lines = 512;     /* lines a late place can still find */
+constexpr size_t page_detail_lines = 400;     /* exact feed lines before a place at most */
+constexpr size_t page_detail_after = 3;       /* and after its newest line */
+constexpr size_t page_detail_budget = 12000;  /* exact feed lines about places in all */
 constexpr size_t page_texts_floor = 1u << 20; /* bytes of texts before a compaction at least */
 constexpr size_t page_detailed_places = 5000; /* error places kept whole */
 constexpr size_t page_gathered_cells = 2000;  /* marks of the later places per plot at most */
@@ -80,6 +80,20 @@ struct page_line {
 };
 enum page_text_cut : uint8_t { output_text_cut = 1, source_text_cut = 2 };
 
+/* Places of a summary's segments or marks by their cells' key, in one
+ * table of slots without an allocation per key (open addressing, probing
+ * linearly): a table of twice as many slots as the summary's budget, so
+ * that coarsening a summary clears and refills it in place. */
+struct key_slot {
+    uint64_t key;
+    uint32_t place_plus_one; /* 0: the slot is free */
+    uint32_t unused;
+};
+struct key_index {
+    std::vector<key_slot> slots; /* a power of two of them */
+    size_t keys;                 /* slots in use, at most half of them */
+};
+
 /* A segment of a path view between two cells, drawn by `line`. */
 struct view_segment {
     int64_t a[2], b[2]; /* cells (horizontal, vertical) */
@@ -87,12 +101,12 @@ struct view_segment {
 };
 
 struct path_view_summary {
-    int h, v;              /* axes: 0, 1, 2 = X, Y, Z */
-    size_t budget;         /* segments at most */
-    double cell;           /* mm, a power of two */
-    int64_t pen[2];        /* the cell of the last point */
+    int h, v;                           /* axes: 0, 1, 2 = X, Y, Z */
+    size_t budget;                      /* segments at most */
+    double cell;                        /* mm, a power of two */
+    int64_t pen[2];                     /* the cell of the last point */
     std::vector<view_segment> segments; /* first drawn first, no two alike */
-    std::unordered_map<uint64_t, size_t> index; /* a segment's key: its place in segments */
+    key_index index;                    /* a segment's key: its place in segments */
 };
 
 /* Things counted by cell of a square grid (inserted blocks, error places
@@ -102,14 +116,14 @@ struct counted_mark {
     int64_t cell[2];
     int32_t first; /* the first one in the cell: an out line, a place's number */
     int32_t count;
-    float at[2];   /* the first one's point: mm (on the feed plot path length and feed) */
+    float at[2]; /* the first one's point: mm (on the feed plot path length and feed) */
 };
 struct mark_grid {
     double cell;   /* mm, a power of two */
     int64_t span;  /* cells from 0 to the farthest mark at most */
     size_t budget; /* marks at most */
     std::vector<counted_mark> marks;
-    std::unordered_map<uint64_t, size_t> index; /* a cell's key: its mark */
+    key_index index; /* a cell's key: its mark */
 };
 
 struct feed_piece {
@@ -119,7 +133,7 @@ struct feed_piece {
     int32_t last_out_line;
 };
 struct feed_bin {
-    float low, high;                     /* written feed, mm/min */
+    float low, high; /* written feed, mm/min */
     float programmed_low, programmed_high;
     double written_sum, programmed_sum; /* feed times length */
     double covered;                     /* mm */
@@ -147,13 +161,13 @@ struct page_place {
     std::vector<int32_t> out_lines, src_lines;
     std::vector<std::string> src_texts;
     std::vector<page_error> errors;
-    uint32_t needs;                   /* bit 1 << need.kind of each of its errors */
-    int32_t oldest_line, newest_line; /* out lines, 0: quotes none */
-    double window_mm;                 /* a braking window's length, 0: none */
-    int state;                        /* place_waiting, place_found, place_complete */
-    page_line at;                     /* its newest line */
-    double from_s, to_s;              /* the stretch of path it concerns */
-    uint32_t reasons;                 /* of the lines it quotes */
+    uint32_t needs;                     /* bit 1 << need.kind of each of its errors */
+    int32_t oldest_line, newest_line;   /* out lines, 0: quotes none */
+    double window_mm;                   /* a braking window's length, 0: none */
+    int state;                          /* place_waiting, place_found, place_complete */
+    page_line at;                       /* its newest line */
+    double from_s, to_s;                /* the stretch of path it concerns */
+    uint32_t reasons;                   /* of the lines it quotes */
     std::vector<page_feed_step> detail; /* the lines about it, for their exact feeds */
 };
 enum page_place_state { place_waiting = 0, place_found = 1, place_complete = 2 };
@@ -210,11 +224,11 @@ struct page_summary {
     std::vector<size_t> at_end; /* with a spool: those that quote no line, spooled as they
                                  * came and put at the end of the path when the run ends */
     page_line end_line;         /* the end of the path, once the run ended */
-    FILE *spool;                        /* NULL: none; the caller's, read and written in binary */
-    int64_t spool_bytes;                /* written to it so far */
-    int spool_failed;                   /* 1: a write to it failed (the page cannot be made) */
+    FILE *spool;                /* NULL: none; the caller's, read and written in binary */
+    int64_t spool_bytes;        /* written to it so far */
+    int spool_failed;           /* 1: a write to it failed (the page cannot be made) */
     std::unordered_map<int32_t, std::vector<size_t>> waiting; /* out line: places */
-    size_t place_count;             /* every place so far */
+    size_t place_count;                                       /* every place so far */
     /* The places past the detailed ones: counted on each plot (views XY,
      * XZ, YZ, then the feed plot by path length), first: a place's number;
      * those waiting for their newest line (out line: numbers), and those
@@ -258,10 +272,10 @@ std::string kept_source_text(const page_summary &summary, const page_line &line)
 /* The detailed places of a finished summary read back one at a time, in
  * the order they came, each with its newest line's texts (as kept). */
 struct page_place_reader {
-    size_t next;             /* the index of the next place */
-    int64_t position;        /* bytes: where the spool stands, -1: not known */
-    int failed;              /* 1: a place could not be read back */
-    page_place place;        /* the last place read from the spool */
+    size_t next;                      /* the index of the next place */
+    int64_t position;                 /* bytes: where the spool stands, -1: not known */
+    int failed;                       /* 1: a place could not be read back */
+    page_place place;                 /* the last place read from the spool */
     std::string at_output, at_source; /* the texts of the last place's newest line */
 };
 void start_reading_places(const page_summary &summary, page_place_reader *reader);

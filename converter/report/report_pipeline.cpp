@@ -1,9 +1,10 @@
 /* The report's own estimate of the written text and the lines' times, on
- * the handing thread, and the report's own thread, fed by a chunk_queue
- * (chunk_queue.h), that hands the timed lines and the places to the report
- * files. */
+ * the timing thread, and the report's own thread that hands the timed
+ * lines and the places to the report files; each is fed by a chunk_queue
+ * (chunk_queue.h). */
 #include "report_pipeline.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <deque>
@@ -18,11 +19,15 @@
 
 namespace {
 
-/* What an item is. */
+/* What an item is.  The timing thread takes the first four and the
+ * places, the report thread the timed lines and the places. */
 enum item_kind : uint32_t {
-    item_line = 0,       /* a line, timed, and its texts, as line_bytes writes them */
-    item_place = 1,      /* an error place with its errors, as place_bytes writes them */
-    item_place_held = 2, /* a handed_place *, the report thread's to delete */
+    item_line = 0,         /* a line, timed, and its texts, as line_bytes writes them */
+    item_place = 1,        /* an error place with its errors, as place_bytes writes them */
+    item_place_held = 2,   /* a handed_place *, the report thread's to delete */
+    item_untimed_line = 3, /* a line not timed yet, as line_bytes writes it */
+    item_text = 4,         /* characters of the output as written */
+    item_output_end = 5,   /* nothing: the output has ended */
 };
 
 struct handed_line {
@@ -156,6 +161,16 @@ void line_bytes(byte_writer *w, const handed_line &handed)
     }
 }
 
+/* A line and its texts as an item of `queue`. */
+void put_line_item(chunk_queue *queue, uint32_t kind, const handed_line &handed)
+{
+    byte_writer writer = {nullptr, 0};
+    line_bytes(&writer, handed);
+    writer.bytes = new_chunk_item(queue, kind, writer.length);
+    writer.length = 0;
+    line_bytes(&writer, handed);
+}
+
 /* Reads what line_bytes wrote. */
 void take_line_bytes(byte_reader *r, handed_line *handed)
 {
@@ -168,13 +183,16 @@ void take_line_bytes(byte_reader *r, handed_line *handed)
     }
 }
 
-/* What the handing thread keeps: the estimate, the lines handed over that
- * it has not timed yet, and the times of the lines from first_line on. */
+/* What the timing thread keeps: the estimate, the lines handed over that
+ * it has not timed yet, the times of the lines from first_line on, and the
+ * queue to the report thread that it hands the timed lines to. */
 struct line_timing {
     report_time time;
     fifo_queue<handed_line> lines; /* in order, the first is first_line */
     std::deque<double> times;      /* s, of lines first_line, first_line + 1, ... */
     int32_t first_line;            /* the oldest line not yet handed to the report thread */
+    chunk_queue *timed;            /* to the report thread */
+    int32_t out_of_memory;         /* 1: memory ran out; no item is taken any more */
 };
 
 /* What the report thread keeps. */
@@ -186,10 +204,11 @@ struct report_side {
 } // namespace
 
 struct report_pipeline {
-    line_timing timing; /* the handing thread's */
-    report_side side;   /* the report thread's alone (the handing thread's when no
-                         * thread runs) */
-    chunk_queue *queue; /* the items, from the handing thread to the report thread */
+    line_timing timing;  /* the timing thread's alone (the handing thread's when no
+                          * thread runs) */
+    report_side side;    /* the report thread's alone (the timing thread's when no
+                          * thread runs) */
+    chunk_queue *handed; /* the items, from the handing thread to the timing thread */
 };
 
 namespace {
@@ -221,13 +240,75 @@ void pass_timed_lines(report_pipeline *pipeline, bool all)
             front.line.time_s = timing->times.front();
             timing->times.pop_front();
         }
-        byte_writer writer = {nullptr, 0};
-        line_bytes(&writer, front);
-        writer.bytes = new_chunk_item(pipeline->queue, item_line, writer.length);
-        writer.length = 0;
-        line_bytes(&writer, front);
+        put_line_item(timing->timed, item_line, front);
         timing->lines.pop_front();
         timing->first_line++;
+    }
+}
+
+/* An error place and its errors as an item of `queue`. */
+void put_place_item(chunk_queue *queue, const report_place &place,
+                    const std::deque<report_error> &errors)
+{
+    byte_writer writer = {nullptr, 0};
+    place_bytes(&writer, place, errors);
+    writer.bytes = new_chunk_item(queue, item_place, writer.length);
+    writer.length = 0;
+    place_bytes(&writer, place, errors);
+}
+
+/* A held place goes on to the report thread, and the hand-over waits
+ * until the report thread has it, so that no more than one such place
+ * holds memory in the queues. */
+void pass_held_place(chunk_queue *queue, handed_place *handed)
+{
+    std::memcpy(new_chunk_item(queue, item_place_held, sizeof handed), &handed, sizeof handed);
+    catch_up_chunk_queue(queue);
+}
+
+/* Takes one item on the timing thread: times the text, keeps the lines
+ * until they are timed and passes the places on at once, so that the
+ * report thread gets lines and places in the order the timing thread
+ * took them on the handing thread before.  Once memory has run out, only
+ * passes the held places on (the report thread frees them). */
+void take_timing_item(void *context, uint32_t kind, const unsigned char *payload, uint32_t length)
+{
+    report_pipeline *pipeline = static_cast<report_pipeline *>(context);
+    line_timing *timing = &pipeline->timing;
+    if (kind == item_place_held) {
+        handed_place *handed;
+        std::memcpy(&handed, payload, sizeof handed);
+        pass_held_place(timing->timed, handed);
+        return;
+    }
+    if (timing->out_of_memory)
+        return;
+    try {
+        switch (kind) {
+        case item_text:
+            report_time_written(&timing->time, (const char *)payload, length, add_line_time,
+                                timing);
+            pass_timed_lines(pipeline, false);
+            break;
+        case item_untimed_line: {
+            handed_line line{};
+            byte_reader reader = {payload};
+            take_line_bytes(&reader, &line);
+            timing->lines.push_back(line);
+            break;
+        }
+        case item_place: {
+            /* Passed on as it came. */
+            std::memcpy(new_chunk_item(timing->timed, item_place, length), payload, length);
+            break;
+        }
+        case item_output_end:
+            end_report_time(&timing->time, add_line_time, timing);
+            pass_timed_lines(pipeline, true);
+            break;
+        }
+    } catch (const std::bad_alloc &) {
+        timing->out_of_memory = 1;
     }
 }
 
@@ -276,9 +357,12 @@ report_pipeline *start_report_pipeline(conversion_record *record, report_pipelin
     pipeline->side.record = record;
     pipeline->timing.first_line = 1;
     begin_report_time(&pipeline->timing.time);
-    pipeline->queue =
-        start_chunk_queue(take_item, &pipeline->side, taker == taken_on_report_thread);
-    if (pipeline->queue == nullptr) {
+    bool threaded = taker == taken_on_report_thread;
+    pipeline->timing.timed = start_chunk_queue(take_item, &pipeline->side, threaded);
+    if (pipeline->timing.timed != nullptr)
+        pipeline->handed = start_chunk_queue(take_timing_item, pipeline, threaded);
+    if (pipeline->handed == nullptr) {
+        finish_chunk_queue(pipeline->timing.timed);
         delete pipeline;
         return nullptr;
     }
@@ -287,14 +371,17 @@ report_pipeline *start_report_pipeline(conversion_record *record, report_pipelin
 
 void hand_over_text(report_pipeline *pipeline, const char *text, size_t length)
 {
-    report_time_written(&pipeline->timing.time, text, length, add_line_time, &pipeline->timing);
-    pass_timed_lines(pipeline, false);
+    for (size_t at = 0; at < length;) {
+        size_t n = std::min(length - at, chunk_item_max);
+        std::memcpy(new_chunk_item(pipeline->handed, item_text, n), text + at, n);
+        at += n;
+    }
 }
 
 void hand_over_line(report_pipeline *pipeline, const report_line &line,
                     const report_line_texts &texts)
 {
-    pipeline->timing.lines.push_back(handed_line{line, texts});
+    put_line_item(pipeline->handed, item_untimed_line, handed_line{line, texts});
 }
 
 void hand_over_place(report_pipeline *pipeline, report_place *place,
@@ -303,39 +390,39 @@ void hand_over_place(report_pipeline *pipeline, report_place *place,
     byte_writer writer = {nullptr, 0};
     place_bytes(&writer, *place, *errors);
     if (writer.length <= chunk_item_max) {
-        writer.bytes = new_chunk_item(pipeline->queue, item_place, writer.length);
-        writer.length = 0;
-        place_bytes(&writer, *place, *errors);
+        put_place_item(pipeline->handed, *place, *errors);
         *place = report_place();
         errors->clear();
         return;
     }
     /* A place too long for a chunk goes as itself, and the hand-over waits
-     * until the report thread has it, so that no more than one such place
-     * holds memory in the queue. */
+     * until the report thread has it. */
     handed_place *handed = new handed_place{std::move(*place), std::move(*errors)};
-    std::memcpy(new_chunk_item(pipeline->queue, item_place_held, sizeof handed), &handed,
+    std::memcpy(new_chunk_item(pipeline->handed, item_place_held, sizeof handed), &handed,
                 sizeof handed);
-    catch_up_chunk_queue(pipeline->queue);
+    catch_up_chunk_queue(pipeline->handed);
 }
 
 void hand_over_output_end(report_pipeline *pipeline)
 {
-    end_report_time(&pipeline->timing.time, add_line_time, &pipeline->timing);
-    pass_timed_lines(pipeline, true);
+    new_chunk_item(pipeline->handed, item_output_end, 0);
 }
 
 void catch_up_report_pipeline(report_pipeline *pipeline)
 {
-    catch_up_chunk_queue(pipeline->queue);
+    /* Once the timing thread has taken every item, it waits for the next
+     * chunk: its queue to the report thread is caught up from here. */
+    catch_up_chunk_queue(pipeline->handed);
+    catch_up_chunk_queue(pipeline->timing.timed);
 }
 
 void finish_report_pipeline(report_pipeline *pipeline)
 {
     if (pipeline == nullptr)
         return;
-    finish_chunk_queue(pipeline->queue);
-    if (pipeline->side.out_of_memory)
+    finish_chunk_queue(pipeline->handed);
+    finish_chunk_queue(pipeline->timing.timed);
+    if (pipeline->timing.out_of_memory || pipeline->side.out_of_memory)
         pipeline->side.record->incomplete = 1;
     delete pipeline;
 }
