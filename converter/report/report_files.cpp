@@ -120,10 +120,10 @@ void close_spools(report_file *report)
 /* Frees a file's streaming state. */
 void end_stream(report_file *report)
 {
-    delete report->out;
+    free_report_output(report->out);
     delete report->summary;
-    delete report->errors_out;
-    delete report->places_out;
+    free_report_output(report->errors_out);
+    free_report_output(report->places_out);
     close_spools(report);
     report->out = nullptr;
     report->summary = nullptr;
@@ -223,6 +223,7 @@ int begin_report_files(report_file_set *set, const char *paths, const char *cons
                        int taken_count, char *problem, size_t size)
 {
     set->count = 0;
+    set->writer = nullptr;
     int status = 0;
     char reason[2048];
     for (const char *start = paths;;) {
@@ -269,8 +270,10 @@ int start_report_streams(report_file_set *set, const conversion_record &record)
                 page_summary_use_spool(report->summary, report->places_spool);
                 continue;
             }
+            if (set->writer == nullptr)
+                set->writer = start_report_writer();
             report->out = new report_output;
-            start_report_output(report->out, report->file);
+            start_written_report_output(report->out, report->file, set->writer);
             if (report->format == format_json) {
                 begin_json_report(report->out, record);
                 start_spools(report);
@@ -353,6 +356,8 @@ int finish_report_files(report_file_set *set, const conversion_record &record, c
             status = -1;
         }
     }
+    finish_report_writer(set->writer);
+    set->writer = nullptr;
     set->count = 0;
     return status;
 }
@@ -363,5 +368,7 @@ void abandon_report_files(report_file_set *set)
         end_stream(&set->files[k]);
         abandon_replacement(&set->files[k].replacement, &set->files[k].file);
     }
+    finish_report_writer(set->writer);
+    set->writer = nullptr;
     set->count = 0;
 }

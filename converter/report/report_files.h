@@ -39,12 +39,16 @@ struct report_file {
     FILE *errors_spool, *places_spool;
     report_output *errors_out, *places_out;
 };
+struct chunk_queue;
+
 struct report_file_set {
     int32_t count; /* files[0, count) are open */
     report_file files[report_files_max];
     report_line_names names; /* of the kinds and the reasons, for the writers */
     int32_t spooled;         /* 1: every JSON file has its spools: a place handed on is
                               * not needed in the record any more */
+    chunk_queue *writer;     /* writes the JSON's and the CSV's buffers (report_output.h);
+                              * NULL: none */
 };
 
 /* Opens a temporary file for each path of `paths` (one per line; empty

@@ -4,9 +4,11 @@
  * scaled value itself where the rounding cannot be in doubt and leaves
  * every other number (a scaled value near a half, or too large) to
  * snprintf, whose result is the reference. */
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "chunk_queue.h"
 #include "report_output.h"
 #include "report_text.h"
 
@@ -15,22 +17,78 @@ void start_report_output(report_output *out, FILE *file)
     out->file = file;
     out->length = 0;
     out->failed = 0;
+    out->writer = nullptr;
+    out->writer_failed = 0;
+}
+
+/* Writes one full buffer on the writing thread: the output it belongs to,
+ * then its bytes. */
+static void write_copied_buffer(void *, uint32_t, const unsigned char *item, uint32_t length)
+{
+    report_output *out;
+    std::memcpy(&out, item, sizeof out);
+    size_t n = length - sizeof out;
+    if (!out->writer_failed && fwrite(item + sizeof out, 1, n, out->file) != n)
+        out->writer_failed = 1;
+}
+
+chunk_queue *start_report_writer(void)
+{
+    return start_chunk_queue(write_copied_buffer, nullptr, true);
+}
+
+void finish_report_writer(chunk_queue *writer)
+{
+    finish_chunk_queue(writer);
+}
+
+void start_written_report_output(report_output *out, FILE *file, chunk_queue *writer)
+{
+    start_report_output(out, file);
+    out->writer = writer;
 }
 
 void finish_report_buffer(report_output *out)
 {
-    if (out->length != 0 && !out->failed &&
+    if (out->length != 0 && !out->failed && out->writer == nullptr &&
         fwrite(out->bytes, 1, out->length, out->file) != out->length)
         out->failed = 1;
+    /* To the writer in items of at most chunk_item_max bytes. */
+    for (size_t at = 0; out->writer != nullptr && !out->failed && at < out->length;) {
+        size_t n = std::min(out->length - at, chunk_item_max - sizeof out);
+        unsigned char *item = new_chunk_item(out->writer, 0, sizeof out + n);
+        std::memcpy(item, &out, sizeof out);
+        std::memcpy(item + sizeof out, out->bytes + at, n);
+        at += n;
+    }
     out->length = 0;
+}
+
+/* Waits until the writer has written every buffer of `out`. */
+static void catch_up_writer(report_output *out)
+{
+    if (out->writer == nullptr)
+        return;
+    catch_up_chunk_queue(out->writer);
+    if (out->writer_failed)
+        out->failed = 1;
 }
 
 int finish_report_output(report_output *out)
 {
     finish_report_buffer(out);
+    catch_up_writer(out);
     if (!out->failed && fflush(out->file) != 0)
         out->failed = 1;
     return out->failed ? -1 : 0;
+}
+
+void free_report_output(report_output *out)
+{
+    if (out == nullptr)
+        return;
+    catch_up_writer(out);
+    delete out;
 }
 
 void put_text(report_output *out, const char *text, size_t length)
@@ -292,8 +350,8 @@ report_line_names padded_line_names(void)
     return names;
 }
 
-char *append_reason_names(char *p, uint32_t reasons, const report_line_names &names,
-                          char separator, bool quoted)
+char *append_reason_names(char *p, uint32_t reasons, const report_line_names &names, char separator,
+                          bool quoted)
 {
     bool first = true;
     for (int i = 0; i < feed_reason_count; i++) {

@@ -20,17 +20,36 @@ constexpr int report_buffer_size = 65536;
  * (309 digits, a sign, a point, 9 decimals) and its terminator. */
 constexpr int report_number_max = 324;
 
+struct chunk_queue;
+
 struct report_output {
     FILE *file;
-    size_t length; /* bytes[0, length) not yet written */
-    int failed;    /* 1: a write failed */
+    size_t length;       /* bytes[0, length) not yet written */
+    int failed;          /* 1: a write failed */
+    chunk_queue *writer; /* the way of the full buffers to a writing thread; NULL: none */
+    int writer_failed;   /* 1: a write on the writing thread failed (its alone until
+                          * caught up with) */
     char bytes[report_buffer_size];
 };
 
 /* Starts writing to an open stream. */
 void start_report_output(report_output *out, FILE *file);
-/* Writes what is left; 0, or -1 when any write failed. */
+/* A thread of its own (chunk_queue.h) that writes the full buffers of the
+ * report outputs started with it, each copied to it, so that the thread
+ * composing them does not wait for the system's writes.  NULL when no
+ * memory was left: the outputs are then written where they are composed.
+ * Every output started with it is finished or freed before it is. */
+chunk_queue *start_report_writer(void);
+void finish_report_writer(chunk_queue *writer);
+/* As start_report_output, the full buffers written by `writer` (NULL:
+ * none). */
+void start_written_report_output(report_output *out, FILE *file, chunk_queue *writer);
+/* Writes what is left (waiting for its writer); 0, or -1 when any write
+ * failed. */
 int finish_report_output(report_output *out);
+/* Frees `out` (NULL: nothing), finished or not, once its writer holds none
+ * of its buffers. */
+void free_report_output(report_output *out);
 /* Writes what the buffer holds, emptying it (a failure is remembered). */
 void finish_report_buffer(report_output *out);
 
@@ -110,8 +129,8 @@ struct report_line_names {
 report_line_names padded_line_names(void);
 /* The names of the reason bits set in `reasons`, in bit order, with
  * `separator` between them, each in double quotes when `quoted`. */
-char *append_reason_names(char *p, uint32_t reasons, const report_line_names &names,
-                          char separator, bool quoted);
+char *append_reason_names(char *p, uint32_t reasons, const report_line_names &names, char separator,
+                          bool quoted);
 /* At most report_number_max - 1 characters. */
 char *append_fixed(char *p, double value, int decimals, bool null_when_not_finite);
 /* A number of the JSON report: append_fixed's text with "null" for an
