@@ -1,24 +1,26 @@
-/* The report's estimate and its own thread (report_pipeline.cpp): the
- * observer (conversion_observer.h) hands over what the conversion wrote,
- * in order.  As it is handed over, the report's own time estimate times
- * the written text, and each line, once timed, goes to the report thread,
- * which hands it to the report files (take_report_line), as it does each
- * error place (take_report_place).  The report files' writers are touched
- * by that thread alone while it runs.
+/* The report's estimate and the report thread (report_pipeline.cpp): the
+ * record builder (record_builder.cpp) hands over what the conversion
+ * wrote, in order, to the timing thread, which runs the report's own time
+ * estimate of the written text and hands each line, once timed, to the
+ * report thread; the report thread hands it to the report files
+ * (take_report_line), as it does each error place (take_report_place).
+ * The report files' writers are touched by that thread alone while it
+ * runs.
  *
- * The hand-over to the report thread is a bounded, ordered queue
- * (chunk_queue.h) of self-contained items (a line with its provenance,
- * texts and time, an error place with its errors): when it is full, the
- * handing thread waits for the report thread.  The report thread takes the
- * items in the order they were handed over, so every report gets the same
- * calls in the same order as if the handing thread made them itself.  A
- * failed write only marks the file (report_output.h): the thread goes on
- * taking items, so the observer never waits on a failed report.
+ * Each hand-over is a bounded, ordered queue (chunk_queue.h) of
+ * self-contained items (a text, a line with its provenance and texts, an
+ * error place with its errors): when one is full, the handing thread waits
+ * for the taking one.  Each thread takes the items in the order they were
+ * handed over, and a place passes the timing thread at once while lines
+ * wait there for their time, so every report gets the same calls in the
+ * same order as if the handing thread made them itself.  A failed write
+ * only marks the file (report_output.h): the thread goes on taking items,
+ * so the observer never waits on a failed report.
  *
- * When no thread can be started, the handing thread takes each chunk
+ * When no thread can be started, each handing thread takes each chunk
  * itself as it fills; the reports are the same.  Memory running out while
- * a text or a line is handed over throws std::bad_alloc there; on the
- * report thread it is told by finish_report_pipeline. */
+ * an item is handed over throws std::bad_alloc there; on the timing and
+ * report threads it is told by finish_report_pipeline. */
 #ifndef H33_REPORT_PIPELINE_H
 #define H33_REPORT_PIPELINE_H
 
@@ -37,9 +39,9 @@ enum report_pipeline_taker {
     taken_on_conversion_thread, /* the handing thread, as each chunk fills */
 };
 
-/* Starts the report thread for `record` (whose files may be set until the
- * first item is handed over), or with taken_on_conversion_thread none.
- * NULL when no memory was left. */
+/* Starts the timing and report threads for `record` (whose files may be
+ * set until the first item is handed over), or with
+ * taken_on_conversion_thread none.  NULL when no memory was left. */
 report_pipeline *start_report_pipeline(conversion_record *record, report_pipeline_taker taker);
 
 /* `length` characters of the output as written, for the estimate; after
@@ -59,14 +61,14 @@ void hand_over_place(report_pipeline *pipeline, report_place *place,
 void hand_over_output_end(report_pipeline *pipeline);
 
 /* Hands over what is packed so far and waits until the report thread has
- * taken every item handed over: the record then shows every line and place
- * handed on so far. */
+ * taken every item the timing thread has passed on: the record then shows
+ * every line and place handed on so far. */
 void catch_up_report_pipeline(report_pipeline *pipeline);
 
-/* Waits until the report thread has taken every item handed over, ends it
- * and frees the pipeline.  The record's lines and places have then gone to
- * the report files; record->incomplete is set when the thread ran out of
- * memory. */
+/* Waits until the timing and report threads have taken every item handed
+ * over, ends them and frees the pipeline.  The record's lines and places
+ * have then gone to the report files; record->incomplete is set when
+ * either thread ran out of memory. */
 void finish_report_pipeline(report_pipeline *pipeline);
 
 #endif
