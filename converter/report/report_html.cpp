@@ -25,6 +25,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -97,6 +98,23 @@ void spill(std::string *page, page_sink *sink, size_t at_least)
     if (!sink->failed && std::fwrite(page->data(), 1, page->size(), sink->file) != page->size())
         sink->failed = 1;
     page->clear();
+}
+
+/* Whole numbers as "%d" and "%u" write them, `separator` before each but
+ * the first when `separator` is not NUL: the page's data holds tens of
+ * thousands of them. */
+void append_integers(std::string *page, std::initializer_list<int64_t> values, char separator)
+{
+    bool first = true;
+    for (int64_t value : values) {
+        char text[24]; /* a separator and "%lld" of any value */
+        char *p = text;
+        if (separator != '\0' && !first)
+            *p++ = separator;
+        p = append_integer(p, value);
+        page->append(text, (size_t)(p - text));
+        first = false;
+    }
 }
 
 /* A printf-formatted text of the page's own, whole whatever its length. */
@@ -185,6 +203,16 @@ void append_json_text(std::string *page, const char *text, size_t size)
     const unsigned char *p = (const unsigned char *)text;
     page->push_back('"');
     for (size_t i = 0; i < size;) {
+        /* A run of printable ASCII that needs no escape, in one piece. */
+        size_t run = i;
+        while (run < size && p[run] >= 0x20 && p[run] < 0x7F && p[run] != '"' && p[run] != '\\' &&
+               p[run] != '<' && p[run] != '>' && p[run] != '&')
+            run++;
+        if (run > i) {
+            page->append(text + i, run - i);
+            i = run;
+            continue;
+        }
         unsigned char c = p[i];
         if (c == '"' || c == '\\') {
             page->push_back('\\');
@@ -492,7 +520,7 @@ struct line_table {
     std::vector<page_line> lines;
     std::unordered_map<int32_t, uint32_t> index; /* out line: its place in lines */
     size_t from_places = SIZE_MAX; /* the first line from a place; SIZE_MAX: none yet */
-    std::vector<char> texts; /* the places' lines' texts: output, then source */
+    std::vector<char> texts;       /* the places' lines' texts: output, then source */
 };
 uint32_t line_ref(line_table *table, const page_line &line)
 {
@@ -840,8 +868,8 @@ void append_steps(std::string *page, const step_line &line, int decimals, bool n
 void write_feed_section(std::string *page, const page_summary &summary, page_sink *sink)
 {
     double length = summary.path_s;
-    double top = summary.highest_feed > 0 ? summary.highest_feed
-                                          : std::max(summary.highest_programmed, 1);
+    double top =
+        summary.highest_feed > 0 ? summary.highest_feed : std::max(summary.highest_programmed, 1);
     int decimals = decimals_for(length / 40000.0);
     bool clipped = summary.highest_programmed > top;
 
@@ -889,8 +917,7 @@ void write_feed_section(std::string *page, const page_summary &summary, page_sin
             for (size_t k = shown.size(); k-- > 0;) {
                 double low = band ? shown[k].low : shown[k].programmed_low;
                 append(page, "L");
-                append_point(page, std::min(width * (k + 1), length), std::min(low, top),
-                             decimals);
+                append_point(page, std::min(width * (k + 1), length), std::min(low, top), decimals);
                 append(page, "H");
                 append_number(page, width * k, decimals);
             }
@@ -900,8 +927,8 @@ void write_feed_section(std::string *page, const page_summary &summary, page_sin
                 const feed_bin &bin = shown[k];
                 double sum = band ? bin.written_sum : bin.programmed_sum;
                 double mean = bin.covered > 0.0 ? sum / bin.covered
-                              : band        ? (bin.low + bin.high) / 2.0
-                                            : (bin.programmed_low + bin.programmed_high) / 2.0;
+                              : band            ? (bin.low + bin.high) / 2.0
+                                                : (bin.programmed_low + bin.programmed_high) / 2.0;
                 append(page, k == 0 ? "M" : "L");
                 append_point(page, std::min(width * (k + 0.5), length), std::min(mean, top),
                              decimals);
@@ -913,7 +940,8 @@ void write_feed_section(std::string *page, const page_summary &summary, page_sin
                 add_step(&over, width * k, std::min(width * (k + 1), length), top, top);
         /* The exact feeds about each place, over the bins. */
         for (int detail = 0; detail < 2; detail++) {
-            append_format(page, "<path class=\"%s detail\" d=\"", detail ? "written" : "programmed");
+            append_format(page, "<path class=\"%s detail\" d=\"",
+                          detail ? "written" : "programmed");
             page_place_reader places;
             start_reading_places(summary, &places);
             while (const page_place *place = read_next_place(summary, &places)) {
@@ -1024,16 +1052,18 @@ void append_line_text(std::string *page, const std::string &kept, bool cut, size
     append_budgeted_text(page, text.data(), text.size(), budget);
 }
 
-
 /* One line of the table: [out, src, kind, programmed, feed, reasons, time,
  * start s, end s, x, y, z, output text, source text]; the texts drawn
  * from *budget. */
 void append_line_data(std::string *page, const page_line &line, const std::string &output,
                       const std::string &source, size_t *budget)
 {
-    append_format(page, "[%d,%d,%d,%d,%d,%u,", (int)line.out_line, (int)line.src_line,
-                  (int)line.kind, (int)line.programmed_feed, (int)line.feed,
-                  (unsigned)line.reasons);
+    append(page, "[");
+    append_integers(
+        page,
+        {line.out_line, line.src_line, line.kind, line.programmed_feed, line.feed, line.reasons},
+        ',');
+    append(page, ",");
     append_json_number(page, line.time_s, 4);
     for (double value : {(double)line.start_s, (double)line.end_s, (double)line.end[0],
                          (double)line.end[1], (double)line.end[2]}) {
@@ -1060,13 +1090,16 @@ void append_message_data(std::string *page, const std::string &message, string_t
     size_t at = 0;
     for (bool first = true;; first = false) {
         size_t end = message.find('\n', at);
-        std::string line = message.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        std::string line =
+            message.substr(at, end == std::string::npos ? std::string::npos : end - at);
         auto found = strings->index.find(line);
         if (found == strings->index.end()) {
             found = strings->index.emplace(line, (uint32_t)strings->texts.size()).first;
             strings->texts.push_back(&found->first);
         }
-        append_format(page, "%s%u", first ? "" : ",", (unsigned)found->second);
+        if (!first)
+            append(page, ",");
+        append_integers(page, {found->second}, '\0');
         if (end == std::string::npos)
             break;
         at = end + 1;
@@ -1221,8 +1254,9 @@ void write_page_data(std::string *page, const page_summary &summary, line_table 
             append_data_number(page, piece.start_s, 4);
             append(page, ",");
             append_data_number(page, piece.end_s, 4);
-            append_format(page, ",%u,%d]", (unsigned)line_ref(table, piece.first),
-                          (int)piece.last_out_line);
+            append(page, ",");
+            append_integers(page, {line_ref(table, piece.first), piece.last_out_line}, ',');
+            append(page, "]");
             spill(page, sink, spill_size);
         }
         append(page, "]}");
@@ -1235,7 +1269,7 @@ void write_page_data(std::string *page, const page_summary &summary, line_table 
             if (k > 0)
                 append(page, ",");
             if (bin.reached)
-                append_format(page, "%u", (unsigned)line_ref(table, bin.lowest));
+                append_integers(page, {line_ref(table, bin.lowest)}, '\0');
             else
                 append(page, "-1");
         }
@@ -1299,8 +1333,7 @@ void write_places(std::string *page, const page_summary &summary)
                       u8"%s мест. Остальные %s (с места %s) отмечены на графиках кружками по "
                       u8"клеткам экрана с их числом (наведите); все места с сообщениями — в "
                       u8"отчётах JSON и CSV.</p>\n",
-                      grouped((long long)detailed).c_str(),
-                      grouped((long long)later).c_str(),
+                      grouped((long long)detailed).c_str(), grouped((long long)later).c_str(),
                       grouped((long long)first_gathered(summary)).c_str());
     }
     if (detailed == 0) {
