@@ -257,9 +257,10 @@ void put_place_item(chunk_queue *queue, const report_place &place,
     place_bytes(&writer, place, errors);
 }
 
-/* A held place goes on to the report thread, and the hand-over waits
- * until the report thread has it, so that no more than one such place
- * holds memory in the queues. */
+/* A held place goes on towards the report thread, and the hand-over
+ * waits until the taking thread has it (the timing thread passes it on the
+ * same way), so that no more than one such place holds memory in the
+ * queues. */
 void pass_held_place(chunk_queue *queue, handed_place *handed)
 {
     std::memcpy(new_chunk_item(queue, item_place_held, sizeof handed), &handed, sizeof handed);
@@ -395,12 +396,8 @@ void hand_over_place(report_pipeline *pipeline, report_place *place,
         errors->clear();
         return;
     }
-    /* A place too long for a chunk goes as itself, and the hand-over waits
-     * until the report thread has it. */
-    handed_place *handed = new handed_place{std::move(*place), std::move(*errors)};
-    std::memcpy(new_chunk_item(pipeline->handed, item_place_held, sizeof handed), &handed,
-                sizeof handed);
-    catch_up_chunk_queue(pipeline->handed);
+    /* A place too long for a chunk goes as itself. */
+    pass_held_place(pipeline->handed, new handed_place{std::move(*place), std::move(*errors)});
 }
 
 void hand_over_output_end(report_pipeline *pipeline)

@@ -4,8 +4,9 @@
 # the record of every line took 58 MB for the lines alone (96 bytes each)
 # besides the program's own.  Each report is whole: one JSON line object
 # and one CSV row per output line, the JSON's last key after its lines,
-# the page's end.  Skipped (77) under the sanitizers and valgrind, which
-# need address space of their own.
+# the page's end (the run has five threads: the conversion, the record
+# builder, the timing, the report and the writing thread).  Skipped (77)
+# under the sanitizers and valgrind, which need address space of their own.
 set -euo pipefail
 source "$(dirname "$0")/lib/common.bash"
 require_address_space_limit
@@ -24,7 +25,10 @@ awk 'BEGIN {
     print "N1M30"
 }' >long.ptp
 set +e
-( ulimit -v 65536; "$H33HOST" convert --temp-dir . --messages OFF long.ptp long.up \
+# The report's threads each reserve a stack of the stack limit's size, which
+# the address space counts: the limit is set to Linux's usual 8 MiB, so that
+# the test measures the same on a runner whose limit is higher.
+( ulimit -s 8192; ulimit -v 65536; "$H33HOST" convert --temp-dir . --messages OFF long.ptp long.up \
     --report long.json --report long.csv --report long.html >out.txt 2>err.txt )
 status=$?
 set -e
