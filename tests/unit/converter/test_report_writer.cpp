@@ -11,6 +11,7 @@
 #include "chunk_queue.h"
 #include "report_output.h"
 #include "test_scratch_folder.h"
+#include "test_stream_text.h"
 
 namespace {
 
@@ -18,18 +19,6 @@ struct closing_file {
     void operator()(FILE *file) const { std::fclose(file); }
 };
 using file_handle = std::unique_ptr<FILE, closing_file>;
-
-std::string contents_of(FILE *file)
-{
-    std::fflush(file);
-    std::rewind(file);
-    std::string text;
-    char piece[4096];
-    size_t n;
-    while ((n = std::fread(piece, 1, sizeof piece, file)) > 0)
-        text.append(piece, n);
-    return text;
-}
 
 /* Text number `k` of output `which`: of every length up to a few buffers,
  * so that pieces fill a buffer exactly, cross it and span several. */
@@ -77,11 +66,11 @@ TEST(ReportWriter, OutputsSharingAWriterEachGetTheirOwnBytesInOrder)
     EXPECT_EQ(finish_report_output(direct.get()), 0);
     finish_report_writer(writer);
     for (int w = 0; w < outputs; w++) {
-        std::string got = contents_of(files[w].get());
+        std::string got = text_of_stream(files[w].get());
         ASSERT_EQ(got.size(), expected[w].size()) << "output " << w;
         EXPECT_TRUE(got == expected[w]) << "output " << w;
     }
-    EXPECT_TRUE(contents_of(files[0].get()) == contents_of(direct_file.get()));
+    EXPECT_TRUE(text_of_stream(files[0].get()) == text_of_stream(direct_file.get()));
 }
 
 TEST(ReportWriter, AWriteFailedOnTheWritingThreadFailsOnlyItsOutput)
@@ -109,7 +98,7 @@ TEST(ReportWriter, AWriteFailedOnTheWritingThreadFailsOnlyItsOutput)
     EXPECT_EQ(finish_report_output(failing.get()), -1);
     EXPECT_EQ(finish_report_output(working.get()), 0);
     finish_report_writer(writer);
-    EXPECT_TRUE(contents_of(good.get()) == expected);
+    EXPECT_TRUE(text_of_stream(good.get()) == expected);
 }
 
 TEST(ReportWriter, AnOutputFreedUnfinishedIsNoLongerTheWritersOnceFreed)
@@ -131,7 +120,7 @@ TEST(ReportWriter, AnOutputFreedUnfinishedIsNoLongerTheWritersOnceFreed)
      * before the output goes (the sanitizer build sees any use after). */
     free_report_output(out);
     finish_report_writer(writer);
-    std::string got = contents_of(file.get());
+    std::string got = text_of_stream(file.get());
     EXPECT_EQ(got.size(), handed.size() - left_in_buffer);
     EXPECT_TRUE(got == handed.substr(0, got.size()));
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "run_log.h"
+#include "test_stream_text.h"
 #include "sim_control.h"
 #include "uf_core.h"
 #include "valtor.h"
@@ -16,18 +17,6 @@ std::string listing()
     size_t length = 0;
     const char *text = sim_listing_text(&length);
     return std::string(text, length);
-}
-
-std::string read_file(std::FILE *f)
-{
-    std::fflush(f);
-    std::rewind(f);
-    std::string s;
-    char buf[256];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        s.append(buf, n);
-    return s;
 }
 
 class RunLog : public ::testing::Test {
@@ -57,7 +46,7 @@ TEST_F(RunLog, ErrorsAreNumberedFromOneInBothChannels)
 
     EXPECT_EQ(valtor.error_count, 2);
     EXPECT_EQ(listing(), " Error 1 : first 20\n Error 2 : second\n");
-    EXPECT_EQ(read_file(valtor.log_file), "Error 1: first 20\na note\nError 2: second\n");
+    EXPECT_EQ(text_of_stream(valtor.log_file), "Error 1: first 20\na note\nError 2: second\n");
 }
 
 TEST_F(RunLog, WithoutALogNotesVanishAndErrorsStillCount)
@@ -78,7 +67,7 @@ TEST_F(RunLog, AFinishedTextIsWrittenAsComposed)
     const char *block = "N001G01X5F100%d%s\n";
     log_message(-11, "%s", block);
     EXPECT_EQ(listing(), std::string(" Error 1 : ") + block);
-    EXPECT_EQ(read_file(valtor.log_file), std::string("Error 1: ") + block);
+    EXPECT_EQ(text_of_stream(valtor.log_file), std::string("Error 1: ") + block);
 }
 
 TEST_F(RunLog, AnOverlongMessageIsCutNotOverrun)
