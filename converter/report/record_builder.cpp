@@ -329,8 +329,19 @@ static observed_block *new_block(record_builder *o, int64_t id)
     observed_block *block = block_of_id(o, id);
     if (block->referenced)
         guarded(o, [&] { resolve_references(o, block, 0); });
-    *block = observed_block();
+    /* Empty as observed_block() is, but for the texts' rooms past their
+     * terminators, which nothing reads (a piece is read up to its NUL, a
+     * kept text up to its size). */
+    block->line = report_line();
     block->id = id;
+    block->referenced = 0;
+    block->states_source_feed = 0;
+    block->braked_for_id = 0;
+    block->carried_reasons = 0;
+    block->source_text[0] = '\0';
+    block->line_text.text[0] = '\0';
+    block->line_text.size = 0;
+    block->line_text.cut = 0;
     return block;
 }
 
@@ -399,7 +410,9 @@ static void build_source_read(record_builder *o, const source_read_event &event,
         if (!o->source_line_open) {
             o->source_line++;
             o->nc_blocks += line_is_nc_block(text);
-            o->line_start = kept_text{};
+            o->line_start.text[0] = '\0';
+            o->line_start.size = 0;
+            o->line_start.cut = 0;
             if (o->record->keep_texts)
                 keep_text(&o->line_start, text, length);
         } else {

@@ -22,10 +22,10 @@ namespace {
 /* What an item is.  The timing thread takes the first four and the
  * places, the report thread the timed lines and the places. */
 enum item_kind : uint32_t {
-    item_line = 0,         /* a line, timed, and its texts, as line_bytes writes them */
+    item_line = 0,         /* a line, timed, and its texts, as put_line_item writes them */
     item_place = 1,        /* an error place with its errors, as place_bytes writes them */
     item_place_held = 2,   /* a handed_place *, the report thread's to delete */
-    item_untimed_line = 3, /* a line not timed yet, as line_bytes writes it */
+    item_untimed_line = 3, /* a line not timed yet, as put_line_item writes it */
     item_text = 4,         /* characters of the output as written */
     item_output_end = 5,   /* nothing: the output has ended */
 };
@@ -149,30 +149,30 @@ void take_place_bytes(byte_reader *r, report_place *place, std::deque<report_err
 
 /* A line and its texts as bytes of an item: the line, then each text as
  * its size, its cut flag and its bytes (most texts are far shorter than
- * their room, and an item crosses from one thread's cache to another's).
- * With `bytes` NULL only the length is counted. */
-void line_bytes(byte_writer *w, const handed_line &handed)
+ * their room, and an item crosses from one thread's cache to another's). */
+size_t line_item_length(const report_line_texts &texts)
 {
-    put_bytes(w, &handed.line, sizeof handed.line);
-    for (const kept_text *text : {&handed.texts.output, &handed.texts.source}) {
-        put_bytes(w, &text->size, sizeof text->size);
-        put_bytes(w, &text->cut, sizeof text->cut);
-        put_bytes(w, text->text, text->size);
+    return sizeof(report_line) + 2 * (sizeof(kept_text::size) + sizeof(kept_text::cut)) +
+           texts.output.size + texts.source.size;
+}
+static_assert(sizeof(kept_text::size) == 1 && sizeof(kept_text::cut) == 1,
+              "a text's size and cut flag are one byte each");
+void put_line_item(chunk_queue *queue, uint32_t kind, const report_line &line,
+                   const report_line_texts &texts)
+{
+    unsigned char *p = new_chunk_item(queue, kind, line_item_length(texts));
+    std::memcpy(p, &line, sizeof line);
+    p += sizeof line;
+    for (const kept_text *text : {&texts.output, &texts.source}) {
+        *p++ = text->size;
+        *p++ = text->cut;
+        std::memcpy(p, text->text, text->size);
+        p += text->size;
     }
 }
 
-/* A line and its texts as an item of `queue`. */
-void put_line_item(chunk_queue *queue, uint32_t kind, const handed_line &handed)
-{
-    byte_writer writer = {nullptr, 0};
-    line_bytes(&writer, handed);
-    writer.bytes = new_chunk_item(queue, kind, writer.length);
-    writer.length = 0;
-    line_bytes(&writer, handed);
-}
-
-/* Reads what line_bytes wrote. */
-void take_line_bytes(byte_reader *r, handed_line *handed)
+/* Reads what put_line_item wrote. */
+void take_line_item(byte_reader *r, handed_line *handed)
 {
     take_bytes(r, &handed->line, sizeof handed->line);
     for (kept_text *text : {&handed->texts.output, &handed->texts.source}) {
@@ -240,7 +240,7 @@ void pass_timed_lines(report_pipeline *pipeline, bool all)
             front.line.time_s = timing->times.front();
             timing->times.pop_front();
         }
-        put_line_item(timing->timed, item_line, front);
+        put_line_item(timing->timed, item_line, front.line, front.texts);
         timing->lines.pop_front();
         timing->first_line++;
     }
@@ -294,7 +294,7 @@ void take_timing_item(void *context, uint32_t kind, const unsigned char *payload
         case item_untimed_line: {
             handed_line line{};
             byte_reader reader = {payload};
-            take_line_bytes(&reader, &line);
+            take_line_item(&reader, &line);
             timing->lines.push_back(line);
             break;
         }
@@ -330,7 +330,7 @@ void take_item(void *context, uint32_t kind, const unsigned char *payload, uint3
         case item_line: {
             handed_line line{};
             byte_reader reader = {payload};
-            take_line_bytes(&reader, &line);
+            take_line_item(&reader, &line);
             take_report_line(side->record, line.line, &line.texts);
             break;
         }
@@ -382,7 +382,7 @@ void hand_over_text(report_pipeline *pipeline, const char *text, size_t length)
 void hand_over_line(report_pipeline *pipeline, const report_line &line,
                     const report_line_texts &texts)
 {
-    put_line_item(pipeline->handed, item_untimed_line, handed_line{line, texts});
+    put_line_item(pipeline->handed, item_untimed_line, line, texts);
 }
 
 void hand_over_place(report_pipeline *pipeline, report_place *place,
