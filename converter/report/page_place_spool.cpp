@@ -33,11 +33,21 @@ void put_line(std::string *body, const page_line &line)
     for (int32_t value : {line.out_line, line.src_line, line.kind, line.programmed_feed, line.feed})
         put(body, value);
     put(body, line.reasons);
-    for (float value : {line.time_s, line.start_s, line.end_s, line.end[0], line.end[1], line.end[2]})
+    for (float value :
+         {line.time_s, line.start_s, line.end_s, line.end[0], line.end[1], line.end[2]})
         put(body, value);
     put(body, line.text_at);
     for (uint8_t value : {line.output_size, line.source_size, line.texts_cut})
         put(body, value);
+}
+
+/* A list: its count, then each item as `put_item` puts it. */
+template <typename List, typename PutItem>
+void put_list(std::string *body, const List &items, PutItem put_item)
+{
+    put(body, (uint32_t)items.size());
+    for (const auto &item : items)
+        put_item(item);
 }
 
 void put_need(std::string *body, const report_need &need)
@@ -79,6 +89,16 @@ uint32_t take_count(body_reader *in, size_t item_size)
     return in->failed ? 0 : count;
 }
 
+/* A list put by put_list, each item at least `least_size` bytes, each as
+ * `take_item` takes it. */
+template <typename List, typename TakeItem>
+void take_list(body_reader *in, List *items, size_t least_size, TakeItem take_item)
+{
+    items->resize(take_count(in, least_size));
+    for (auto &item : *items)
+        take_item(&item);
+}
+
 void take_text(body_reader *in, std::string *text)
 {
     uint32_t size = take_count(in, 1);
@@ -88,12 +108,12 @@ void take_text(body_reader *in, std::string *text)
 
 void take_line(body_reader *in, page_line *line)
 {
-    for (int32_t *value : {&line->out_line, &line->src_line, &line->kind, &line->programmed_feed,
-                           &line->feed})
+    for (int32_t *value :
+         {&line->out_line, &line->src_line, &line->kind, &line->programmed_feed, &line->feed})
         *value = take<int32_t>(in);
     line->reasons = take<uint32_t>(in);
-    for (float *value : {&line->time_s, &line->start_s, &line->end_s, &line->end[0], &line->end[1],
-                         &line->end[2]})
+    for (float *value :
+         {&line->time_s, &line->start_s, &line->end_s, &line->end[0], &line->end[1], &line->end[2]})
         *value = take<float>(in);
     line->text_at = take<uint32_t>(in);
     for (uint8_t *value : {&line->output_size, &line->source_size, &line->texts_cut})
@@ -125,29 +145,22 @@ int write_place_record(FILE *spool, const page_place &place, const std::string &
     put(&body, place.from_s);
     put(&body, place.to_s);
     put(&body, place.reasons);
-    put(&body, (uint32_t)place.out_lines.size());
-    for (int32_t line : place.out_lines)
-        put(&body, line);
-    put(&body, (uint32_t)place.src_lines.size());
-    for (int32_t line : place.src_lines)
-        put(&body, line);
-    put(&body, (uint32_t)place.src_texts.size());
-    for (const std::string &text : place.src_texts)
-        put_text(&body, text);
-    put(&body, (uint32_t)place.errors.size());
-    for (const page_error &error : place.errors) {
+    auto put_number = [&](int32_t line) { put(&body, line); };
+    put_list(&body, place.out_lines, put_number);
+    put_list(&body, place.src_lines, put_number);
+    put_list(&body, place.src_texts, [&](const std::string &text) { put_text(&body, text); });
+    put_list(&body, place.errors, [&](const page_error &error) {
         put(&body, error.number);
         put(&body, error.code);
         put_need(&body, error.need);
         put_text(&body, error.message);
-    }
-    put(&body, (uint32_t)place.detail.size());
-    for (const page_feed_step &step : place.detail) {
+    });
+    put_list(&body, place.detail, [&](const page_feed_step &step) {
         put(&body, step.start_s);
         put(&body, step.end_s);
         put(&body, step.feed);
         put(&body, step.programmed_feed);
-    }
+    });
     put_text(&body, at_output);
     put_text(&body, at_source);
     uint32_t body_size = (uint32_t)body.size();
@@ -179,29 +192,23 @@ int read_place_record(FILE *spool, page_place *place, std::string *at_output,
     place->from_s = take<double>(&in);
     place->to_s = take<double>(&in);
     place->reasons = take<uint32_t>(&in);
-    place->out_lines.resize(take_count(&in, sizeof(int32_t)));
-    for (int32_t &line : place->out_lines)
-        line = take<int32_t>(&in);
-    place->src_lines.resize(take_count(&in, sizeof(int32_t)));
-    for (int32_t &line : place->src_lines)
-        line = take<int32_t>(&in);
-    place->src_texts.resize(take_count(&in, sizeof(uint32_t)));
-    for (std::string &text : place->src_texts)
-        take_text(&in, &text);
-    place->errors.resize(take_count(&in, 2 * sizeof(int32_t)));
-    for (page_error &error : place->errors) {
-        error.number = take<int32_t>(&in);
-        error.code = take<int32_t>(&in);
-        take_need(&in, &error.need);
-        take_text(&in, &error.message);
-    }
-    place->detail.resize(take_count(&in, sizeof(page_feed_step)));
-    for (page_feed_step &step : place->detail) {
-        step.start_s = take<float>(&in);
-        step.end_s = take<float>(&in);
-        step.feed = take<int32_t>(&in);
-        step.programmed_feed = take<int32_t>(&in);
-    }
+    auto take_number = [&](int32_t *line) { *line = take<int32_t>(&in); };
+    take_list(&in, &place->out_lines, sizeof(int32_t), take_number);
+    take_list(&in, &place->src_lines, sizeof(int32_t), take_number);
+    take_list(&in, &place->src_texts, sizeof(uint32_t),
+              [&](std::string *text) { take_text(&in, text); });
+    take_list(&in, &place->errors, 2 * sizeof(int32_t), [&](page_error *error) {
+        error->number = take<int32_t>(&in);
+        error->code = take<int32_t>(&in);
+        take_need(&in, &error->need);
+        take_text(&in, &error->message);
+    });
+    take_list(&in, &place->detail, sizeof(page_feed_step), [&](page_feed_step *step) {
+        step->start_s = take<float>(&in);
+        step->end_s = take<float>(&in);
+        step->feed = take<int32_t>(&in);
+        step->programmed_feed = take<int32_t>(&in);
+    });
     take_text(&in, at_output);
     take_text(&in, at_source);
     return in.failed || in.at != in.end ? -1 : 0;
