@@ -23,19 +23,12 @@
 
 namespace {
 
-/* Each item is its header and `length` bytes, padded to item_alignment. */
-struct item_header {
-    uint32_t kind;
-    uint32_t length; /* bytes after the header */
-};
-constexpr size_t item_alignment = 8;
-static_assert(sizeof(item_header) % item_alignment == 0, "items stay aligned");
-static_assert(chunk_item_max + sizeof(item_header) + item_alignment <= chunk_size,
+static_assert(chunk_item_max + sizeof(chunk_item_header) + chunk_item_alignment <= chunk_size,
               "the longest item fits a chunk");
 
 struct chunk {
-    size_t length; /* bytes of items */
-    alignas(item_alignment) unsigned char bytes[chunk_size];
+    size_t length; /* bytes of items: set when the chunk is handed over */
+    alignas(chunk_item_alignment) unsigned char bytes[chunk_size];
 };
 
 /* Chunks handed over before a waiting taker is woken. */
@@ -43,14 +36,10 @@ constexpr uint64_t chunks_per_wake = chunk_count / 2;
 static_assert(chunks_per_wake >= 1 && chunks_per_wake < (uint64_t)chunk_count,
               "a taker is woken before the ring is full");
 
-size_t padded(size_t length)
-{
-    return (length + item_alignment - 1) / item_alignment * item_alignment;
-}
-
 } // namespace
 
-struct chunk_queue {
+struct chunk_ring {
+    chunk_queue queue; /* the handing thread's room in the chunk `handed` */
     chunk_item_taker take;
     void *context;
     chunk chunks[chunk_count];
@@ -69,129 +58,133 @@ struct chunk_queue {
 namespace {
 
 /* Takes the items of one chunk, in order. */
-void take_chunk(chunk_queue *queue, const chunk *c)
+void take_chunk(chunk_ring *ring, const chunk *c)
 {
     for (size_t at = 0; at < c->length;) {
-        item_header header;
+        chunk_item_header header;
         std::memcpy(&header, c->bytes + at, sizeof header);
-        queue->take(queue->context, header.kind, c->bytes + at + sizeof header, header.length);
-        at += sizeof header + padded(header.length);
+        ring->take(ring->context, header.kind, c->bytes + at + sizeof header, header.length);
+        at += chunk_item_room(header.length);
     }
 }
 
 /* The taking thread: takes the chunks as they are handed over, until the
  * queue is closed and empty. */
-void run_taking_thread(chunk_queue *queue)
+void run_taking_thread(chunk_ring *ring)
 {
     /* Numbers as the plug-in writes them on the thread that called it. */
     c_numbers_scope numbers;
     begin_c_numbers(&numbers);
-    std::unique_lock<std::mutex> hold(queue->lock);
+    std::unique_lock<std::mutex> hold(ring->lock);
     for (;;) {
-        while (queue->taken == queue->handed && !queue->closed) {
-            queue->taker_waits = 1;
-            queue->chunk_handed.wait(hold);
-            queue->taker_waits = 0;
+        while (ring->taken == ring->handed && !ring->closed) {
+            ring->taker_waits = 1;
+            ring->chunk_handed.wait(hold);
+            ring->taker_waits = 0;
         }
-        if (queue->taken == queue->handed)
+        if (ring->taken == ring->handed)
             break;
-        const chunk *c = &queue->chunks[queue->taken % chunk_count];
+        const chunk *c = &ring->chunks[ring->taken % chunk_count];
         hold.unlock();
-        take_chunk(queue, c);
+        take_chunk(ring, c);
         hold.lock();
-        queue->taken++;
+        ring->taken++;
         /* A waiting handing thread is woken once chunks_per_wake chunks
          * are free. */
-        if (queue->hander_waits &&
-            queue->handed - queue->taken <= (uint64_t)chunk_count - chunks_per_wake)
-            queue->chunk_freed.notify_one();
+        if (ring->hander_waits &&
+            ring->handed - ring->taken <= (uint64_t)chunk_count - chunks_per_wake)
+            ring->chunk_freed.notify_one();
     }
     hold.unlock();
     end_c_numbers(&numbers);
 }
 
 /* The chunk the handing thread fills. */
-chunk *filling(chunk_queue *queue)
+chunk *filling(chunk_ring *ring)
 {
-    return &queue->chunks[queue->handed % chunk_count];
+    return &ring->chunks[ring->handed % chunk_count];
+}
+
+/* The handing thread fills the chunk `handed` from its start. */
+void begin_filling(chunk_ring *ring)
+{
+    ring->queue.next = filling(ring)->bytes;
+    ring->queue.end = filling(ring)->bytes + chunk_size;
 }
 
 /* Hands the chunk being filled over and waits until the next one is free
- * (until every chunk is taken when `all`).  Without a thread the chunk is
- * taken at once. */
-void hand_chunk_over(chunk_queue *queue, bool all)
+ * (until every chunk is taken when `all`), which is then filled from its
+ * start.  Without a thread the chunk is taken at once. */
+void hand_chunk_over(chunk_ring *ring, bool all)
 {
-    if (!queue->threaded) {
-        take_chunk(queue, filling(queue));
-        filling(queue)->length = 0;
+    filling(ring)->length = (size_t)(ring->queue.next - filling(ring)->bytes);
+    if (!ring->threaded) {
+        take_chunk(ring, filling(ring));
+        begin_filling(ring);
         return;
     }
-    std::unique_lock<std::mutex> hold(queue->lock);
-    queue->handed++;
+    std::unique_lock<std::mutex> hold(ring->lock);
+    ring->handed++;
     /* A waiting taker is woken for chunks_per_wake chunks at a time (a
      * wake costs more than a chunk takes to fill), or for the last ones. */
-    if (queue->taker_waits && (all || queue->handed - queue->taken >= chunks_per_wake))
-        queue->chunk_handed.notify_one();
+    if (ring->taker_waits && (all || ring->handed - ring->taken >= chunks_per_wake))
+        ring->chunk_handed.notify_one();
     uint64_t in_flight = all ? 0 : (uint64_t)chunk_count - 1;
-    while (queue->handed - queue->taken > in_flight) {
-        queue->hander_waits = 1;
-        queue->chunk_freed.wait(hold);
-        queue->hander_waits = 0;
+    while (ring->handed - ring->taken > in_flight) {
+        ring->hander_waits = 1;
+        ring->chunk_freed.wait(hold);
+        ring->hander_waits = 0;
     }
     hold.unlock();
-    filling(queue)->length = 0;
+    begin_filling(ring);
 }
 
 } // namespace
 
 chunk_queue *start_chunk_queue(chunk_item_taker take, void *context, bool threaded)
 {
-    chunk_queue *queue = new (std::nothrow) chunk_queue();
-    if (queue == nullptr)
+    chunk_ring *ring = new (std::nothrow) chunk_ring();
+    if (ring == nullptr)
         return nullptr;
-    queue->take = take;
-    queue->context = context;
+    ring->queue.ring = ring;
+    ring->take = take;
+    ring->context = context;
+    begin_filling(ring);
     if (!threaded)
-        return queue;
+        return &ring->queue;
     try {
-        queue->thread = std::thread(run_taking_thread, queue);
-        queue->threaded = 1;
+        ring->thread = std::thread(run_taking_thread, ring);
+        ring->threaded = 1;
     } catch (const std::system_error &) {
         /* no thread could be started: the handing thread takes the items */
     }
-    return queue;
+    return &ring->queue;
 }
 
-unsigned char *new_chunk_item(chunk_queue *queue, uint32_t kind, size_t length)
+unsigned char *new_chunk_for_item(chunk_queue *queue)
 {
-    size_t size = sizeof(item_header) + padded(length);
-    if (chunk_size - filling(queue)->length < size)
-        hand_chunk_over(queue, false);
-    chunk *c = filling(queue);
-    item_header header = {kind, (uint32_t)length};
-    std::memcpy(c->bytes + c->length, &header, sizeof header);
-    unsigned char *payload = c->bytes + c->length + sizeof header;
-    c->length += size;
-    return payload;
+    hand_chunk_over(queue->ring, false); /* every item fits an empty chunk */
+    return queue->next;
 }
 
 void catch_up_chunk_queue(chunk_queue *queue)
 {
-    hand_chunk_over(queue, true); /* an empty chunk is taken as no item */
+    hand_chunk_over(queue->ring, true); /* an empty chunk is taken as no item */
 }
 
 void finish_chunk_queue(chunk_queue *queue)
 {
     if (queue == nullptr)
         return;
-    catch_up_chunk_queue(queue);
-    if (queue->threaded) {
+    chunk_ring *ring = queue->ring;
+    hand_chunk_over(ring, true);
+    if (ring->threaded) {
         {
-            std::lock_guard<std::mutex> hold(queue->lock);
-            queue->closed = 1;
-            queue->chunk_handed.notify_one();
+            std::lock_guard<std::mutex> hold(ring->lock);
+            ring->closed = 1;
+            ring->chunk_handed.notify_one();
         }
-        queue->thread.join();
+        ring->thread.join();
     }
-    delete queue;
+    delete ring;
 }
