@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # What a report costs: 'h33host convert' of PROGRAM without a report, with
 # a JSON, a CSV and an HTML report each, and with all three at once, RUNS
-# rounds interleaved (each output removed before its run, so no run pays
-# for truncating an old file).  Prints the fastest and the median wall time
-# of each with their ratios to the plain run's (on a busy machine the
-# fastest round is the one least disturbed by the others), the median CPU
-# time, the median peak resident set (GNU time's maximum RSS) and what it
-# adds to the plain run's, and the report's size.
+# rounds interleaved.  Each output is removed before its run, so no run
+# pays for truncating an old file, and again once it is measured, so that
+# no run shares the machine with the system writing back the gigabytes an
+# earlier run wrote (what was written before the script is written back
+# before the first round).  Prints the fastest and the median wall time of
+# each with their ratios to the plain run's (on a busy machine the fastest
+# round is the one least disturbed by the others), the median CPU time,
+# the median peak resident set (GNU time's maximum RSS) and what it adds
+# to the plain run's, and the report's size.
 #   report_cost.sh H33HOST PROGRAM WORK_DIR [RUNS]
 set -euo pipefail
 absolute() { case $1 in /*) printf '%s' "$1" ;; *) printf '%s/%s' "$PWD" "$1" ;; esac; }
@@ -16,6 +19,7 @@ mkdir -p "$work/report_cost"
 cd "$work/report_cost"
 : >times.txt
 modes="plain json csv html all"
+sync
 for ((k = 0; k < runs; k++)); do
     for mode in $modes; do
         rm -f out.up report.json report.csv report.html
@@ -34,6 +38,7 @@ for ((k = 0; k < runs; k++)); do
         *) size=$(stat -c %s "report.$mode") ;;
         esac
         echo "$mode $(tail -n 1 run.time) $size" >>times.txt
+        rm -f out.up report.json report.csv report.html
     done
 done
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

@@ -38,12 +38,17 @@ static_assert(chunks_per_wake >= 1 && chunks_per_wake < (uint64_t)chunk_count,
 
 } // namespace
 
+/* Each side's fields apart from the other's: the handing thread writes
+ * its room at each item, the taking thread reads its taker at each item,
+ * and a cache line they shared would go back and forth between them. */
+constexpr size_t cache_line = 64;
+
 struct chunk_ring {
-    chunk_queue queue; /* the handing thread's room in the chunk `handed` */
-    chunk_item_taker take;
+    alignas(cache_line) chunk_queue queue; /* the handing thread's room in the chunk `handed` */
+    alignas(cache_line) chunk_item_taker take;
     void *context;
-    chunk chunks[chunk_count];
-    std::mutex lock;
+    alignas(cache_line) chunk chunks[chunk_count];
+    alignas(cache_line) std::mutex lock;
     std::condition_variable chunk_handed; /* the taking thread waits on it */
     std::condition_variable chunk_freed;  /* the handing thread waits on it */
     uint64_t handed;                      /* chunks handed over so far */
@@ -60,10 +65,12 @@ namespace {
 /* Takes the items of one chunk, in order. */
 void take_chunk(chunk_ring *ring, const chunk *c)
 {
+    chunk_item_taker take = ring->take;
+    void *context = ring->context;
     for (size_t at = 0; at < c->length;) {
         chunk_item_header header;
         std::memcpy(&header, c->bytes + at, sizeof header);
-        ring->take(ring->context, header.kind, c->bytes + at + sizeof header, header.length);
+        take(context, header.kind, c->bytes + at + sizeof header, header.length);
         at += chunk_item_room(header.length);
     }
 }

@@ -203,12 +203,17 @@ struct report_side {
 
 } // namespace
 
+/* Each thread's part on cache lines of its own: a line that two threads
+ * wrote and read would go back and forth between them at each line. */
+constexpr size_t cache_line = 64;
+
 struct report_pipeline {
-    line_timing timing;  /* the timing thread's alone (the handing thread's when no
-                          * thread runs) */
-    report_side side;    /* the report thread's alone (the timing thread's when no
-                          * thread runs) */
-    chunk_queue *handed; /* the items, from the handing thread to the timing thread */
+    alignas(cache_line) line_timing timing;  /* the timing thread's alone (the handing
+                                             * thread's when no thread runs) */
+    alignas(cache_line) report_side side;    /* the report thread's alone (the timing
+                                             * thread's when no thread runs) */
+    alignas(cache_line) chunk_queue *handed; /* the items, from the handing thread to
+                                              * the timing thread */
 };
 
 namespace {
