@@ -38,17 +38,16 @@ static_assert(chunks_per_wake >= 1 && chunks_per_wake < (uint64_t)chunk_count,
 
 } // namespace
 
-/* Each side's fields apart from the other's: the handing thread writes
- * its room at each item, the taking thread reads its taker at each item,
- * and a cache line they shared would go back and forth between them. */
-constexpr size_t cache_line = 64;
-
+/* Each side's fields on cache lines apart from the other's: the handing
+ * thread writes its room at each item, the taking thread reads its taker
+ * at each item. */
 struct chunk_ring {
-    alignas(cache_line) chunk_queue queue; /* the handing thread's room in the chunk `handed` */
-    alignas(cache_line) chunk_item_taker take;
+    /* the handing thread's room in the chunk `handed` */
+    alignas(cache_line_size) chunk_queue queue;
+    alignas(cache_line_size) chunk_item_taker take;
     void *context;
-    alignas(cache_line) chunk chunks[chunk_count];
-    alignas(cache_line) std::mutex lock;
+    alignas(cache_line_size) chunk chunks[chunk_count];
+    alignas(cache_line_size) std::mutex lock;
     std::condition_variable chunk_handed; /* the taking thread waits on it */
     std::condition_variable chunk_freed;  /* the handing thread waits on it */
     uint64_t handed;                      /* chunks handed over so far */

@@ -21,6 +21,10 @@ constexpr size_t chunk_size = 256 * 1024;
 constexpr int chunk_count = 4;
 /* The most bytes one item carries. */
 constexpr size_t chunk_item_max = chunk_size - 16;
+/* A processor's cache line: what one of the report's threads writes at
+ * each item or line is kept on lines of its own, away from what another
+ * reads as often, or the line would go back and forth between them. */
+constexpr size_t cache_line_size = 64;
 
 struct chunk_ring;
 

@@ -23,7 +23,7 @@ constexpr uintmax_t lines_reserved_max = 16u << 20;
 /* On cache lines of its own: the conversion thread writes it at each
  * block, and the record builder, allocated next to it, is another
  * thread's. */
-struct alignas(64) conversion_observer {
+struct alignas(cache_line_size) conversion_observer {
     chunk_queue *events;     /* to the builder's thread */
     record_builder *builder; /* the builder's alone while the queue runs */
     int64_t last_id;         /* the newest block id given */

@@ -203,17 +203,14 @@ struct report_side {
 
 } // namespace
 
-/* Each thread's part on cache lines of its own: a line that two threads
- * wrote and read would go back and forth between them at each line. */
-constexpr size_t cache_line = 64;
-
+/* Each thread's part on cache lines of its own. */
 struct report_pipeline {
-    alignas(cache_line) line_timing timing;  /* the timing thread's alone (the handing
-                                             * thread's when no thread runs) */
-    alignas(cache_line) report_side side;    /* the report thread's alone (the timing
-                                             * thread's when no thread runs) */
-    alignas(cache_line) chunk_queue *handed; /* the items, from the handing thread to
-                                              * the timing thread */
+    /* the timing thread's alone (the handing thread's when no thread runs) */
+    alignas(cache_line_size) line_timing timing;
+    /* the report thread's alone (the timing thread's when no thread runs) */
+    alignas(cache_line_size) report_side side;
+    /* the items, from the handing thread to the timing thread */
+    alignas(cache_line_size) chunk_queue *handed;
 };
 
 namespace {
